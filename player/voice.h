@@ -1,0 +1,35 @@
+// One voice of the software mixer: a sample played at a 32.32 step with two ramped gains.
+#pragma once
+
+#include <cstdint>
+
+struct Sample;
+
+constexpr int VOICE_COUNT = 256;
+constexpr int MIXED_VOICE_COUNT = 64;
+constexpr int PARTNER_DISTANCE = 32;
+
+constexpr int32_t DIRECTION_FORWARD = 1;
+constexpr int32_t DIRECTION_BACKWARD = 2;
+
+struct Voice {
+    int32_t index;
+    int32_t mix_volume;
+    int32_t mix_pan;
+    int32_t start_offset;
+    Sample* sample; // null: idle
+    int32_t target_left;  // gain target of output channel 0, gain = value / 255
+    int32_t target_right; // gain target of output channel 1
+    uint32_t position;
+    uint32_t position_frac;
+    uint32_t step_frac;
+    uint32_t step;
+    int32_t direction;
+    int32_t last_target_left;
+    int32_t last_target_right;
+    int32_t current_left; // gain applied now, times 256
+    int32_t current_right;
+    float ramp_step_left;
+    float ramp_step_right;
+    int32_t ramp_remaining;
+};

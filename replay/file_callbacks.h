@@ -1,0 +1,18 @@
+// The five callbacks through which the loader reads a module, and the loader's handle on them.
+#pragma once
+
+#include <cstdint>
+
+using StreamOpenFn = void* (*)(const void* name);
+using StreamCloseFn = void (*)(void* stream);
+using StreamReadFn = int32_t (*)(uint8_t* dst, int32_t length, void* stream);
+using StreamSeekFn = void* (*)(void* stream, int32_t offset, int32_t mode);
+using StreamTellFn = int32_t (*)(void* stream);
+
+struct FileCallbacks {
+    StreamOpenFn open;
+    StreamCloseFn close;
+    StreamReadFn read;
+    StreamSeekFn seek;
+    StreamTellFn tell;
+};

@@ -1,0 +1,121 @@
+// The song model: an XM module in memory together with the replay position.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MAX_CHANNELS = 32;
+constexpr int MAX_INSTRUMENT_SAMPLES = 16;
+constexpr int MAX_INSTRUMENTS = 128;
+constexpr int SAMPLE_MAP_NOTES = 96;
+constexpr int ENVELOPE_POINTS = 12;
+constexpr int ORDER_TABLE_SIZE = 256;
+constexpr int DEFAULT_PATTERN_ROWS = 64;
+
+constexpr uint8_t NOTE_KEY_OFF = 255;
+constexpr uint16_t SONG_LINEAR_FREQUENCIES = 0x0001;
+
+constexpr uint8_t ENVELOPE_ON = 0x01;
+constexpr uint8_t ENVELOPE_SUSTAIN = 0x02;
+constexpr uint8_t ENVELOPE_LOOP = 0x04;
+
+constexpr uint8_t LOOP_NONE = 1;
+constexpr uint8_t LOOP_FORWARD = 2;
+constexpr uint8_t LOOP_PINGPONG = 4;
+
+// Called by the loader with each sample's fresh, zero-filled buffer (length + 8 values)
+// instead of reading the stored data; the return value is not examined.
+using SampleLoadHook = int32_t (*)(int16_t* data, int32_t byte_count, int32_t bits,
+                                   int32_t instrument_index, int32_t sample_index);
+
+struct Cell {
+    uint8_t note;       // 0 none, 1..96 a note, NOTE_KEY_OFF
+    uint8_t instrument; // 0 none, 1..128
+    uint8_t volume;     // volume-column byte
+    uint8_t effect;     // 0..35
+    uint8_t param;
+};
+
+struct Pattern {
+    int rows;
+    Cell* cells; // rows * channel_count cells; row r, channel c at r * channel_count + c
+};
+
+struct EnvelopePoint {
+    uint16_t tick;
+    uint16_t value;
+};
+
+struct Sample {
+    int16_t* data; // length + 8 values, or null for an empty sample
+    uint32_t length;
+    uint32_t loop_start;
+    uint32_t loop_length;
+    uint8_t volume;
+    int8_t finetune;
+    uint32_t panning;
+    uint8_t bits;
+    uint8_t loop_type;
+    int8_t relative_note;
+};
+
+struct Instrument {
+    uint32_t sample_count;
+    Sample* samples[MAX_INSTRUMENT_SAMPLES];
+    uint8_t sample_map[SAMPLE_MAP_NOTES];
+    EnvelopePoint volume_envelope[ENVELOPE_POINTS];
+    EnvelopePoint panning_envelope[ENVELOPE_POINTS];
+    uint8_t volume_point_count;
+    uint8_t panning_point_count;
+    uint8_t volume_sustain;
+    uint8_t volume_loop_start;
+    uint8_t volume_loop_end;
+    uint8_t panning_sustain;
+    uint8_t panning_loop_start;
+    uint8_t panning_loop_end;
+    uint8_t volume_envelope_flags;
+    uint8_t panning_envelope_flags;
+    uint8_t vibrato_type;
+    uint8_t vibrato_sweep;
+    uint8_t vibrato_depth;
+    uint8_t vibrato_rate;
+    uint16_t fadeout;
+};
+
+struct Song;
+using TickHandler = void (*)(Song* song);
+
+struct Song {
+    Pattern* patterns;
+    Instrument* instruments;
+    int tick_samples_left;
+    int samples_per_tick;
+    int16_t song_length;
+    int16_t restart_position;
+    int16_t channel_count;
+    int used_pattern_count;
+    int pattern_count;
+    // From instrument_count through order_table the layout follows the file header.
+    int16_t instrument_count;
+    uint16_t flags;
+    uint16_t default_speed;
+    uint16_t default_bpm;
+    uint8_t order_table[ORDER_TABLE_SIZE];
+    uint8_t default_global_volume;
+    int global_volume;
+    uint8_t global_volume_slide;
+    int tick;
+    int speed;
+    int bpm;
+    int row;
+    int order;
+    int pattern_delay_ticks;
+    int next_row;
+    int next_order;
+    int time_ms;
+    TickHandler tick_handler;
+    SampleLoadHook sample_load_hook;
+};
+
+// Stand-ins for a missing instrument or sample; all zero, never freed.
+extern Instrument empty_instrument;
+extern Sample empty_sample;
