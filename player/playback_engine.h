@@ -34,8 +34,17 @@ struct PlaybackEngine {
     Channel channels[MAX_CHANNELS] = {};
     FileCallbacks callbacks = {};
     Song* current_song = nullptr;
-    // The remaining members (records, buffers, device, block indices, hand-over flags,
-    // thread) are added by the playback engine itself.
+    PositionRecord* position_records = nullptr;
+    float* mix_buffer = nullptr;
+    int16_t* output_buffer = nullptr;
+    int32_t write_block = 0;
+    int32_t play_block = 0;
+    // Hand-over between the main thread and the output thread.
+    std::atomic<uint8_t> stop_requested{0};
+    std::atomic<uint8_t> mixing{0};
+    std::atomic<uint8_t> thread_finished{1};
+    // The device, the buffers' owners and the thread are the playback engine's own
+    // members (player/), added there.
 };
 
 // The one engine of the process.
