@@ -1,0 +1,19 @@
+// The status line: order, row and song time of the sound being heard.
+#include "driver/status_line.h"
+
+float status_seconds(int32_t time_ms) {
+    return static_cast<float>(static_cast<double>(static_cast<uint32_t>(time_ms)) *
+                              static_cast<double>(0.001f));
+}
+
+bool status_time_reached(int32_t time_ms, double limit_seconds) {
+    return static_cast<double>(status_seconds(time_ms)) > limit_seconds;
+}
+
+void status_line_print(std::FILE* out, int order, int row, float seconds) {
+    // 19 spaces keep the line as wide as with the marker.
+    const char* marker = row % 8 == 0 ? "TICK" : "                   ";
+    std::fprintf(out, "ord %2d row %2d seconds %5.02f %s      \r", order, row,
+                 static_cast<double>(seconds), marker);
+    std::fflush(out);
+}

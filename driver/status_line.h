@@ -1,0 +1,16 @@
+// The status line: order, row and song time of the sound being heard.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The song time in seconds as the status line shows it: the millisecond count, unsigned,
+// times the single-precision 0.001, rounded to single precision.
+float status_seconds(int32_t time_ms);
+
+// True once the song time passes the limit: the test that ends the status loop, also used to
+// end offline rendering at the same block. 120000 ms passes 120 s; 119999 ms does not.
+bool status_time_reached(int32_t time_ms, double limit_seconds);
+
+// Prints "ord %2d row %2d seconds %5.02f %s      \r" with "TICK" on every eighth row.
+void status_line_print(std::FILE* out, int order, int row, float seconds);

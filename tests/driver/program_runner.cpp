@@ -1,0 +1,153 @@
+// Runs the real korvex binary as a person would: under a pseudo-terminal or with pipes.
+#include "tests/driver/program_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void exec_program(const std::vector<std::string>& args,
+                               const std::vector<std::string>& environment) {
+    for (const std::string& setting : environment)
+        putenv(strdup(setting.c_str()));
+    std::vector<char*> argv;
+    std::string binary = korvex_binary();
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
+// The exit code of a child that may still run; one that does is killed and gives -1.
+int finish(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+} // namespace
+
+std::string korvex_binary() {
+    const char* path = std::getenv("KORVEX_BINARY");
+    return path ? path : "korvex";
+}
+
+ProgramRun run_in_terminal(const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment,
+                           const std::function<std::string(const std::string&)>& respond,
+                           double timeout_seconds) {
+    ProgramRun run;
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) exec_program(args, environment);
+    if (child < 0) return run;
+
+    termios before{};
+    tcgetattr(master, &before);
+    auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
+    char chunk[65536];
+    int status = 0;
+    bool exited = false;
+    while (Clock::now() < deadline) {
+        struct pollfd input = {master, POLLIN, 0};
+        if (poll(&input, 1, 50) > 0) {
+            ssize_t count = read(master, chunk, sizeof chunk);
+            if (count > 0) {
+                run.output.append(chunk, static_cast<size_t>(count));
+                std::string keys = respond(run.output);
+                if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) break;
+                continue;
+            }
+        }
+        if (waitpid(child, &status, WNOHANG) == child) {
+            exited = true;
+            break;
+        }
+    }
+    // Whatever the program wrote before it ended.
+    for (;;) {
+        struct pollfd input = {master, POLLIN, 0};
+        if (poll(&input, 1, 0) <= 0) break;
+        ssize_t count = read(master, chunk, sizeof chunk);
+        if (count <= 0) break;
+        run.output.append(chunk, static_cast<size_t>(count));
+    }
+    termios after{};
+    tcgetattr(master, &after);
+    run.terminal_restored = same_settings(before, after);
+    if (exited)
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    else
+        run.exit_code = finish(child);
+    close(master);
+    return run;
+}
+
+ProgramRun run_with_pipes(const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment, double timeout_seconds) {
+    ProgramRun run;
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return run;
+    pid_t child = fork();
+    if (child == 0) {
+        int null_input = open("/dev/null", O_RDONLY);
+        dup2(null_input, STDIN_FILENO);
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        exec_program(args, environment);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
+    char chunk[65536];
+    bool out_open = true, err_open = true;
+    while ((out_open || err_open) && Clock::now() < deadline) {
+        struct pollfd inputs[2] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
+                                   {err_open ? err_pipe[0] : -1, POLLIN, 0}};
+        if (poll(inputs, 2, 50) <= 0) continue;
+        for (int i = 0; i < 2; i++) {
+            if (inputs[i].revents == 0) continue;
+            ssize_t count = read(i == 0 ? out_pipe[0] : err_pipe[0], chunk, sizeof chunk);
+            if (count > 0)
+                (i == 0 ? run.output : run.errors).append(chunk, static_cast<size_t>(count));
+            else
+                (i == 0 ? out_open : err_open) = false;
+        }
+    }
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int status = 0;
+    if (out_open || err_open) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return run;
+    }
+    waitpid(child, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}

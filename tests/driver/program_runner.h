@@ -1,0 +1,28 @@
+// Runs the real korvex binary as a person would: under a pseudo-terminal or with pipes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    std::string output; // everything the program wrote to its terminal or standard output
+    std::string errors; // standard error (pipes only; under a terminal it is in output)
+    int exit_code = -1; // -1 when the program did not exit by itself
+    bool terminal_restored = false; // under a terminal: settings equal before and after
+};
+
+// The path of the korvex binary under test (the KORVEX_BINARY environment variable).
+std::string korvex_binary();
+
+// Runs the program under a pseudo-terminal with extra environment settings ("NAME=value").
+// After each chunk of output, `respond` sees everything so far and returns bytes to type
+// (empty for none). The run is killed after `timeout_seconds`.
+ProgramRun run_in_terminal(const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment,
+                           const std::function<std::string(const std::string&)>& respond,
+                           double timeout_seconds);
+
+// Runs the program with standard input from /dev/null and its output on pipes.
+ProgramRun run_with_pipes(const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment, double timeout_seconds);
