@@ -1,0 +1,91 @@
+// The interpreter's working record for the current render action, read and written by the
+// per-sample operations.
+#pragma once
+
+#include "synth/generators/breakpoints.h"
+#include "synth/generators/oscillators.h"
+#include "synth/render_slots.h"
+
+#include <cstdint>
+
+constexpr int FPARAM_COUNT = 15;
+constexpr int BPARAM_COUNT = 8;
+constexpr int IPARAM_COUNT = 2;
+constexpr int NOTE_DATA_BYTES = 8000;
+constexpr int NOTE_CELL_BYTES = 5;
+constexpr int SEQUENCER_CHANNELS = 16;
+constexpr int GRAIN_VOICES = 6;
+constexpr int RING_VALUES = 5;
+constexpr int HARMONIC_COUNT = 64;
+constexpr int WAVE_TABLE_LENGTH = 128;
+constexpr int EQ_KERNEL_TAPS = 257;
+constexpr int EQ_KERNEL_CENTRE = 128;
+constexpr int CROSSOVER_BANDS = 9;
+
+struct ActionFrame {
+    // Where the run stands.
+    int action;
+    int float_cursor;
+    int byte_cursor;
+    int int_cursor;
+    uint8_t op_byte;    // the current action's op byte
+    int target;         // the current action's target slot
+    RenderSlots* slots; // the slot table the run fills
+
+    // The action's parameters; entries beyond an action's counts keep earlier values.
+    double fparam[FPARAM_COUNT];
+    int bparam[BPARAM_COUNT]; // 0..255
+    int iparam[IPARAM_COUNT];
+    BreakpointTable curve_a; // bparam[1] points
+    BreakpointTable curve_b; // bparam[2] points
+    BreakpointTable curve_c; // bparam[3] points
+
+    // The per-sample loop.
+    int out_length;
+    int sample_index;
+    double input; // the target's sample at sample_index, for op bytes with the input flag
+    double out;   // the operation's result; kept when an operation does not write it
+
+    double work_t, work_m, work_o, work_u; // cleared at the start of every action
+    double work_v, work_w;                 // never cleared by the interpreter
+
+    // Note sequencer (op 0x07).
+    int row; // the row whose cells were last applied; -1 = none
+    double samples_per_row;
+    int8_t note_data[NOTE_DATA_BYTES]; // 5-byte cells: note, slot, volume, unused, unused
+    int chan_active[SEQUENCER_CHANNELS];
+    double chan_vol[SEQUENCER_CHANNELS];
+    double chan_vol_next[SEQUENCER_CHANNELS];
+    int chan_slot[SEQUENCER_CHANNELS];
+    double chan_note[SEQUENCER_CHANNELS];
+
+    // Granular resampler (op 0x16): flags and countdown are cleared before its loop, the rest
+    // is written when a voice starts.
+    uint8_t grain_active[GRAIN_VOICES];
+    int grain_countdown;
+    double grain_left[GRAIN_VOICES];
+    double grain_attack[GRAIN_VOICES];
+    double grain_decay[GRAIN_VOICES];
+    double grain_rate[GRAIN_VOICES];
+    double grain_glide[GRAIN_VOICES];
+    double grain_gain[GRAIN_VOICES];
+    double grain_start[GRAIN_VOICES];
+
+    // Delay-network reverb (op 0x5e): written to delay lines after each sample.
+    double ring_value[RING_VALUES];
+
+    // Pre-computed tables.
+    HarmonicPair harmonic[HARMONIC_COUNT];
+    double wave_table[WAVE_TABLE_LENGTH];
+    double eq_kernel[EQ_KERNEL_TAPS];
+    double band_lo[CROSSOVER_BANDS]; // radians per sample
+    double band_hi[CROSSOVER_BANDS];
+};
+
+// The target slot's samples and length, which an action reads while it renders.
+inline const double* target_samples(const ActionFrame& frame) {
+    return slot_samples(*frame.slots, frame.target);
+}
+inline int32_t target_length(const ActionFrame& frame) {
+    return slot_length(*frame.slots, frame.target);
+}

@@ -1,0 +1,36 @@
+// Steps the interpreter runs before or after the per-sample operations of a few op bytes.
+#include "synth/action_steps.h"
+
+#include "synth/action_frame.h"
+#include "synth/generators/delay_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+void step_reset_grains(ActionFrame& frame) {
+    std::fill(std::begin(frame.grain_active), std::end(frame.grain_active), 0);
+    frame.grain_countdown = 0;
+}
+
+void step_peak_prepass(ActionFrame& frame) {
+    const double* samples = target_samples(frame);
+    int count = std::min(frame.out_length, target_length(frame));
+    for (int n = 0; n < count; n++) {
+        double magnitude = std::fabs(samples[n]);
+        if (magnitude > frame.work_t) frame.work_t = magnitude;
+    }
+    // An all-zero target keeps the gain 0: its normalized form is silence.
+    if (frame.work_t > 0) frame.work_t = 1 / frame.work_t;
+}
+
+void step_store_ring_values(ActionFrame& frame) {
+    // The delay network's lines are written at the position after this sample's, so a value
+    // written at sample n is read by a whole delay D at sample n + D + 1.
+    synth_delay_write(8, frame.input);
+    synth_delay_write(1, frame.ring_value[0]);
+    synth_delay_write(2, frame.ring_value[1]);
+    synth_delay_write(3, frame.ring_value[2]);
+    synth_delay_write(4, frame.ring_value[3]);
+    synth_delay_write(7, frame.ring_value[4]);
+}

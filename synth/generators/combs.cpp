@@ -1,0 +1,25 @@
+// Comb stages built from a delay line, a random walk and a two-pole smoother.
+#include "synth/generators/combs.h"
+
+#include "synth/generators/delay_lines.h"
+#include "synth/generators/oscillators.h"
+#include "synth/generators/random_walks.h"
+#include "synth/generators/two_pole_filters.h"
+
+#include <cmath>
+
+double synth_comb(int line, double x, double delay, double g) {
+    double v = synth_delay_read(line, delay) * g;
+    synth_delay_write(line, x - v);
+    if (g == 0) return 0.0;
+    return (1 / g - 1) * v;
+}
+
+double synth_modulated_comb(int k, int line, double x, double d, double e, double f, double g) {
+    double h = synth_walk_wrapped(k, 100);
+    double l = synth_lowpass2(k, h, f / (d * 22050.0), 0.0);
+    double s = synth_sin_cycle(l);
+    double delay = (s * g + 1) * d;
+    double feedback = std::exp((((s * g + 1) * d) * -6.0) / e);
+    return synth_comb(line, x, delay, feedback);
+}

@@ -1,0 +1,9 @@
+// Per-sample effects on the delay lines: chorus, flanger, reverb and the delay-network reverb.
+#pragma once
+
+struct ActionFrame;
+
+void effect_chorus(ActionFrame& frame);        // 0x52
+void effect_flanger(ActionFrame& frame);       // 0x53
+void effect_reverb(ActionFrame& frame);        // 0x54
+void effect_delay_network(ActionFrame& frame); // 0x5e; fills ring_value for the post-step

@@ -1,0 +1,37 @@
+// Random walks: one draw per call decides a step up or down.
+#include "synth/generators/random_walks.h"
+
+#include "synth/generators/synth_state.h"
+
+namespace {
+
+void walk_step(int k) {
+    // A draw of 16384 or more steps up, so both directions are equally likely.
+    if (synth_rand() * (1.0 / 32767.0) > 0.5)
+        synth_state.walk[k] += 1;
+    else
+        synth_state.walk[k] -= 1;
+}
+
+} // namespace
+
+double synth_walk_clamped(int k, int m) {
+    walk_step(k);
+    if (m <= 0) { // an empty range has nowhere to go: the walk rests at 0
+        synth_state.walk[k] = 0;
+        return 0.0;
+    }
+    if (synth_state.walk[k] > m) synth_state.walk[k] = m;
+    if (synth_state.walk[k] < 0) synth_state.walk[k] = 0;
+    return static_cast<double>(synth_state.walk[k]) / m;
+}
+
+double synth_walk_wrapped(int k, int m) {
+    walk_step(k);
+    if (m <= 0) { // the same for a wrapped walk, which would otherwise divide by zero
+        synth_state.walk[k] = 0;
+        return 0.0;
+    }
+    synth_state.walk[k] = (m + synth_state.walk[k]) % m;
+    return static_cast<double>(synth_state.walk[k]) / m;
+}

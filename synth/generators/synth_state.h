@@ -1,0 +1,34 @@
+// The synthesizer's process-wide state: phases, random walks, filter histories, delay lines and
+// the pseudo-random source that every primitive shares.
+#pragma once
+
+#include <cstdint>
+
+constexpr int SYNTH_RATE = 44100;
+constexpr int PHASE_COUNT = 20;
+constexpr int WALK_COUNT = 20;
+constexpr int FILTER_COUNT = 30;
+constexpr int DELAY_LINE_COUNT = 16;
+constexpr int DELAY_LINE_LENGTH = 90000;
+
+struct SynthState {
+    double phase[PHASE_COUNT]; // cycle phases in [0, 1) or running positions in samples
+    int32_t walk[WALK_COUNT];  // random-walk positions
+    double filter_in1[FILTER_COUNT];
+    double filter_in2[FILTER_COUNT];
+    double filter_out1[FILTER_COUNT];
+    double filter_out2[FILTER_COUNT];
+    double* delay_lines[DELAY_LINE_COUNT]; // DELAY_LINE_LENGTH samples each, during a run only
+    int32_t delay_pos;                     // common write position, never reset
+    uint32_t random_state;                 // state of synth_rand
+};
+
+extern SynthState synth_state;
+
+// Clears what every render action starts without: delay-line samples (when the lines exist),
+// filter histories, walks and phases; seeds the generator with 0. `delay_pos` is kept.
+void synth_state_reset();
+
+// The generator behind the rand/srand interface, identical on every platform.
+void synth_srand(uint32_t seed);
+int synth_rand(); // 0..32767

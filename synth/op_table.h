@@ -1,0 +1,55 @@
+// The one description of the 32 op bytes of a render program, read by the decoder, the length
+// rules and the per-sample dispatch.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct ActionFrame;
+
+using ActionStep = void (*)(ActionFrame& frame);
+
+constexpr int OP_COUNT = 32;
+constexpr uint8_t OP_INDEX_MASK = 0x3f;
+constexpr uint8_t OP_INPUT_FLAG = 0x40; // input = the target's sample before each operation
+constexpr uint8_t OP_PITCH_FLAG = 0x80; // phase[0] advances at note bparam[0] after each one
+
+// How an action's output length follows from its parameters and the slots.
+enum class LengthRule : uint8_t {
+    seconds, // fparam[0] * 44100, truncated
+    rows,    // bparam[1] * samples_per_row, truncated
+    source,  // length of slot bparam[0]
+    longest, // longest of the slots bparam[0..7] (0 = none)
+    range,   // iparam[1] - iparam[0] + 1
+    target,  // the target's current length
+    none,    // no samples: the action deletes its target
+};
+
+// What an action takes from the streams after its parameters, in this order.
+enum StreamExtra : uint8_t {
+    EXTRA_NONE = 0,
+    EXTRA_NOTE_CELLS = 1 << 0, // note cells and one tempo int
+    EXTRA_TWO_INTS = 1 << 1,   // iparam[0], iparam[1]
+    EXTRA_CURVE_C = 1 << 2,    // bparam[3] points
+    EXTRA_CURVE_B = 1 << 3,    // bparam[2] points
+    EXTRA_CURVE_A = 1 << 4,    // bparam[1] points
+};
+
+struct OpDescription {
+    uint8_t op_byte; // its low six bits are the row's index; bits 0x40 and 0x80 are its flags
+    int8_t float_count;
+    int8_t byte_count;
+    uint8_t extra; // StreamExtra bits
+    LengthRule length_rule;
+    ActionStep prepare;      // once before the loop, after the length is known, or null
+    ActionStep operation;    // once per sample, or null: `out` keeps its value
+    ActionStep after_sample; // after delay_pos has advanced, or null
+    const char* name;
+};
+
+// Indexed by op index (op byte & OP_INDEX_MASK).
+extern const std::array<OpDescription, OP_COUNT> OP_TABLE;
+
+// The row of an op byte. An op byte outside the 32 shares its op index's parameter counts and
+// length rule but takes no extra stream data and has no steps of its own.
+OpDescription op_describe(uint8_t op_byte);
