@@ -13,6 +13,7 @@ constexpr int MAX_TITLE = 20;
 constexpr int MAX_NAME = 22;
 constexpr int MAX_ROWS = 256;
 constexpr int MAX_FADEOUT = 4095;
+constexpr int MAX_SAMPLE_LENGTH = 0xFFFFFF; // the mixer plays samples shorter than 2^24 frames
 
 enum class Block { NONE, INSTRUMENT, PATTERN };
 
@@ -196,8 +197,8 @@ bool loop(Parser& p, const std::vector<std::string_view>& words, ScoreInstrument
                       "'loop pingpong START LENGTH'");
     int start = 0;
     int length = 0;
-    if (!integer(p, words[2], "the loop start", 0, 0x3FFFFFFF, start) ||
-        !integer(p, words[3], "the loop length", 1, 0x3FFFFFFF, length))
+    if (!integer(p, words[2], "the loop start", 0, MAX_SAMPLE_LENGTH, start) ||
+        !integer(p, words[3], "the loop length", 1, MAX_SAMPLE_LENGTH, length))
         return false;
     instrument.loop_type = words[1] == "forward" ? LOOP_FORWARD : LOOP_PINGPONG;
     instrument.loop_start = static_cast<uint32_t>(start);
@@ -232,7 +233,7 @@ bool instrument_property(Parser& p, const std::vector<std::string_view>& words) 
     std::string_view key = words[0];
     int value = 0;
     if (key == "length") {
-        if (!single_integer(p, words, lines.length, 0, 0x3FFFFFFF, value)) return false;
+        if (!single_integer(p, words, lines.length, 0, MAX_SAMPLE_LENGTH, value)) return false;
         instrument.length = static_cast<uint32_t>(value);
     } else if (key == "volume") {
         if (!single_integer(p, words, lines.volume, 0, 64, value)) return false;
