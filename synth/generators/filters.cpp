@@ -1,9 +1,93 @@
-// Filters over the target's previous content.
+// Filters over the target's previous content: the nonlinear resonator, the band compressor, the
+// band waveshaper and the swept resonant filter.
 #include "synth/generators/filters.h"
 
 #include "synth/action_frame.h"
+#include "synth/generators/breakpoints.h"
+#include "synth/generators/curves.h"
+#include "synth/generators/two_pole_filters.h"
 
-void filter_resonator(ActionFrame&) {}
-void filter_band_compressor(ActionFrame&) {}
-void filter_band_waveshaper(ActionFrame&) {}
-void filter_sweep(ActionFrame&) {}
+#include <cmath>
+
+namespace {
+
+// A signed value reshaped through a transfer curve drawn on the 6 e-fold level scale; values at
+// or below the scale's floor (about -52 dB) pass unchanged.
+double shape_on_level_scale(const BreakpointTable& curve, int points, double x) {
+    if (!(std::log(std::fabs(x)) > -6)) return x;
+    return synth_signed_exp_curve6(
+        synth_breakpoint_signed(curve.x, curve.y, points, synth_signed_log_curve6(x)));
+}
+
+// The band between a low-pass and a high-pass at the two positions (low-pass 0, then high-pass
+// 1, so the two share no history).
+double split_band(double x, double low_position, double high_position) {
+    return synth_highpass2(1, synth_lowpass2(0, x, synth_exp_curve6(low_position), 0.0),
+                           synth_exp_curve6(high_position), 0.0);
+}
+
+} // namespace
+
+void filter_resonator(ActionFrame& frame) {
+    // A mass-spring system driven by the change of the input: work_m is the mass's position,
+    // work_u its velocity and work_o the previous input.
+    const double* f = frame.fparam;
+    double x = shape_on_level_scale(frame.curve_a, frame.bparam[1], frame.input);
+    const BreakpointTable& force_curve = frame.curve_c;
+    double force = synth_signed_exp_curve9(synth_breakpoint_signed(
+        force_curve.x, force_curve.y, frame.bparam[3], synth_signed_log_curve9(frame.work_m)));
+    frame.work_u = frame.work_u - (synth_exp_curve9(f[1]) * force) * 0.09;
+    double d = (x - frame.work_o) + frame.work_u;
+    const BreakpointTable& damping_curve = frame.curve_b;
+    double k =
+        synth_exp_curve9(f[0]) *
+        std::fabs(synth_signed_exp_curve6(synth_breakpoint_signed(
+            damping_curve.x, damping_curve.y, frame.bparam[2], synth_signed_log_curve6(d * 100))));
+    frame.work_o = x;
+    frame.work_m = (1 - k) * d + frame.work_m;
+    frame.work_u = ((1 - k) * frame.work_u) * 0.999;
+    frame.out = frame.work_m;
+}
+
+void filter_band_compressor(ActionFrame& frame) {
+    const double* f = frame.fparam;
+    double x = frame.input;
+    double band = split_band(x, f[2], f[3]);
+    double rest = x - band;
+    frame.work_o = rest;
+    // The detector sees whole magnitudes only: it stays at 0 while the band is inside (-1, 1).
+    double m = std::fabs(std::trunc(band));
+    if (m > frame.work_t) frame.work_t = m;
+    double release = synth_exp_curve9(1 - f[1]); // 0 when the hold is exactly 1
+    frame.work_t = (1 - release) * frame.work_t + (m * f[0]) * release;
+    if (frame.work_t == 0) {
+        frame.out = (band + rest) * f[4];
+        return;
+    }
+    const BreakpointTable& curve = frame.curve_a;
+    double gain = synth_exp_curve6(synth_breakpoint_linear(curve.x, curve.y, frame.bparam[1],
+                                                           synth_log_curve6(frame.work_t))) /
+                  frame.work_t;
+    frame.out = (gain * band + rest) * f[4];
+}
+
+void filter_band_waveshaper(ActionFrame& frame) {
+    double x = frame.input;
+    double band = split_band(x, frame.fparam[0], frame.fparam[1]);
+    double rest = x - band;
+    frame.work_o = rest;
+    band = shape_on_level_scale(frame.curve_a, frame.bparam[1], band);
+    frame.out = (band + rest) * frame.fparam[2];
+}
+
+void filter_sweep(ActionFrame& frame) {
+    double t = static_cast<double>(frame.sample_index) / frame.out_length;
+    const BreakpointTable& cutoff = frame.curve_a;
+    const BreakpointTable& resonance = frame.curve_b;
+    double q = synth_breakpoint_linear(cutoff.x, cutoff.y, frame.bparam[1], t);
+    double f = ((q * q) * q) * q;
+    double r = synth_breakpoint_linear(resonance.x, resonance.y, frame.bparam[2], t);
+    double y = frame.bparam[0] != 0 ? synth_highpass2(0, frame.input, f, r)
+                                    : synth_lowpass2(0, frame.input, f, r);
+    frame.out = synth_clip(y);
+}
