@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvex: %s\n", line.error.c_str());
         return 2;
     }
+    if (line.help) {
+        std::fputs(command_line_usage(), stdout);
+        return 0;
+    }
     if (!line.dump_slots_dir.empty()) return run_dump_slots(line.dump_slots_dir);
     render_phase_run(stdout);
     return 0;
