@@ -1,0 +1,76 @@
+// The mixer's per-frame loops: fetch and interpolate, constant gain two frames at a time, ramped
+// gain. Everything that varies per segment is decided before these loops run.
+#pragma once
+
+#include <cstdint>
+
+#include "player/sample_position.h"
+
+// Sample values read straight from the buffer: the segment is known to lie inside it.
+struct BufferFetch {
+    const int16_t* data;
+    int32_t at(uint32_t index) const { return data[index]; }
+};
+
+// Sample values read with a range check: outside the buffer a value reads as 0. Used only for
+// the rare segment that touches a position outside the buffer (a ping-pong loop starting at
+// frame 0 can mirror the position to just below it).
+struct GuardedFetch {
+    const int16_t* data;
+    uint64_t size; // values in the buffer
+    int32_t at(uint32_t index) const { return index < size ? data[index] : 0; }
+};
+
+// The linearly interpolated value at `p`. The frame after is counted in 32 bits, so that frame
+// -1 is followed by frame 0.
+template <class Fetch> inline double fetch_interpolated(const Fetch& fetch, SamplePosition p) {
+    uint32_t index = position_whole(p);
+    double s0 = fetch.at(index);
+    double s1 = fetch.at(index + 1);
+    return s0 + position_weight(p) * (s1 - s0);
+}
+
+// Adds `value` at the two gains to one stereo frame; each sum is rounded to single precision.
+inline void add_frame(float* out, double value, double gain_left, double gain_right) {
+    out[0] = static_cast<float>(out[0] + value * gain_left);
+    out[1] = static_cast<float>(out[1] + value * gain_right);
+}
+
+// `frames` frames at constant gains, two at a time; an odd last frame uses the `odd_*` gains.
+template <class Fetch>
+SamplePosition mix_constant(const Fetch& fetch, SamplePosition p, uint64_t step, float* out,
+                            uint32_t frames, double gain_left, double gain_right,
+                            double odd_left, double odd_right) {
+    for (uint32_t pairs = frames / 2; pairs != 0; --pairs) {
+        add_frame(out, fetch_interpolated(fetch, p), gain_left, gain_right);
+        p = position_advance(p, step);
+        add_frame(out + 2, fetch_interpolated(fetch, p), gain_left, gain_right);
+        p = position_advance(p, step);
+        out += 4;
+    }
+    if (frames & 1) {
+        add_frame(out, fetch_interpolated(fetch, p), odd_left, odd_right);
+        p = position_advance(p, step);
+    }
+    return p;
+}
+
+// `frames` frames with gains that grow by the increments after each frame; the running gains
+// are left in `gain_left` and `gain_right`.
+template <class Fetch>
+SamplePosition mix_ramped(const Fetch& fetch, SamplePosition p, uint64_t step, float* out,
+                          uint32_t frames, double& gain_left, double& gain_right,
+                          double increment_left, double increment_right) {
+    double left = gain_left;
+    double right = gain_right;
+    for (uint32_t i = 0; i < frames; ++i) {
+        add_frame(out, fetch_interpolated(fetch, p), left, right);
+        left += increment_left;
+        right += increment_right;
+        p = position_advance(p, step);
+        out += 2;
+    }
+    gain_left = left;
+    gain_right = right;
+    return p;
+}

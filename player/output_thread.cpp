@@ -1,0 +1,30 @@
+// The output thread: refills every block of the ring that the device has finished playing.
+#include <chrono>
+
+#include "platform/thread_priority.h"
+#include "player/playback_engine.h"
+#include "player/player.h"
+
+uint32_t player_output_thread(void*) {
+    thread_raise_priority();
+    engine.thread_finished = 0;
+    while (!engine.stop_requested) {
+        uint32_t frames_played = audio_device_bytes_played(engine.device) / AUDIO_BYTES_PER_FRAME;
+        int32_t playing = static_cast<int32_t>(frames_played % engine.ring_frames) /
+                          engine.block_frames;
+        bool rewritten = false;
+        // Everything behind the play cursor, never the block being played.
+        while (engine.write_block != playing) {
+            engine.mixing = 1;
+            player_fill_block();
+            int32_t next = engine.play_block + 1;
+            engine.play_block = next == engine.block_count ? 0 : next;
+            engine.mixing = 0;
+            rewritten = true;
+        }
+        if (rewritten) audio_device_ring_written(engine.device);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    engine.thread_finished = 1;
+    return 0;
+}

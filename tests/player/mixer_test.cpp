@@ -1,0 +1,372 @@
+// The mixer: interpolation, gains and ramps, loop wraps, the end of a sample, PCM conversion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "player/mixer.h"
+#include "test_voices.h"
+
+namespace {
+
+class Mixer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        player_compute_geometry();
+        clear_voices();
+    }
+    void TearDown() override { clear_voices(); }
+
+    // Mixes `frames` frames into a buffer that starts at `fill` everywhere.
+    std::vector<float> mix(int32_t frames, float fill = 0.0f) {
+        std::vector<float> out(2 * static_cast<size_t>(frames) + 2, fill);
+        mixer_mix(out.data(), frames);
+        return out;
+    }
+};
+
+std::vector<int16_t> ramp_values(size_t count, int16_t scale = 1) {
+    std::vector<int16_t> v(count);
+    for (size_t i = 0; i < count; ++i) v[i] = static_cast<int16_t>(i * scale);
+    return v;
+}
+
+struct InterpolationCase {
+    const char* what;
+    int16_t at_10;
+    int16_t at_11;
+    uint32_t fraction;
+    int32_t target_left;
+    int32_t target_right;
+    float left;
+    float right;
+};
+
+TEST_F(Mixer, InterpolatesAndAppliesTargetGains) {
+    const InterpolationCase cases[] = {
+        {"half a frame", 100, 200, 0x80000000u, 255, 255, 150.0f, 150.0f},
+        {"a quarter frame", 100, 200, 0x40000000u, 255, 255, 125.0f, 125.0f},
+        {"falling values", -100, -200, 0x80000000u, 255, 255, -150.0f, -150.0f},
+        {"whole frame, unity gain", 1234, -5, 0, 255, 255, 1234.0f, 1234.0f},
+        {"left only", 100, 200, 0x80000000u, 255, 0, 150.0f, 0.0f},
+        {"right only", 100, 200, 0x80000000u, 0, 255, 0.0f, 150.0f},
+    };
+    for (const InterpolationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSample s;
+        std::vector<int16_t> values(40, 0);
+        values[10] = c.at_10;
+        values[11] = c.at_11;
+        make_sample(s, values, LOOP_NONE);
+        engine.voices[0] = playing_voice(&s.sample, 10, c.fraction, 0, 0);
+        settle_gains(engine.voices[0], c.target_left, c.target_right);
+        // A step of zero holds the position: both frames read the same place, one through the
+        // pair loop's target gains and one through the odd frame's current gains.
+        std::vector<float> out = mix(3);
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(out[2 * frame], c.left) << "frame " << frame;
+            EXPECT_EQ(out[2 * frame + 1], c.right) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(Mixer, UnityGainReproducesTheSampleOnBothChannels) {
+    TestSample s;
+    std::vector<int16_t> values = {0, 1, -1, 32767, -32768, 1000, -999, 12345, 7, 8};
+    make_sample(s, values, LOOP_NONE);
+    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    settle_gains(engine.voices[0], 255, 255);
+    std::vector<float> out = mix(static_cast<int32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(out[2 * i], values[i]) << i;
+        EXPECT_EQ(out[2 * i + 1], values[i]) << i;
+    }
+}
+
+TEST_F(Mixer, NoteFadesInLinearlyOverTheRampAndSettlesOnItsTargets) {
+    TestSample s;
+    make_sample(s, std::vector<int16_t>(64, 1000), LOOP_FORWARD, 0, 64);
+    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    start_gains(engine.voices[0], 127, 127);
+    std::vector<float> out = mix(132);
+
+    // The gains are kept as integers between segments (here at the loop wrap, frame 64), within
+    // half a unit of 1/65280.
+    double full = 1000.0 * 127 / 255;
+    for (int frame = 0; frame < 128; ++frame) {
+        EXPECT_NEAR(out[2 * frame], full * frame / 128, 0.01) << frame;
+        EXPECT_NEAR(out[2 * frame + 1], full * frame / 128, 0.01) << frame;
+    }
+    float settled = out[2 * 128];
+    EXPECT_NEAR(settled, full, 0.001);
+    for (int frame = 128; frame < 132; ++frame) EXPECT_EQ(out[2 * frame], settled) << frame;
+
+    const Voice& v = engine.voices[0];
+    EXPECT_EQ(v.current_left, 127 * 256);
+    EXPECT_EQ(v.current_right, 127 * 256);
+    EXPECT_EQ(v.ramp_remaining, 0);
+    EXPECT_EQ(v.ramp_step_left, 0.0f);
+    EXPECT_EQ(v.ramp_step_right, 0.0f);
+}
+
+TEST_F(Mixer, RampEndSplitsABlockWithoutAGapInPosition) {
+    TestSample s;
+    make_sample(s, ramp_values(2000), LOOP_NONE);
+    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    start_gains(engine.voices[0], 255, 255);
+    std::vector<float> out = mix(884);
+
+    // Value k is played at frame k: from frame 128 on at exactly gain 1.
+    for (int frame = 0; frame < 128; ++frame)
+        EXPECT_NEAR(out[2 * frame], frame * (frame / 128.0), 0.01) << frame;
+    for (int frame = 128; frame < 884; ++frame) {
+        EXPECT_EQ(out[2 * frame], frame) << frame;
+        EXPECT_EQ(out[2 * frame + 1], frame) << frame;
+    }
+    EXPECT_EQ(engine.voices[0].position, 884u);
+    EXPECT_EQ(engine.voices[0].position_frac, 0u);
+}
+
+TEST_F(Mixer, RampRunsOnAcrossCallsAndRestartsWhenTargetsChange) {
+    TestSample s;
+    make_sample(s, std::vector<int16_t>(64, 1000), LOOP_FORWARD, 0, 64);
+    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    start_gains(engine.voices[0], 200, 100);
+    Voice& v = engine.voices[0];
+
+    mix(64);
+    EXPECT_EQ(v.ramp_remaining, 64);
+    EXPECT_NEAR(v.current_left, 100 * 256, 2);
+    EXPECT_NEAR(v.current_right, 50 * 256, 2);
+    float step_left = v.ramp_step_left;
+    EXPECT_NEAR(step_left, 200.0 / 255 / 128, 1e-9);
+
+    mix(10); // the same ramp goes on
+    EXPECT_EQ(v.ramp_remaining, 54);
+    EXPECT_EQ(v.ramp_step_left, step_left);
+
+    v.target_left = 0; // a new target: a full new ramp from the gains reached so far
+    int32_t reached_left = v.current_left;
+    int32_t reached_right = v.current_right;
+    mix(1);
+    EXPECT_EQ(v.ramp_remaining, 127);
+    EXPECT_NEAR(v.ramp_step_left, -(reached_left >> 8) / 255.0 / 128, 1e-9);
+    EXPECT_NEAR(v.ramp_step_right, (100 - (reached_right >> 8)) / 255.0 / 128, 1e-9);
+
+    mix(127);
+    EXPECT_EQ(v.ramp_remaining, 0);
+    EXPECT_EQ(v.current_left, 0);
+    EXPECT_EQ(v.current_right, 100 * 256);
+}
+
+TEST_F(Mixer, UnloopedSampleEndsAndLeavesTheRestOfTheSpanUntouched) {
+    TestSample s;
+    std::vector<int16_t> values(1000);
+    std::iota(values.begin(), values.end(), 1);
+    make_sample(s, values, LOOP_NONE);
+    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    settle_gains(engine.voices[0], 255, 255);
+    std::vector<float> out = mix(1200, 0.5f);
+
+    for (int frame = 0; frame < 1000; ++frame) EXPECT_EQ(out[2 * frame], frame + 1.5f) << frame;
+    for (int frame = 1000; frame < 1200; ++frame) {
+        EXPECT_EQ(out[2 * frame], 0.5f) << frame;
+        EXPECT_EQ(out[2 * frame + 1], 0.5f) << frame;
+    }
+    EXPECT_EQ(engine.voices[0].sample, nullptr);
+    EXPECT_EQ(engine.voices[0].position, 0u);
+    EXPECT_EQ(engine.voices[0].position_frac, 0u);
+
+    mix(10); // an idle voice is skipped
+    EXPECT_EQ(engine.voices[0].sample, nullptr);
+}
+
+TEST_F(Mixer, EmptySampleGoesIdleWithoutReadingAnything) {
+    engine.voices[0] = playing_voice(&empty_sample, 0, 0, 1, 0);
+    settle_gains(engine.voices[0], 255, 255);
+    std::vector<float> out = mix(16, 0.5f);
+    for (float value : out) EXPECT_EQ(value, 0.5f);
+    EXPECT_EQ(engine.voices[0].sample, nullptr);
+}
+
+TEST_F(Mixer, OnlyTheFirstSixtyFourVoicesAreMixed) {
+    TestSample s;
+    make_sample(s, std::vector<int16_t>(8, 100), LOOP_FORWARD, 0, 8);
+    for (int i : {0, 63, 64, 255}) {
+        engine.voices[i] = playing_voice(&s.sample, 0, 0, 1, 0);
+        settle_gains(engine.voices[i], 255, 255);
+    }
+    std::vector<float> out = mix(4);
+    EXPECT_EQ(out[0], 200.0f);
+    EXPECT_EQ(engine.voices[63].position, 4u);
+    EXPECT_EQ(engine.voices[64].position, 0u);
+    EXPECT_EQ(engine.voices[255].position, 0u);
+}
+
+TEST_F(Mixer, ForwardLoopWrapsToItsStartAndInterpolatesIntoTheGuard) {
+    TestSample s;
+    make_sample(s, ramp_values(300, 10), LOOP_FORWARD, 100, 100);
+    engine.voices[0] = playing_voice(&s.sample, 198, 0, 1, 0);
+    settle_gains(engine.voices[0], 255, 255);
+    std::vector<float> out = mix(3);
+    EXPECT_EQ(out[0], 1980.0f);
+    EXPECT_EQ(out[2], 1990.0f);
+    EXPECT_EQ(out[4], 1000.0f); // position 199 + 1 became 100
+    EXPECT_EQ(engine.voices[0].position, 101u);
+
+    // Between 199 and 200 the value runs toward the guard, a copy of value 100.
+    engine.voices[0] = playing_voice(&s.sample, 199, 0x80000000u, 1, 0);
+    settle_gains(engine.voices[0], 255, 255);
+    out = mix(2);
+    EXPECT_EQ(out[0], (1990.0f + 1000.0f) / 2);
+    EXPECT_EQ(engine.voices[0].position, 101u);
+    EXPECT_EQ(engine.voices[0].position_frac, 0x80000000u);
+}
+
+struct PingPongCase {
+    const char* what;
+    uint32_t position;
+    uint32_t fraction;
+    int32_t direction;
+    int32_t frames;
+    uint32_t expected_position;
+    uint32_t expected_fraction;
+    int32_t expected_direction;
+};
+
+TEST_F(Mixer, PingPongLoopTurnsOneUnitShortOfEachEnd) {
+    // Loop frames 10..19: the end is 20.
+    const PingPongCase cases[] = {
+        {"reaches the end exactly", 18, 0, DIRECTION_FORWARD, 2, 19, 0xFFFFFFFFu,
+         DIRECTION_BACKWARD},
+        {"reaches the start exactly", 11, 0, DIRECTION_BACKWARD, 1, 9, 0xFFFFFFFFu,
+         DIRECTION_FORWARD},
+        {"overshoots the end by half a frame", 19, 0x80000000u, DIRECTION_FORWARD, 1, 19,
+         0x7FFFFFFFu, DIRECTION_BACKWARD},
+        {"goes on backward after turning", 18, 0, DIRECTION_FORWARD, 4, 17, 0xFFFFFFFEu,
+         DIRECTION_BACKWARD},
+        // Back at the start 2 units below it (one unit short at the end, one bit dropped).
+        {"a full round trip", 10, 0, DIRECTION_FORWARD, 20, 10, 1, DIRECTION_FORWARD},
+    };
+    for (const PingPongCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSample s;
+        make_sample(s, ramp_values(30, 10), LOOP_PINGPONG, 10, 10);
+        engine.voices[0] = playing_voice(&s.sample, c.position, c.fraction, 1, 0);
+        engine.voices[0].direction = c.direction;
+        settle_gains(engine.voices[0], 255, 255);
+        mix(c.frames);
+        EXPECT_EQ(engine.voices[0].position, c.expected_position);
+        EXPECT_EQ(engine.voices[0].position_frac, c.expected_fraction);
+        EXPECT_EQ(engine.voices[0].direction, c.expected_direction);
+        EXPECT_EQ(engine.voices[0].sample, &s.sample);
+    }
+}
+
+TEST_F(Mixer, PingPongLoopAtFrameZeroReadsNothingBeforeTheSample) {
+    // A backward voice that stops a hair above frame 0 is mirrored to just below it.
+    TestSample s;
+    make_sample(s, std::vector<int16_t>(100, 1000), LOOP_PINGPONG, 0, 100);
+    engine.voices[0] = playing_voice(&s.sample, 0, 0x40, 1, 0);
+    engine.voices[0].direction = DIRECTION_BACKWARD;
+    settle_gains(engine.voices[0], 255, 255);
+    std::vector<float> out = mix(2);
+
+    // The first frame plays at -1 + (2^32 - 0x41) / 2^32, between a 0 and value 0 (1000).
+    double weight = (0xFFFFFFBFu >> 1) * 0x1p-31;
+    EXPECT_EQ(out[0], static_cast<float>(weight * 1000.0));
+    EXPECT_EQ(out[2], 1000.0f);
+    EXPECT_EQ(engine.voices[0].direction, DIRECTION_FORWARD);
+    EXPECT_EQ(engine.voices[0].position, 1u);
+}
+
+// The forward wrap as a loop of subtractions, for loops long enough to run it in a test.
+uint32_t wrap_by_subtraction(uint32_t position, uint32_t loop_start, uint32_t loop_length) {
+    uint32_t end = loop_start + loop_length;
+    do position -= loop_length;
+    while (position >= end);
+    return position;
+}
+
+TEST_F(Mixer, ForwardWrapFromJustShortOfTheEndMatchesRepeatedSubtraction) {
+    // The boundary division works on 24.8-bit distances, so a voice within 256 units of its loop
+    // end counts as arrived there and wraps while its whole frame is still end - 1.
+    struct Case {
+        uint32_t loop_start;
+        uint32_t loop_length;
+    };
+    for (Case c : {Case{0, 1000}, Case{0, 3000}, Case{0, 4097}, Case{5, 1000}, Case{700, 12}}) {
+        SCOPED_TRACE(testing::Message() << c.loop_start << " + " << c.loop_length);
+        uint32_t end = c.loop_start + c.loop_length;
+        TestSample s;
+        make_sample(s, ramp_values(end + 4), LOOP_FORWARD, c.loop_start, c.loop_length);
+        engine.voices[0] = playing_voice(&s.sample, end - 1, 0xFFFFFF80u, 1, 0);
+        settle_gains(engine.voices[0], 255, 255);
+        std::vector<float> out = mix(1);
+        uint32_t wrapped = wrap_by_subtraction(end - 1, c.loop_start, c.loop_length);
+        EXPECT_EQ(engine.voices[0].position, wrapped + 1);
+        EXPECT_EQ(engine.voices[0].position_frac, 0xFFFFFF80u);
+        EXPECT_NEAR(out[0], wrapped + 1, 0.001);
+    }
+}
+
+TEST_F(Mixer, ForwardLoopWhoseLengthDividesTheRangeDoesNotHangShortOfItsEnd) {
+    // Wrapping through the top of the 32-bit range would land on the frame the voice left and
+    // meet the same boundary again and again without playing: it goes just below frame 0.
+    TestSample s;
+    make_sample(s, std::vector<int16_t>(256, 1000), LOOP_FORWARD, 0, 256);
+    engine.voices[0] = playing_voice(&s.sample, 255, 0xFFFFFF80u, 1, 0);
+    settle_gains(engine.voices[0], 255, 255);
+    std::vector<float> out = mix(3);
+    EXPECT_EQ(out[0], static_cast<float>((0xFFFFFF80u >> 1) * 0x1p-31 * 1000.0));
+    EXPECT_EQ(out[2], 1000.0f);
+    EXPECT_EQ(engine.voices[0].position, 2u);
+}
+
+TEST_F(Mixer, DegenerateLoopsAndStepsNeitherHangNorDivideByZero) {
+    TestSample empty_loop;
+    make_sample(empty_loop, std::vector<int16_t>(20, 100), LOOP_FORWARD, 10, 0);
+    TestSample empty_pingpong;
+    make_sample(empty_pingpong, std::vector<int16_t>(20, 100), LOOP_PINGPONG, 10, 0);
+    engine.voices[0] = playing_voice(&empty_loop.sample, 8, 0, 1, 0);
+    engine.voices[1] = playing_voice(&empty_pingpong.sample, 8, 0, 1, 0);
+    // A step below 256 units counts nothing in the 24.8 division.
+    TestSample looped;
+    make_sample(looped, std::vector<int16_t>(20, 100), LOOP_FORWARD, 0, 20);
+    engine.voices[2] = playing_voice(&looped.sample, 3, 0, 0, 100);
+    for (int i = 0; i < 3; ++i) settle_gains(engine.voices[i], 255, 255);
+
+    mix(884);
+    EXPECT_EQ(engine.voices[0].sample, nullptr); // a loop of no length ends like no loop
+    EXPECT_EQ(engine.voices[1].sample, nullptr);
+    EXPECT_EQ(engine.voices[2].position, 3u);
+    EXPECT_EQ(engine.voices[2].position_frac, 884u * 100);
+}
+
+TEST(MixerToPcm16, RoundsToNearestEvenAndClamps) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<float, int16_t>> cases = {
+        {40000.0f, 32767},  {-40000.0f, -32768}, {2.5f, 2},          {3.5f, 4},
+        {-2.5f, -2},        {-3.5f, -4},         {0.49f, 0},         {-0.5f, 0},
+        {32767.4f, 32767},  {32767.5f, 32767},   {-32768.5f, -32768}, {-32767.6f, -32768},
+        {1234.0f, 1234},    {inf, 32767},        {-inf, -32768},      {-1.5f, -2},
+    };
+    std::vector<float> src;
+    for (const auto& c : cases) src.push_back(c.first);
+    std::vector<int16_t> dst(src.size(), 99);
+    mixer_to_pcm16(dst.data(), src.data(), static_cast<int32_t>(src.size() / 2));
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(dst[i], cases[i].second) << src[i];
+}
+
+TEST(MixerToPcm16, WritesNothingForNoFramesOrANullPointer) {
+    float src[4] = {1, 2, 3, 4};
+    int16_t dst[4] = {9, 9, 9, 9};
+    mixer_to_pcm16(dst, src, 0);
+    mixer_to_pcm16(dst, src, -2);
+    mixer_to_pcm16(nullptr, src, 2);
+    mixer_to_pcm16(dst, nullptr, 2);
+    for (int16_t value : dst) EXPECT_EQ(value, 9);
+}
+
+} // namespace
