@@ -34,4 +34,6 @@ void audio_device_ring_written(AudioDevice& device);
 // Stops playback at once and gives the ring back.
 void audio_device_reset(AudioDevice& device);
 void audio_device_close(AudioDevice& device);
-inline bool audio_device_is_open(const AudioDevice& device) { return device.id != 0; }
+inline bool audio_device_is_open(const AudioDevice& device) {
+    return device.id != 0;
+}

@@ -29,9 +29,9 @@ void player_fill_block() {
         // Each piece's milliseconds are truncated on their own: the song time runs behind.
         song->time_ms += static_cast<int>(n * static_cast<double>(engine.inv_rate) * 1000.0);
     }
-    position_record_publish(engine.position_records[block],
-                            {static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row),
-                             song->time_ms});
+    position_record_publish(
+        engine.position_records[block],
+        {static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->time_ms});
     song->tick_samples_left = left;
     mixer_to_pcm16(engine.output_buffer + first, mix, frames);
     engine.write_block = block + 1 == engine.block_count ? 0 : block + 1;

@@ -19,9 +19,13 @@ constexpr float INV_256 = 1.0f / 256.0f;
 constexpr uint32_t DIVISION_REACH = uint32_t{1} << 24;
 constexpr uint32_t ZERO_STEP_DIVISOR = 0x17C6F8C >> 8;
 
-bool moving_backward(const Voice& v) { return v.direction == DIRECTION_BACKWARD; }
+bool moving_backward(const Voice& v) {
+    return v.direction == DIRECTION_BACKWARD;
+}
 
-uint32_t loop_end(const Sample& s) { return s.loop_start + s.loop_length; }
+uint32_t loop_end(const Sample& s) {
+    return s.loop_start + s.loop_length;
+}
 
 struct Segment {
     uint32_t frames;
@@ -36,9 +40,8 @@ Segment plan_segment(const Voice& v, const Sample& s, SamplePosition p, uint32_t
     } else {
         uint32_t end = loop_end(s);
         // A voice beyond its loop end (it started there) plays on to the sample's end.
-        uint32_t boundary = static_cast<int32_t>(position_whole(p)) > static_cast<int32_t>(end)
-                                ? s.length
-                                : end;
+        uint32_t boundary =
+            static_cast<int32_t>(position_whole(p)) > static_cast<int32_t>(end) ? s.length : end;
         distance = position_of_frame(boundary).value - p.value;
     }
     // Far away or behind: no boundary within reach of this span.
@@ -108,8 +111,7 @@ int32_t gain_to_current(double gain) {
 
 // Whether every value the segment's frames fetch lies inside the sample's buffer, with a margin
 // of one 2^-32 unit per frame for the fraction bits the advance drops.
-bool segment_inside_buffer(SamplePosition p, uint64_t step, uint32_t frames,
-                           uint64_t buffer_size) {
+bool segment_inside_buffer(SamplePosition p, uint64_t step, uint32_t frames, uint64_t buffer_size) {
     int64_t first = static_cast<int64_t>(p.value);
     int64_t travel;
     int64_t last;
@@ -132,8 +134,8 @@ template <class Fetch>
 SamplePosition mix_segment(const Fetch& fetch, SamplePosition p, uint64_t step, float* out,
                            uint32_t frames, const Ramp& ramp, SegmentGains& gains) {
     if (ramp.count > 0)
-        return mix_ramped(fetch, p, step, out, frames, gains.left, gains.right,
-                          ramp.increment_left, ramp.increment_right);
+        return mix_ramped(fetch, p, step, out, frames, gains.left, gains.right, ramp.increment_left,
+                          ramp.increment_right);
     return mix_constant(fetch, p, step, out, frames, gains.left, gains.right, gains.odd_left,
                         gains.odd_right);
 }

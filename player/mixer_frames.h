@@ -39,8 +39,8 @@ inline void add_frame(float* out, double value, double gain_left, double gain_ri
 // `frames` frames at constant gains, two at a time; an odd last frame uses the `odd_*` gains.
 template <class Fetch>
 SamplePosition mix_constant(const Fetch& fetch, SamplePosition p, uint64_t step, float* out,
-                            uint32_t frames, double gain_left, double gain_right,
-                            double odd_left, double odd_right) {
+                            uint32_t frames, double gain_left, double gain_right, double odd_left,
+                            double odd_right) {
     for (uint32_t pairs = frames / 2; pairs != 0; --pairs) {
         add_frame(out, fetch_interpolated(fetch, p), gain_left, gain_right);
         p = position_advance(p, step);

@@ -10,8 +10,8 @@ uint32_t player_output_thread(void*) {
     engine.thread_finished = 0;
     while (!engine.stop_requested) {
         uint32_t frames_played = audio_device_bytes_played(engine.device) / AUDIO_BYTES_PER_FRAME;
-        int32_t playing = static_cast<int32_t>(frames_played % engine.ring_frames) /
-                          engine.block_frames;
+        int32_t playing =
+            static_cast<int32_t>(frames_played % engine.ring_frames) / engine.block_frames;
         bool rewritten = false;
         // Everything behind the play cursor, never the block being played.
         while (engine.write_block != playing) {

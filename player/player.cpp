@@ -11,9 +11,8 @@ void song_set_bpm(Song* song, int bpm) {
     // A BPM of 0 (a damaged module) would make the tick endless; it ticks as slowly as BPM 1.
     int tempo = std::max(bpm, 1);
     // 0.4f and 0.001f are single-precision constants, widened; evaluated left to right.
-    song->samples_per_tick =
-        static_cast<int>(1000.0 / (tempo * static_cast<double>(0.4f)) * engine.MIX_RATE *
-                         static_cast<double>(0.001f));
+    song->samples_per_tick = static_cast<int>(1000.0 / (tempo * static_cast<double>(0.4f)) *
+                                              engine.MIX_RATE * static_cast<double>(0.001f));
 }
 
 void player_set_file_callbacks(StreamOpenFn open, StreamCloseFn close, StreamReadFn read,
@@ -80,7 +79,8 @@ bool player_start(Song* song) {
     // On failure the current song and the records stay until player_stop.
     if (!audio_device_open(engine.device)) return false;
     player_allocate_ring();
-    for (int i = 0; i < engine.block_count; ++i) player_fill_block();
+    for (int i = 0; i < engine.block_count; ++i)
+        player_fill_block();
     audio_device_play_loop(engine.device, engine.output_buffer,
                            static_cast<uint32_t>(engine.ring_frames) * AUDIO_BYTES_PER_FRAME);
     engine.stop_requested = 0;
@@ -94,9 +94,11 @@ bool player_start(Song* song) {
 bool player_stop(Song* song) {
     if (song == nullptr) return false;
     engine.stop_requested = 1;
-    while (engine.mixing) std::this_thread::yield();
+    while (engine.mixing)
+        std::this_thread::yield();
     if (engine.thread.joinable()) {
-        while (!engine.thread_finished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!engine.thread_finished)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         engine.thread.join();
     }
     engine.mix_buffer = nullptr;
@@ -119,8 +121,16 @@ PositionRecord player_get_position(Song* song) {
     return position_record_read(engine.position_records[engine.play_block]);
 }
 
-int32_t player_get_order(Song* song) { return player_get_position(song).order; }
-int32_t player_get_row(Song* song) { return player_get_position(song).row; }
-int32_t player_get_time_ms(Song* song) { return player_get_position(song).time_ms; }
+int32_t player_get_order(Song* song) {
+    return player_get_position(song).order;
+}
+int32_t player_get_row(Song* song) {
+    return player_get_position(song).row;
+}
+int32_t player_get_time_ms(Song* song) {
+    return player_get_position(song).time_ms;
+}
 
-const char* player_device_error() { return engine.device.error; }
+const char* player_device_error() {
+    return engine.device.error;
+}

@@ -11,9 +11,15 @@ struct SamplePosition {
 
 constexpr uint64_t FRAME_UNITS = uint64_t{1} << 32;
 
-inline SamplePosition position_of_frame(uint32_t frame) { return {frame * FRAME_UNITS}; }
-inline uint32_t position_whole(SamplePosition p) { return static_cast<uint32_t>(p.value >> 32); }
-inline uint32_t position_fraction(SamplePosition p) { return static_cast<uint32_t>(p.value); }
+inline SamplePosition position_of_frame(uint32_t frame) {
+    return {frame * FRAME_UNITS};
+}
+inline uint32_t position_whole(SamplePosition p) {
+    return static_cast<uint32_t>(p.value >> 32);
+}
+inline uint32_t position_fraction(SamplePosition p) {
+    return static_cast<uint32_t>(p.value);
+}
 
 // The interpolation weight: the fraction's upper 31 bits as a number in [0, 1).
 inline double position_weight(SamplePosition p) {

@@ -17,7 +17,7 @@ struct Voice {
     int32_t mix_volume;
     int32_t mix_pan;
     int32_t start_offset;
-    Sample* sample; // null: idle
+    Sample* sample;       // null: idle
     int32_t target_left;  // gain target of output channel 0, gain = value / 255
     int32_t target_right; // gain target of output channel 1
     uint32_t position;

@@ -28,7 +28,8 @@ class Mixer : public ::testing::Test {
 
 std::vector<int16_t> ramp_values(size_t count, int16_t scale = 1) {
     std::vector<int16_t> v(count);
-    for (size_t i = 0; i < count; ++i) v[i] = static_cast<int16_t>(i * scale);
+    for (size_t i = 0; i < count; ++i)
+        v[i] = static_cast<int16_t>(i * scale);
     return v;
 }
 
@@ -100,7 +101,8 @@ TEST_F(Mixer, NoteFadesInLinearlyOverTheRampAndSettlesOnItsTargets) {
     }
     float settled = out[2 * 128];
     EXPECT_NEAR(settled, full, 0.001);
-    for (int frame = 128; frame < 132; ++frame) EXPECT_EQ(out[2 * frame], settled) << frame;
+    for (int frame = 128; frame < 132; ++frame)
+        EXPECT_EQ(out[2 * frame], settled) << frame;
 
     const Voice& v = engine.voices[0];
     EXPECT_EQ(v.current_left, 127 * 256);
@@ -169,7 +171,8 @@ TEST_F(Mixer, UnloopedSampleEndsAndLeavesTheRestOfTheSpanUntouched) {
     settle_gains(engine.voices[0], 255, 255);
     std::vector<float> out = mix(1200, 0.5f);
 
-    for (int frame = 0; frame < 1000; ++frame) EXPECT_EQ(out[2 * frame], frame + 1.5f) << frame;
+    for (int frame = 0; frame < 1000; ++frame)
+        EXPECT_EQ(out[2 * frame], frame + 1.5f) << frame;
     for (int frame = 1000; frame < 1200; ++frame) {
         EXPECT_EQ(out[2 * frame], 0.5f) << frame;
         EXPECT_EQ(out[2 * frame + 1], 0.5f) << frame;
@@ -186,7 +189,8 @@ TEST_F(Mixer, EmptySampleGoesIdleWithoutReadingAnything) {
     engine.voices[0] = playing_voice(&empty_sample, 0, 0, 1, 0);
     settle_gains(engine.voices[0], 255, 255);
     std::vector<float> out = mix(16, 0.5f);
-    for (float value : out) EXPECT_EQ(value, 0.5f);
+    for (float value : out)
+        EXPECT_EQ(value, 0.5f);
     EXPECT_EQ(engine.voices[0].sample, nullptr);
 }
 
@@ -284,7 +288,8 @@ TEST_F(Mixer, PingPongLoopAtFrameZeroReadsNothingBeforeTheSample) {
 // The forward wrap as a loop of subtractions, for loops long enough to run it in a test.
 uint32_t wrap_by_subtraction(uint32_t position, uint32_t loop_start, uint32_t loop_length) {
     uint32_t end = loop_start + loop_length;
-    do position -= loop_length;
+    do
+        position -= loop_length;
     while (position >= end);
     return position;
 }
@@ -335,7 +340,8 @@ TEST_F(Mixer, DegenerateLoopsAndStepsNeitherHangNorDivideByZero) {
     TestSample looped;
     make_sample(looped, std::vector<int16_t>(20, 100), LOOP_FORWARD, 0, 20);
     engine.voices[2] = playing_voice(&looped.sample, 3, 0, 0, 100);
-    for (int i = 0; i < 3; ++i) settle_gains(engine.voices[i], 255, 255);
+    for (int i = 0; i < 3; ++i)
+        settle_gains(engine.voices[i], 255, 255);
 
     mix(884);
     EXPECT_EQ(engine.voices[0].sample, nullptr); // a loop of no length ends like no loop
@@ -347,16 +353,18 @@ TEST_F(Mixer, DegenerateLoopsAndStepsNeitherHangNorDivideByZero) {
 TEST(MixerToPcm16, RoundsToNearestEvenAndClamps) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::pair<float, int16_t>> cases = {
-        {40000.0f, 32767},  {-40000.0f, -32768}, {2.5f, 2},          {3.5f, 4},
-        {-2.5f, -2},        {-3.5f, -4},         {0.49f, 0},         {-0.5f, 0},
-        {32767.4f, 32767},  {32767.5f, 32767},   {-32768.5f, -32768}, {-32767.6f, -32768},
-        {1234.0f, 1234},    {inf, 32767},        {-inf, -32768},      {-1.5f, -2},
+        {40000.0f, 32767}, {-40000.0f, -32768}, {2.5f, 2},           {3.5f, 4},
+        {-2.5f, -2},       {-3.5f, -4},         {0.49f, 0},          {-0.5f, 0},
+        {32767.4f, 32767}, {32767.5f, 32767},   {-32768.5f, -32768}, {-32767.6f, -32768},
+        {1234.0f, 1234},   {inf, 32767},        {-inf, -32768},      {-1.5f, -2},
     };
     std::vector<float> src;
-    for (const auto& c : cases) src.push_back(c.first);
+    for (const auto& c : cases)
+        src.push_back(c.first);
     std::vector<int16_t> dst(src.size(), 99);
     mixer_to_pcm16(dst.data(), src.data(), static_cast<int32_t>(src.size() / 2));
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(dst[i], cases[i].second) << src[i];
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(dst[i], cases[i].second) << src[i];
 }
 
 TEST(MixerToPcm16, WritesNothingForNoFramesOrANullPointer) {
@@ -366,7 +374,8 @@ TEST(MixerToPcm16, WritesNothingForNoFramesOrANullPointer) {
     mixer_to_pcm16(dst, src, -2);
     mixer_to_pcm16(nullptr, src, 2);
     mixer_to_pcm16(dst, nullptr, 2);
-    for (int16_t value : dst) EXPECT_EQ(value, 9);
+    for (int16_t value : dst)
+        EXPECT_EQ(value, 9);
 }
 
 } // namespace

@@ -42,8 +42,8 @@ inline void make_sample(TestSample& t, const std::vector<int16_t>& values, uint8
 }
 
 // A voice playing `sample` forward at `step` (16.16 is enough here: whole and fraction).
-inline Voice playing_voice(Sample* sample, uint32_t position, uint32_t position_frac,
-                           uint32_t step, uint32_t step_frac) {
+inline Voice playing_voice(Sample* sample, uint32_t position, uint32_t position_frac, uint32_t step,
+                           uint32_t step_frac) {
     Voice v = {};
     v.sample = sample;
     v.position = position;
@@ -73,7 +73,8 @@ inline void start_gains(Voice& v, int32_t left, int32_t right) {
 }
 
 inline void clear_voices() {
-    for (Voice& v : engine.voices) v = Voice{};
+    for (Voice& v : engine.voices)
+        v = Voice{};
 }
 
 // A song with no patterns that ticks through `handler`, at `bpm` throughout.
