@@ -1,0 +1,55 @@
+// File callbacks over a module file on disk.
+#include "driver/file_stream.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "driver/stream_position.h"
+
+void* filestream_open(const void* name) {
+    std::FILE* file = std::fopen(static_cast<const char*>(name), "rb");
+    if (!file) return nullptr;
+    // Only regular files have a size to clamp against (not directories, pipes or devices).
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > INT32_MAX) {
+        std::fclose(file);
+        return nullptr;
+    }
+    auto* stream = static_cast<FileStream*>(std::calloc(1, sizeof(FileStream)));
+    if (!stream) {
+        std::fclose(file);
+        return nullptr;
+    }
+    stream->file = file;
+    stream->size = static_cast<int32_t>(status.st_size);
+    return stream;
+}
+
+void filestream_close(void* stream) {
+    auto* s = static_cast<FileStream*>(stream);
+    std::fclose(s->file);
+    std::free(s);
+}
+
+int32_t filestream_read(uint8_t* dst, int32_t length, void* stream) {
+    auto* s = static_cast<FileStream*>(stream);
+    length = stream_read_length(s->position, length, s->size);
+    if (length <= 0) return 0;
+    if (std::fseek(s->file, s->position, SEEK_SET) != 0) return 0;
+    // A file that shrank since it was opened yields fewer bytes: count only those.
+    auto copied = static_cast<int32_t>(std::fread(dst, 1, static_cast<size_t>(length), s->file));
+    s->position += copied;
+    return copied;
+}
+
+void* filestream_seek(void* stream, int32_t offset, int32_t mode) {
+    auto* s = static_cast<FileStream*>(stream);
+    s->position = stream_seek_position(s->position, s->size, offset, mode);
+    return stream;
+}
+
+int32_t filestream_tell(void* stream) {
+    return static_cast<FileStream*>(stream)->position;
+}

@@ -1,0 +1,159 @@
+// Creating a Song from an XM module: the file header and order table, then the patterns and
+// the instruments; and releasing a Song.
+#include "replay/module_loader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "player/playback_engine.h"
+#include "player/player.h"
+#include "replay/module_instruments.h"
+#include "replay/module_patterns.h"
+#include "replay/module_reader.h"
+#include "replay/stream.h"
+#include "replay/tick_sequencer.h"
+
+namespace {
+
+constexpr int64_t HEADER_SIZE_OFFSET = 60;
+// The header size counts itself and the 16 bytes of lengths, counts, flags, speed and BPM
+// that come before the order table.
+constexpr uint32_t HEADER_FIELDS_SIZE = 20;
+const FilePlace IN_HEADER{"the header"};
+
+// Reads the file header into the song; `stored_pattern_count` receives the number of patterns
+// the file holds. Leaves the stream at the first pattern.
+bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
+    // Header size, song length, restart position, channels and patterns.
+    uint8_t counts[12];
+    if (!reader_seek(reader, HEADER_SIZE_OFFSET, IN_HEADER) ||
+        !reader_read(reader, counts, sizeof counts, IN_HEADER))
+        return false;
+    uint32_t header_size = read_le32(counts);
+    uint32_t song_length = read_le16(counts + 4);
+    uint32_t restart_position = read_le16(counts + 6);
+    uint32_t channel_count = read_le16(counts + 8);
+    stored_pattern_count = read_le16(counts + 10);
+    if (header_size < HEADER_FIELDS_SIZE)
+        return reader_fail(reader, "header size %u, at least %u", header_size, HEADER_FIELDS_SIZE);
+
+    // Instrument count, flags, speed, BPM and the order table: as much of these 264 bytes as
+    // the header holds (all of them in a header of 276 bytes or more); the rest stays 0.
+    uint8_t block[8 + ORDER_TABLE_SIZE] = {};
+    int64_t block_in_header = std::min<int64_t>(sizeof block, int64_t{header_size} - 12);
+    if (!reader_read(reader, block, block_in_header, IN_HEADER)) return false;
+    uint32_t instrument_count = read_le16(block);
+    uint32_t orders_in_header = std::min<uint32_t>(ORDER_TABLE_SIZE, header_size - 20);
+
+    if (channel_count == 0) return reader_fail(reader, "no channels");
+    if (channel_count > MAX_CHANNELS)
+        return reader_fail(reader, "%u channels, at most %d", channel_count, MAX_CHANNELS);
+    if (song_length == 0) return reader_fail(reader, "song length 0");
+    // The order table has 256 entries: a longer song plays those.
+    song_length = std::min<uint32_t>(song_length, ORDER_TABLE_SIZE);
+    if (song_length > orders_in_header)
+        return reader_fail(reader, "song length %u, but the header holds %u orders", song_length,
+                           orders_in_header);
+    if (restart_position >= song_length) restart_position = 0;
+    // A tempo of 0 BPM would make every tick infinitely long.
+    if (read_le16(block + 6) == 0) return reader_fail(reader, "BPM 0");
+    // Cells name instruments 1..128 only; instruments beyond them can never sound.
+    instrument_count = std::min<uint32_t>(instrument_count, MAX_INSTRUMENTS);
+
+    song->song_length = static_cast<int16_t>(song_length);
+    song->restart_position = static_cast<int16_t>(restart_position);
+    song->channel_count = static_cast<int16_t>(channel_count);
+    song->instrument_count = static_cast<int16_t>(instrument_count);
+    song->flags = read_le16(block + 2);
+    song->default_speed = read_le16(block + 4);
+    song->default_bpm = read_le16(block + 6);
+    std::memcpy(song->order_table, block + 8, ORDER_TABLE_SIZE);
+    return reader_seek(reader, HEADER_SIZE_OFFSET + header_size, IN_HEADER);
+}
+
+bool load(Song* song, StreamHandle* stream, std::string* reason) {
+    ModuleReader reader{stream, 0, reason};
+    stream_seek(stream, 0, STREAM_SEEK_END);
+    reader.size = stream_tell(stream);
+    stream_seek(stream, 0, STREAM_SEEK_START);
+
+    char magic[XM_MAGIC_LENGTH];
+    if (stream_read(magic, XM_MAGIC_LENGTH, stream) != XM_MAGIC_LENGTH ||
+        std::memcmp(magic, XM_MAGIC, XM_MAGIC_LENGTH) != 0)
+        return reader_fail(reader, "not an XM module");
+    song->tick_handler = song_tick;
+    song->default_global_volume = 64;
+
+    int stored_pattern_count = 0;
+    return load_header(reader, song, stored_pattern_count) &&
+           module_load_patterns(reader, song, stored_pattern_count) &&
+           module_load_instruments(reader, song);
+}
+
+Song* create(const void* source, SampleLoadHook hook, std::string* reason) {
+    auto* song = static_cast<Song*>(std::calloc(1, sizeof(Song)));
+    if (!song) {
+        if (reason) *reason = "out of memory";
+        return nullptr;
+    }
+    StreamHandle* stream = stream_open(source);
+    if (!stream) {
+        std::free(song);
+        if (reason) *reason = "cannot open the module";
+        return nullptr;
+    }
+    song->sample_load_hook = hook;
+    bool loaded = load(song, stream, reason);
+    stream_close(stream);
+    if (!loaded) {
+        song_free(song);
+        return nullptr;
+    }
+    return song;
+}
+
+} // namespace
+
+Song* song_create(const void* source, SampleLoadHook hook) {
+    return create(source, hook, nullptr);
+}
+
+Song* song_create(const void* source, SampleLoadHook hook, std::string& reason) {
+    return create(source, hook, &reason);
+}
+
+bool song_load(Song* song, StreamHandle* stream) {
+    return load(song, stream, nullptr);
+}
+
+bool song_load(Song* song, StreamHandle* stream, std::string& reason) {
+    return load(song, stream, &reason);
+}
+
+bool song_free(Song* song) {
+    if (!song) return false;
+    // The output thread may be inside a block fill that reads this song.
+    while (engine.mixing.load()) {
+    }
+    player_stop(song);
+    if (song->instruments) {
+        for (int i = 0; i < song->instrument_count; ++i) {
+            Instrument& instrument = song->instruments[i];
+            // Slots from sample_count on hold the shared empty sample, which is never freed.
+            for (uint32_t j = 0; j < instrument.sample_count; ++j) {
+                if (!instrument.samples[j]) continue;
+                std::free(instrument.samples[j]->data);
+                std::free(instrument.samples[j]);
+            }
+        }
+        std::free(song->instruments);
+    }
+    if (song->patterns) {
+        for (int i = 0; i < song->pattern_count; ++i)
+            std::free(song->patterns[i].cells);
+        std::free(song->patterns);
+    }
+    std::free(song);
+    return true;
+}

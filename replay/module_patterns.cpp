@@ -1,0 +1,110 @@
+// Reading a module's patterns: a 9-byte header each, then packed cells decoded row by row,
+// channel by channel.
+#include "replay/module_patterns.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "replay/module_reader.h"
+#include "replay/song.h"
+
+namespace {
+
+constexpr int PATTERN_HEADER_SIZE = 9;
+// Order table entries are bytes: patterns from 256 on can never be played.
+constexpr int MAX_PLAYABLE_PATTERNS = ORDER_TABLE_SIZE;
+// A pattern without cell data costs 9 bytes of file whatever its row count; the rows it gets
+// are limited to what a tracker can show, so that a small file cannot claim gigabytes.
+constexpr int MAX_EMPTY_PATTERN_ROWS = 256;
+constexpr uint8_t FILE_NOTE_KEY_OFF = 97;
+constexpr uint8_t MAX_EFFECT = 35;
+constexpr uint8_t MAX_CELL_INSTRUMENT = 128;
+
+// Brings a cell's values into the ranges the song model holds.
+void normalize_cell(Cell& cell) {
+    if (cell.note == FILE_NOTE_KEY_OFF)
+        cell.note = NOTE_KEY_OFF;
+    else if (cell.note > FILE_NOTE_KEY_OFF && cell.note != NOTE_KEY_OFF)
+        cell.note = 0; // beyond the keyboard: no note
+    if (cell.instrument > MAX_CELL_INSTRUMENT) cell.instrument = 0;
+    if (cell.effect > MAX_EFFECT) cell.effect = cell.param = 0;
+}
+
+// One packed cell. A first byte with bit 7 set says which of the five fields follow (bits 0
+// to 4: note, instrument, volume, effect, parameter); otherwise it is the note and the other
+// four fields follow.
+bool read_cell(ModuleReader& reader, Cell& cell, const FilePlace& place) {
+    uint8_t first;
+    if (!reader_read_byte(reader, first, place)) return false;
+    if (first & 0x80) {
+        uint8_t* fields[] = {&cell.note, &cell.instrument, &cell.volume, &cell.effect, &cell.param};
+        for (int field = 0; field < 5; ++field)
+            if ((first >> field & 1) && !reader_read_byte(reader, *fields[field], place))
+                return false;
+    } else {
+        uint8_t rest[4];
+        if (!reader_read(reader, rest, sizeof rest, place)) return false;
+        cell = {first, rest[0], rest[1], rest[2], rest[3]};
+    }
+    normalize_cell(cell);
+    return true;
+}
+
+Cell* allocate_cells(int rows, int channel_count) {
+    return static_cast<Cell*>(std::calloc(static_cast<size_t>(rows) * channel_count, sizeof(Cell)));
+}
+
+// Reads pattern `index`; a pattern the order table cannot reach is read past but not kept.
+bool load_pattern(ModuleReader& reader, Song* song, int index) {
+    const FilePlace place{"pattern %d", index};
+    uint8_t header[PATTERN_HEADER_SIZE];
+    if (!reader_read(reader, header, sizeof header, place)) return false;
+    int rows = read_le16(header + 5);
+    int packed_size = read_le16(header + 7);
+    int64_t cell_count = int64_t{rows} * song->channel_count;
+    // Every packed cell takes at least one byte.
+    if (packed_size != 0 && cell_count > reader_remaining(reader))
+        return reader_fail(reader, "file ends inside pattern %d", index);
+
+    Cell* cells = nullptr;
+    if (index < song->pattern_count) {
+        Pattern& pattern = song->patterns[index];
+        // A pattern of 0 rows holds nothing, like a pattern the file lacks, and gets the same
+        // 64 empty rows, so that the replay always has a row to be on.
+        pattern.rows = rows == 0          ? DEFAULT_PATTERN_ROWS
+                       : packed_size == 0 ? std::min(rows, MAX_EMPTY_PATTERN_ROWS)
+                                          : rows;
+        pattern.cells = allocate_cells(pattern.rows, song->channel_count);
+        if (!pattern.cells) return reader_fail(reader, "out of memory");
+        cells = pattern.cells;
+    }
+    if (packed_size == 0) return true;
+    // Exactly rows x channels cells follow; the packed size is not used to bound them.
+    Cell unkept{};
+    for (int64_t k = 0; k < cell_count; ++k)
+        if (!read_cell(reader, cells ? cells[k] : unkept, place)) return false;
+    return true;
+}
+
+} // namespace
+
+bool module_load_patterns(ModuleReader& reader, Song* song, int stored_pattern_count) {
+    song->used_pattern_count = 0;
+    for (int i = 0; i < song->song_length; ++i)
+        song->used_pattern_count = std::max(song->used_pattern_count, song->order_table[i] + 1);
+    int pattern_count =
+        std::max(std::min(stored_pattern_count, MAX_PLAYABLE_PATTERNS), song->used_pattern_count);
+    song->patterns = static_cast<Pattern*>(std::calloc(pattern_count, sizeof(Pattern)));
+    if (!song->patterns && pattern_count > 0) return reader_fail(reader, "out of memory");
+    song->pattern_count = pattern_count;
+
+    for (int i = 0; i < stored_pattern_count; ++i)
+        if (!load_pattern(reader, song, i)) return false;
+    for (int i = stored_pattern_count; i < song->used_pattern_count; ++i) {
+        Pattern& pattern = song->patterns[i];
+        pattern.rows = DEFAULT_PATTERN_ROWS;
+        pattern.cells = allocate_cells(pattern.rows, song->channel_count);
+        if (!pattern.cells) return reader_fail(reader, "out of memory");
+    }
+    return true;
+}

@@ -1,0 +1,44 @@
+// Checked reads for the module loader: every read and seek must stay inside the file, and a
+// load that fails says why in one line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct StreamHandle;
+
+struct ModuleReader {
+    StreamHandle* stream;
+    int64_t size;        // bytes in the file; bounds every seek and every allocation
+    std::string* reason; // receives the failure message; may be null
+};
+
+// Where a read happens, named in a failure message as "file ends inside <place>"; `format`
+// takes up to two numbers ("pattern %d", "sample %d of instrument %d"). Formatted only on failure.
+struct FilePlace {
+    const char* format;
+    int first = 0;
+    int second = 0;
+};
+
+// Records the formatted message as the reason and returns false.
+bool reader_fail(ModuleReader& reader, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+bool reader_read(ModuleReader& reader, void* dst, int64_t length, const FilePlace& place);
+bool reader_read_byte(ModuleReader& reader, uint8_t& byte, const FilePlace& place);
+// Moves to an absolute offset, which must lie inside the file.
+bool reader_seek(ModuleReader& reader, int64_t position, const FilePlace& place);
+// Moves forward by `count` bytes, which must stay inside the file.
+bool reader_skip(ModuleReader& reader, int64_t count, const FilePlace& place);
+int64_t reader_position(const ModuleReader& reader);
+int64_t reader_remaining(const ModuleReader& reader);
+
+inline uint16_t read_le16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+inline uint32_t read_le32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
