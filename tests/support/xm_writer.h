@@ -55,8 +55,10 @@ struct XmSample {
     int8_t finetune = 0;
     uint8_t panning = 128;
     int8_t relative_note = 0;
-    std::optional<uint32_t> length_bytes;     // stored in place of the data's length
-    std::optional<std::vector<uint8_t>> data; // stored in place of the delta-coded values
+    std::optional<uint32_t> length_bytes;      // stored in place of the data's length
+    std::optional<uint32_t> loop_start_bytes;  // stored in place of loop_start
+    std::optional<uint32_t> loop_length_bytes; // stored in place of loop_length
+    std::optional<std::vector<uint8_t>> data;  // stored in place of the delta-coded values
 };
 
 struct XmInstrument {
@@ -244,8 +246,8 @@ inline std::vector<uint8_t> xm_write(const XmModule& module, XmLayout* layout = 
             uint32_t bytes_per_value = sample.sixteen_bit ? 2 : 1;
             uint32_t stored_length = static_cast<uint32_t>(sample_bytes(sample).size());
             put32(out, sample.length_bytes.value_or(stored_length));
-            put32(out, sample.loop_start * bytes_per_value);
-            put32(out, sample.loop_length * bytes_per_value);
+            put32(out, sample.loop_start_bytes.value_or(sample.loop_start * bytes_per_value));
+            put32(out, sample.loop_length_bytes.value_or(sample.loop_length * bytes_per_value));
             put8(out, sample.volume);
             put8(out, static_cast<uint8_t>(sample.finetune));
             put8(out, sample.loop | (sample.sixteen_bit ? 0x10 : 0));

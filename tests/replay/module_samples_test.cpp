@@ -1,0 +1,311 @@
+// Loading samples: header values, loop types and guards, 8-bit widening, delta decoding, the
+// sample-load hook, and sample data a malformed file lacks.
+#include <gtest/gtest.h>
+
+#include "tests/support/module_loading.h"
+#include "tests/support/xm_writer.h"
+
+using namespace xm;
+
+namespace {
+
+XmModule module_with_samples(std::vector<XmSample> samples) {
+    XmModule module;
+    module.patterns.resize(1);
+    module.instruments.resize(1);
+    module.instruments[0].samples = std::move(samples);
+    return module;
+}
+
+std::vector<int> ramp(int length, int step = 1) {
+    std::vector<int> values(length);
+    for (int k = 0; k < length; ++k)
+        values[k] = (k * step) % 100;
+    return values;
+}
+
+std::vector<int> held_values(const Sample& sample, uint32_t count) {
+    return std::vector<int>(sample.data, sample.data + count);
+}
+
+} // namespace
+
+// Lengths in the header are bytes; loop types come from the type byte.
+TEST(ModuleSamples, HeaderLengthsAndLoopTypes) {
+    struct Case {
+        const char* what;
+        uint8_t loop;
+        bool sixteen_bit;
+        uint32_t length_bytes, loop_start, loop_length; // as stored, in bytes
+        uint8_t loop_type;
+        uint32_t length, held_loop_start, held_loop_length; // held, in samples
+    };
+    const Case cases[] = {
+        {"no loop", 0, false, 100, 10, 20, LOOP_NONE, 100, 0, 100},
+        {"forward loop", 1, false, 100, 10, 20, LOOP_FORWARD, 100, 10, 20},
+        {"ping-pong loop", 2, false, 100, 10, 20, LOOP_PINGPONG, 100, 10, 20},
+        {"both loop bits are ping-pong", 3, false, 100, 10, 20, LOOP_PINGPONG, 100, 10, 20},
+        {"a loop of length 0 is no loop", 1, false, 100, 10, 0, LOOP_NONE, 100, 0, 100},
+        {"16-bit values are two bytes", 1, true, 200, 20, 40, LOOP_FORWARD, 100, 10, 20},
+        {"16-bit without loop", 0, true, 1000, 0, 0, LOOP_NONE, 500, 0, 500},
+        {"16-bit loop of one byte is no loop", 2, true, 200, 20, 1, LOOP_NONE, 100, 0, 100},
+        {"a loop to the very end", 1, false, 100, 0, 100, LOOP_FORWARD, 100, 0, 100},
+        {"a loop past the end is cut there", 1, false, 100, 90, 50, LOOP_FORWARD, 100, 90, 10},
+        {"a huge loop length is cut", 2, false, 100, 1, 0xFFFFFFFF, LOOP_PINGPONG, 100, 1, 99},
+        {"a loop starting at the end is dropped", 1, false, 100, 100, 5, LOOP_NONE, 100, 0, 100},
+        {"a loop starting far beyond is dropped", 2, true, 200, 0xFFFFFFF0, 8, LOOP_NONE, 100, 0,
+         100},
+        {"an empty sample with a loop has none", 1, false, 0, 4, 4, LOOP_NONE, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        XmSample sample;
+        sample.sixteen_bit = c.sixteen_bit;
+        sample.values = ramp(c.length_bytes / (c.sixteen_bit ? 2 : 1));
+        sample.loop = c.loop;
+        sample.loop_start_bytes = c.loop_start;
+        sample.loop_length_bytes = c.loop_length;
+        SongPtr song = load_module(xm_write(module_with_samples({sample})));
+        ASSERT_TRUE(song) << c.what;
+        const Sample& held = *song->instruments[0].samples[0];
+        EXPECT_EQ(held.loop_type, c.loop_type) << c.what;
+        EXPECT_EQ(held.length, c.length) << c.what;
+        EXPECT_EQ(held.loop_start, c.held_loop_start) << c.what;
+        EXPECT_EQ(held.loop_length, c.held_loop_length) << c.what;
+    }
+}
+
+TEST(ModuleSamples, SettingsLandInTheSample) {
+    struct Case {
+        uint8_t volume;
+        int8_t finetune;
+        uint8_t panning;
+        int8_t relative_note;
+        uint8_t held_volume;
+    };
+    for (Case c : {Case{0, 0, 0, 0, 0}, Case{64, -128, 255, -96, 64}, Case{33, 127, 128, 95, 33},
+                   Case{65, -1, 1, 12, 64}, Case{255, 16, 200, -12, 64}}) {
+        XmSample sample;
+        sample.values = {1};
+        sample.volume = c.volume;
+        sample.finetune = c.finetune;
+        sample.panning = c.panning;
+        sample.relative_note = c.relative_note;
+        SongPtr song = load_module(xm_write(module_with_samples({sample})));
+        ASSERT_TRUE(song);
+        const Sample& held = *song->instruments[0].samples[0];
+        EXPECT_EQ(held.volume, c.held_volume) << int{c.volume};
+        EXPECT_EQ(held.finetune, c.finetune);
+        EXPECT_EQ(held.panning, c.panning);
+        EXPECT_EQ(held.relative_note, c.relative_note);
+    }
+}
+
+// The writer stores differences; the loader sums them back, modulo the sample's width, and
+// holds 8-bit values in the high half of 16 bits.
+TEST(ModuleSamples, DeltaCodedDataIsDecodedAndWidened) {
+    const std::vector<int> eight = {0, 1, -1, 127, -128, 127, 100, -100, 0, -128};
+    const std::vector<int> sixteen = {32767, -32768, 0, 1234, -1, -32768, 32767, 0};
+    XmSample narrow;
+    narrow.values = eight;
+    XmSample wide;
+    wide.sixteen_bit = true;
+    wide.values = sixteen;
+    SongPtr song = load_module(xm_write(module_with_samples({narrow, wide})));
+    ASSERT_TRUE(song);
+    const Sample& n = *song->instruments[0].samples[0];
+    const Sample& w = *song->instruments[0].samples[1];
+    std::vector<int> widened;
+    for (int v : eight)
+        widened.push_back(v * 256);
+    EXPECT_EQ(held_values(n, n.length), widened);
+    EXPECT_EQ(held_values(w, w.length), sixteen);
+    EXPECT_EQ(n.data[4], -32768);
+    EXPECT_EQ(n.data[3], 32512);
+    EXPECT_EQ(n.bits, 16);
+    EXPECT_EQ(w.bits, 16);
+    // No loop: the 8 spare values after the data are 0.
+    EXPECT_EQ(held_values(n, n.length + 8), [&] {
+        auto v = widened;
+        v.resize(v.size() + 8, 0);
+        return v;
+    }());
+    EXPECT_EQ(held_values(w, w.length + 8).back(), 0);
+}
+
+// The value just past the loop repeats what the interpolation reaches there.
+TEST(ModuleSamples, LoopGuards) {
+    struct Case {
+        const char* what;
+        uint8_t loop;
+        bool sixteen_bit;
+        uint32_t loop_start, loop_length;
+        int guard_index; // the index whose value the guard repeats; -1: the guard stays 0
+    };
+    const Case cases[] = {
+        {"forward", 1, false, 3, 4, 3},
+        {"ping-pong", 2, false, 3, 4, 6},
+        {"forward, 16-bit", 1, true, 0, 10, 0},
+        {"ping-pong, 16-bit, to the end", 2, true, 2, 8, 9},
+        {"forward to the end", 1, false, 5, 5, 5},
+        {"cut to the end", 1, true, 8, 100, 8},
+        {"one-value ping-pong", 2, false, 9, 1, 9},
+        {"no loop", 0, false, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        XmSample sample;
+        sample.sixteen_bit = c.sixteen_bit;
+        sample.values = c.sixteen_bit ? std::vector<int>{-5000, 1, 2, 3, 4, 5, 6, 7, 8, 30000}
+                                      : std::vector<int>{-50, 1, 2, 3, 4, 5, 6, 7, 8, 100};
+        sample.loop = c.loop;
+        sample.loop_start = c.loop_start;
+        sample.loop_length = c.loop_length;
+        SongPtr song = load_module(xm_write(module_with_samples({sample})));
+        ASSERT_TRUE(song) << c.what;
+        const Sample& held = *song->instruments[0].samples[0];
+        int scale = c.sixteen_bit ? 1 : 256;
+        uint32_t end = held.loop_start + held.loop_length;
+        int expected = c.guard_index < 0 ? 0 : sample.values[c.guard_index] * scale;
+        EXPECT_EQ(held.data[end], expected) << c.what;
+        // The data before the guard is untouched.
+        for (uint32_t k = 0; k < end; ++k)
+            EXPECT_EQ(held.data[k], sample.values[k] * scale);
+    }
+}
+
+TEST(ModuleSamples, AnEmptySampleHasNoData) {
+    XmSample empty;
+    XmSample after;
+    after.values = {7, 8};
+    SongPtr song = load_module(xm_write(module_with_samples({empty, after})));
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->instruments[0].samples[0]->data, nullptr);
+    EXPECT_EQ(song->instruments[0].samples[0]->length, 0u);
+    EXPECT_EQ(song->instruments[0].samples[1]->data[1], 8 * 256);
+}
+
+namespace {
+
+struct HookCall {
+    int32_t byte_count, bits, instrument_index, sample_index;
+    bool zero_filled;
+};
+std::vector<HookCall> hook_calls;
+
+// Records each call, then fills the whole buffer handed to it (length + 8 values) with a
+// pattern that tells instrument, sample and position apart.
+int32_t recording_hook(int16_t* data, int32_t byte_count, int32_t bits, int32_t instrument,
+                       int32_t sample) {
+    int32_t values = byte_count * 8 / bits + 8;
+    bool zero = true;
+    for (int32_t k = 0; k < values; ++k)
+        zero = zero && data[k] == 0;
+    hook_calls.push_back({byte_count, bits, instrument, sample, zero});
+    if (bits == 16)
+        for (int32_t k = 0; k < values; ++k)
+            data[k] = static_cast<int16_t>(1000 * instrument + 100 * sample + k);
+    else
+        for (int32_t k = 0; k < 2 * values; ++k)
+            reinterpret_cast<int8_t*>(data)[k] = static_cast<int8_t>(10 * sample + k);
+    return 12345; // ignored
+}
+
+} // namespace
+
+TEST(ModuleSamples, TheHookFillsEachSampleInOrderWithoutDeltaDecoding) {
+    XmModule module;
+    module.patterns.resize(1);
+    module.instruments.resize(3);
+    XmSample eight;
+    eight.values = ramp(10);
+    XmSample sixteen;
+    sixteen.sixteen_bit = true;
+    sixteen.values = ramp(6);
+    sixteen.loop = 1;
+    sixteen.loop_start = 2;
+    sixteen.loop_length = 3;
+    XmSample empty;
+    module.instruments[0].samples = {eight, sixteen};
+    module.instruments[2].samples = {empty, sixteen, eight};
+    module.instruments[2].fadeout = 9;
+    hook_calls.clear();
+    SongPtr song = load_module(xm_write(module), nullptr, recording_hook);
+    ASSERT_TRUE(song);
+
+    struct Expected {
+        int32_t byte_count, bits, instrument_index, sample_index;
+    };
+    const Expected expected[] = {{10, 8, 0, 0}, {12, 16, 0, 1}, {12, 16, 2, 1}, {10, 8, 2, 2}};
+    ASSERT_EQ(hook_calls.size(), std::size(expected));
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        EXPECT_EQ(hook_calls[k].byte_count, expected[k].byte_count) << k;
+        EXPECT_EQ(hook_calls[k].bits, expected[k].bits) << k;
+        EXPECT_EQ(hook_calls[k].instrument_index, expected[k].instrument_index) << k;
+        EXPECT_EQ(hook_calls[k].sample_index, expected[k].sample_index) << k;
+        EXPECT_TRUE(hook_calls[k].zero_filled) << k;
+    }
+
+    // 16-bit: the hook's values as written, spare values included, but for the loop guard.
+    const Sample& wide = *song->instruments[2].samples[1];
+    for (int k = 0; k < 14; ++k)
+        EXPECT_EQ(wide.data[k], k == 5 ? 2100 + 2 : 2100 + k) << k;
+    // 8-bit: the hook's first `length` bytes, widened; the spare values are 0.
+    const Sample& narrow = *song->instruments[2].samples[2];
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(narrow.data[k], (20 + k) * 256) << k;
+    for (int k = 10; k < 18; ++k)
+        EXPECT_EQ(narrow.data[k], 0) << k;
+    EXPECT_EQ(narrow.bits, 16);
+    // The stored data was skipped: what follows it was read in its place.
+    EXPECT_EQ(song->instruments[2].fadeout, 18);
+}
+
+TEST(ModuleSamples, AFileCutInsideSampleDataSaysWhich) {
+    XmSample sample;
+    sample.values = ramp(50);
+    XmModule module;
+    module.patterns.resize(1);
+    module.instruments.resize(2);
+    module.instruments[0].samples = {sample};
+    module.instruments[1].samples = {sample, sample};
+    XmLayout layout;
+    const std::vector<uint8_t> bytes = xm_write(module, &layout);
+    struct Case {
+        size_t size;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {layout.sample_data[0][0] + 1, "file ends inside sample 0 of instrument 1"},
+        {layout.sample_data[1][0] + 49, "file ends inside sample 0 of instrument 2"},
+        {layout.sample_data[1][1], "file ends inside sample 1 of instrument 2"},
+        {bytes.size() - 1, "file ends inside sample 1 of instrument 2"},
+    };
+    for (SampleLoadHook hook : {SampleLoadHook{nullptr}, SampleLoadHook{recording_hook}}) {
+        ASSERT_TRUE(load_module(bytes, nullptr, hook));
+        for (const Case& c : cases) {
+            std::string reason;
+            EXPECT_FALSE(load_module({bytes.begin(), bytes.begin() + c.size}, &reason, hook))
+                << c.size;
+            EXPECT_EQ(reason, c.reason) << c.size;
+        }
+    }
+}
+
+// A sample that claims more data than the file holds fails before anything is allocated
+// for it, hook or not.
+TEST(ModuleSamples, ASampleLongerThanTheFileFailsTheLoad) {
+    for (uint32_t length : {1000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        for (bool sixteen_bit : {false, true}) {
+            XmSample sample;
+            sample.values = {1, 2, 3};
+            sample.sixteen_bit = sixteen_bit;
+            sample.length_bytes = length;
+            for (SampleLoadHook hook : {SampleLoadHook{nullptr}, SampleLoadHook{recording_hook}}) {
+                hook_calls.clear();
+                std::string reason;
+                EXPECT_FALSE(load_module(xm_write(module_with_samples({sample})), &reason, hook));
+                EXPECT_EQ(reason, "file ends inside sample 0 of instrument 1") << length;
+                EXPECT_TRUE(hook_calls.empty());
+            }
+        }
+    }
+}
