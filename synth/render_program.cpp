@@ -8,9 +8,8 @@
 #include "synth/precomputed_tables.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 #include <iterator>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -75,11 +74,12 @@ void take_parameters(const RenderProgram& program, ActionFrame& frame, const OpD
     if (op.extra & EXTRA_CURVE_A) take_curve(program, frame, frame.curve_a, frame.bparam[1]);
 }
 
-// A length computed in double precision, truncated toward zero; a negative or undefined length
-// is 0 and one beyond the int range is capped.
+// A length computed in double precision, truncated toward zero. A negative, undefined or
+// infinite length (a tempo of 0, say) gives an empty slot; a finite one beyond
+// MAX_SLOT_LENGTH is cut to it.
 int32_t truncated_length(double length) {
-    if (!(length > 0)) return 0;
-    if (length >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (!(length > 0) || std::isinf(length)) return 0;
+    if (length >= MAX_SLOT_LENGTH) return MAX_SLOT_LENGTH;
     return static_cast<int32_t>(length);
 }
 

@@ -7,6 +7,8 @@
 
 constexpr int SLOT_COUNT = 20;
 constexpr int SCRATCH_SLOT = 0; // every action renders here first, then replaces its target
+// The longest buffer an action renders: 2^24 samples, over six minutes at 44100 Hz.
+constexpr int32_t MAX_SLOT_LENGTH = 1 << 24;
 
 // Two parallel arrays: slot s holds length[s] samples at samples[s] (null when empty).
 struct RenderSlots {

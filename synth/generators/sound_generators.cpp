@@ -12,23 +12,17 @@
 
 #include <cmath>
 
-namespace {
-
-// Bends the phase p in [0, 1): warp 0.5 keeps it, 1 gives p^6, 0 gives 1 - (1 - p)^6.
-double warp_phase(double p, double warp) {
+double shaped_oscillator_warp(double p, double warp) {
     if (warp > 0.5) return (std::pow(p, 6.0) * (warp - 0.5) + (1 - warp) * p) * 2;
     return ((1 - std::pow(p - 1, 6.0)) * (0.5 - warp) + warp * p) * 2;
 }
 
-// Thins (shape below 0.5, towards v^5) or fattens (towards 1 - (1 - |v|)^6) a value in [-1, 1].
-double shape_value(double v, double shape) {
+double shaped_oscillator_shape(double v, double shape) {
     if (shape < 0.5) return (std::pow(v, 5.0) * (0.5 - shape) + v * shape) * 2;
     double m = std::fabs(v);
     double s = ((1 - std::pow(m - 1, 6.0)) * (shape - 0.5) + (1 - shape) * m) * 2;
     return v < 0 ? -s : s;
 }
-
-} // namespace
 
 void generate_drum_voice(ActionFrame& frame) {
     const double* f = frame.fparam;
@@ -56,13 +50,13 @@ void generate_drum_voice(ActionFrame& frame) {
 
 void generate_noise(ActionFrame& frame) {
     double v = synth_random_between(-1.0, 1.0);
-    frame.out = shape_value(v, frame.fparam[2]) * frame.fparam[3];
+    frame.out = shaped_oscillator_shape(v, frame.fparam[2]) * frame.fparam[3];
 }
 
 void generate_shaped_oscillator(ActionFrame& frame) {
-    double q = warp_phase(synth_state.phase[0], frame.fparam[1]);
+    double q = shaped_oscillator_warp(synth_state.phase[0], frame.fparam[1]);
     double v = synth_sin_cycle(q);
-    frame.out = shape_value(v, frame.fparam[2]) * frame.fparam[3];
+    frame.out = shaped_oscillator_shape(v, frame.fparam[2]) * frame.fparam[3];
 }
 
 void generate_wave_table_oscillator(ActionFrame& frame) {
