@@ -6,15 +6,18 @@
 RenderSlots render_slots;
 
 void render_phase_print_banner(std::FILE* out) {
-    static const char RULE[] =
-        "=========================================================================\n\n";
-    std::fputs(RULE, out);
-    std::fputs("            KORVEX'08 32-EXE MUSIC\n", out);
-    std::fputs("             \n", out);
-    std::fputs("              ruk/plenk - morvath\n", out);
-    std::fputs("             \n\n", out);
-    std::fputs(RULE, out);
-    std::fflush(out);
+    static const char* const WRITES[] = {
+        "=========================================================================\n\n",
+        "            KORVEX'08 32-EXE MUSIC\n",
+        "             \n",
+        "              ruk/plenk - morvath\n",
+        "             \n\n",
+        "=========================================================================\n\n",
+    };
+    for (const char* text : WRITES) {
+        std::fputs(text, out);
+        std::fflush(out);
+    }
 }
 
 void render_phase_run(std::FILE* out) {

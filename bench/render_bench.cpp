@@ -1,0 +1,83 @@
+// The render phase's cost: the whole embedded render program, and each of its 25 actions on
+// the slots as the actions before it leave them.
+#include "synth/action_frame.h"
+#include "synth/embedded_render_program.h"
+#include "synth/op_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+void copy_slots(const RenderSlots& from, RenderSlots& to) {
+    for (int s = 0; s < SLOT_COUNT; s++) {
+        to.length[s] = from.length[s];
+        to.samples[s].reset();
+        if (from.length[s] == 0) continue;
+        to.samples[s] = std::make_unique<double[]>(static_cast<size_t>(from.length[s]));
+        std::copy_n(from.samples[s].get(), from.length[s], to.samples[s].get());
+    }
+}
+
+void whole_render_program(benchmark::State& state) {
+    for (auto _ : state) {
+        RenderSlots slots;
+        render_program_run(embedded_render_program(), slots, nullptr);
+        benchmark::DoNotOptimize(slots.samples[6].get());
+    }
+}
+
+// Action k alone: the program's first k actions run once to give the slots, the stream
+// positions and the working record that action k starts from.
+void one_action(benchmark::State& state, int k) {
+    const RenderProgram& whole = embedded_render_program();
+    RenderProgram before = whole;
+    before.action_count = k;
+    RenderSlots start;
+    auto frame = std::make_unique<ActionFrame>();
+    render_program_run(before, start, nullptr, *frame);
+
+    RenderProgram action = whole;
+    action.action_count = 1;
+    action.floats += frame->float_cursor;
+    action.float_count -= frame->float_cursor;
+    action.bytes += frame->byte_cursor;
+    action.byte_count -= frame->byte_cursor;
+    action.ints += frame->int_cursor;
+    action.int_count -= frame->int_cursor;
+    action.ops += k;
+    action.targets += k;
+
+    RenderSlots slots;
+    auto working = std::make_unique<ActionFrame>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        copy_slots(start, slots);
+        *working = *frame;
+        state.ResumeTiming();
+        render_program_run(action, slots, nullptr, *working);
+    }
+    state.counters["samples"] = working->out_length;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("render_program/whole", whole_render_program)
+        ->Unit(benchmark::kMillisecond);
+    const RenderProgram& program = embedded_render_program();
+    for (int k = 0; k < program.action_count; k++) {
+        uint8_t op = program.ops[k];
+        char name[96];
+        std::snprintf(name, sizeof name, "render_action/%02d/op_%02x/%s", k, op,
+                      op_describe(op).name);
+        benchmark::RegisterBenchmark(name, one_action, k)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
