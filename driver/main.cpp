@@ -1,14 +1,40 @@
-// Program entry: the render phase, then what the command line asks for.
-#include "driver/command_line.h"
-#include "driver/render_phase.h"
-#include "driver/wav_file.h"
-
-#include <cstdio>
-#include <string>
+// Program entry: the render phase, the load of the song and its playback, live or offline;
+// or what else the command line asks for.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "driver/command_line.h"
+#include "driver/module_source.h"
+#include "driver/playback_phase.h"
+#include "driver/render_command.h"
+#include "driver/render_phase.h"
+#include "driver/song_end.h"
+#include "driver/wav_file.h"
+#include "platform/console.h"
+
 namespace {
+
+constexpr int EXIT_BAD_USE = 2;
+
+bool writable_folder(const std::string& dir) {
+    struct stat info;
+    return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "korvex: %s\n", message.c_str());
+    return EXIT_BAD_USE;
+}
 
 // Writes every non-empty slot N as DIR/slotNN.wav; false after the first failure.
 bool dump_slots(const std::string& dir, std::string& error) {
@@ -24,25 +50,58 @@ bool dump_slots(const std::string& dir, std::string& error) {
     return true;
 }
 
-bool writable_folder(const std::string& dir) {
-    struct stat info;
-    return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           access(dir.c_str(), W_OK | X_OK) == 0;
-}
-
 int run_dump_slots(const std::string& dir) {
     // Checked before rendering so that a wrong folder fails at once.
-    if (!writable_folder(dir)) {
-        std::fprintf(stderr, "korvex: cannot write to folder %s\n", dir.c_str());
-        return 2;
-    }
+    if (!writable_folder(dir)) return fail("cannot write to folder " + dir);
     render_phase_run(stderr);
     std::fputc('\n', stderr);
     std::string error;
-    if (!dump_slots(dir, error)) {
-        std::fprintf(stderr, "korvex: %s\n", error.c_str());
-        return 2;
+    if (!dump_slots(dir, error)) return fail(error);
+    return 0;
+}
+
+// The song to play: a module from disk, or the embedded one with the rendered instruments
+// (after the render phase, whose text goes to `console`).
+Song* load_song(const CommandLine& line, std::FILE* console, int& exit_code) {
+    if (!line.module_path.empty()) {
+        std::string reason;
+        Song* song = module_source_load_file(line.module_path, reason);
+        if (!song) exit_code = fail(line.module_path + ": " + reason);
+        return song;
     }
+    render_phase_run(console);
+    Song* song = module_source_load_embedded(console);
+    if (!song) {
+        std::fputs("Error loading song\n", console);
+        exit_code = 1;
+    }
+    return song;
+}
+
+int run_render(const CommandLine& line) {
+    std::string folder = folder_of(line.render_path);
+    if (!writable_folder(folder)) return fail("cannot write to folder " + folder);
+    int exit_code = 0;
+    Song* song = load_song(line, stderr, exit_code);
+    if (!song) return exit_code;
+    bool from_disk = !line.module_path.empty();
+    if (from_disk) song_end_watch(song);
+    std::fputc('\n', stderr);
+    std::string error;
+    if (!render_command_run(song, line.render_path, line.seconds, from_disk, error))
+        return fail(error);
+    return 0;
+}
+
+int run_live(const CommandLine& line) {
+    console_open();
+    int exit_code = 0;
+    Song* song = load_song(line, stdout, exit_code);
+    if (!song) return exit_code;
+    // A module from disk stops at its end; the embedded song plays to the time limit.
+    bool from_disk = !line.module_path.empty();
+    if (from_disk) song_end_watch(song);
+    playback_phase_run(song, line.seconds, from_disk);
     return 0;
 }
 
@@ -50,15 +109,12 @@ int run_dump_slots(const std::string& dir) {
 
 int main(int argc, char** argv) {
     CommandLine line = command_line_parse(argc, argv);
-    if (!line.valid) {
-        std::fprintf(stderr, "korvex: %s\n", line.error.c_str());
-        return 2;
-    }
+    if (!line.valid) return fail(line.error);
     if (line.help) {
         std::fputs(command_line_usage(), stdout);
         return 0;
     }
     if (!line.dump_slots_dir.empty()) return run_dump_slots(line.dump_slots_dir);
-    render_phase_run(stdout);
-    return 0;
+    if (!line.render_path.empty()) return run_render(line);
+    return run_live(line);
 }

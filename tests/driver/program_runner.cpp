@@ -43,6 +43,26 @@ int finish(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A terminal as a shell leaves it: line editing and echo on, but output passed unchanged
+// (no newline translation) so that the program's bytes can be compared exactly.
+termios cooked_terminal() {
+    termios settings{};
+    settings.c_iflag = ICRNL | IXON;
+    settings.c_oflag = 0;
+    settings.c_cflag = CS8 | CREAD | CLOCAL;
+    settings.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+    settings.c_cc[VINTR] = 3;
+    settings.c_cc[VQUIT] = 28;
+    settings.c_cc[VERASE] = 127;
+    settings.c_cc[VKILL] = 21;
+    settings.c_cc[VEOF] = 4;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    cfsetispeed(&settings, B38400);
+    cfsetospeed(&settings, B38400);
+    return settings;
+}
+
 bool same_settings(const termios& a, const termios& b) {
     return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -61,7 +81,8 @@ ProgramRun run_in_terminal(const std::vector<std::string>& args,
                            double timeout_seconds) {
     ProgramRun run;
     int master = -1;
-    pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    termios settings = cooked_terminal();
+    pid_t child = forkpty(&master, nullptr, &settings, nullptr);
     if (child == 0) exec_program(args, environment);
     if (child < 0) return run;
 

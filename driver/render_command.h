@@ -1,0 +1,17 @@
+// korvex --render: the performance rendered offline into a 16-bit stereo WAV file.
+#pragma once
+
+#include <string>
+
+struct Song;
+
+// Renders `song` from its start block by block, exactly as the device would play it, until
+// and including the first block whose song time passes `limit_seconds` or, with
+// `stop_at_song_end`, in which the song ends; writes the WAV whole or not at all and frees the
+// song. Progress goes to standard error. False with a one-line `error` when the file cannot be
+// written.
+bool render_command_run(Song* song, const std::string& path, double limit_seconds,
+                        bool stop_at_song_end, std::string& error);
+
+// The smallest song time in milliseconds at which the status line's test passes the limit.
+int32_t render_limit_ms(double limit_seconds);

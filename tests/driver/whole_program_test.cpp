@@ -1,0 +1,198 @@
+// The real korvex binary, run as a person would: under a terminal with a silent sound device,
+// with no device at all, and rendering offline.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/driver/program_runner.h"
+
+namespace {
+
+const std::string RULE =
+    "=========================================================================\n\n";
+
+// The banner and the render progress: what every run of the canonical program starts with.
+std::string expected_start() {
+    std::string text = RULE + "            KORVEX'08 32-EXE MUSIC\n" + "             \n" +
+                       "              ruk/plenk - morvath\n" + "             \n\n" + RULE;
+    for (int action = 0; action < 25; action++)
+        text += "Render action no." + std::to_string(action) + "\r" + std::string(21, ' ');
+    return text + "++++++";
+}
+
+// Answers with Escape once `lines` status lines have appeared.
+std::function<std::string(const std::string&)> escape_after(int lines) {
+    auto seen = std::make_shared<int>(0);
+    auto scanned = std::make_shared<size_t>(0);
+    auto sent = std::make_shared<bool>(false);
+    return [=](const std::string& output) -> std::string {
+        for (size_t at = output.find("ord ", *scanned); at != std::string::npos;
+             at = output.find("ord ", at + 4))
+            ++*seen;
+        *scanned = output.size() >= 3 ? output.size() - 3 : 0;
+        if (*sent || *seen < lines) return "";
+        *sent = true;
+        return "\x1b";
+    };
+}
+
+struct StatusLine {
+    int order, row;
+    double seconds;
+    bool tick;
+};
+
+// Splits the text after the "+" marks into status lines; checks each line's exact form.
+std::vector<StatusLine> status_lines(const std::string& text) {
+    static const std::regex line_form(
+        R"(ord ([ \d]\d|\d{3}) row ([ \d]\d|\d{3}) seconds ([ \d]{2}\d\.\d\d) (TICK| {19})      )");
+    std::vector<StatusLine> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\r'); end != std::string::npos; end = text.find('\r', start)) {
+        std::string line = text.substr(start, end - start);
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(line, match, line_form)) << "status line: '" << line << "'";
+        if (match.size() == 5)
+            lines.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stod(match[3]),
+                             match[4] == "TICK"});
+        start = end + 1;
+    }
+    EXPECT_EQ(text.substr(start), "\n") << "the run ends with one newline after the last line";
+    return lines;
+}
+
+std::string temporary_path(const std::string& name) {
+    return testing::TempDir() + "korvex_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(WholeProgram, PlaysUnderATerminalUntilEscape) {
+    ProgramRun run = run_in_terminal({}, {"SDL_AUDIODRIVER=dummy"}, escape_after(200), 300);
+    ASSERT_EQ(run.exit_code, 0) << run.output.substr(0, 2000);
+    EXPECT_TRUE(run.terminal_restored);
+    std::string start = expected_start();
+    ASSERT_EQ(run.output.substr(0, start.size()), start);
+
+    std::vector<StatusLine> lines = status_lines(run.output.substr(start.size()));
+    ASSERT_GE(lines.size(), 200u);
+    bool time_moved = false;
+    for (size_t i = 0; i < lines.size(); i++) {
+        EXPECT_EQ(lines[i].tick, lines[i].row % 8 == 0);
+        if (i > 0) EXPECT_GE(lines[i].seconds, lines[i - 1].seconds);
+        time_moved = time_moved || lines[i].seconds > 0.0;
+    }
+    EXPECT_TRUE(time_moved) << "the song time advances while the device plays";
+}
+
+TEST(WholeProgram, WithoutASoundDeviceShowsTheStartUntilEscape) {
+    ProgramRun run =
+        run_in_terminal({}, {"SDL_AUDIODRIVER=no-such-driver"}, escape_after(50), 300);
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.terminal_restored);
+    std::string start = expected_start();
+    ASSERT_EQ(run.output.substr(0, start.size()), start);
+    // SDL's reason goes to standard error, which shares the terminal; it is one line.
+    std::string rest = run.output.substr(start.size());
+    size_t first_status = rest.find("ord ");
+    ASSERT_NE(first_status, std::string::npos);
+    std::string reason = rest.substr(0, first_status);
+    EXPECT_NE(reason.find("korvex: no sound: "), std::string::npos) << reason;
+    std::vector<StatusLine> lines = status_lines(rest.substr(first_status));
+    ASSERT_GE(lines.size(), 50u);
+    for (const StatusLine& line : lines) {
+        EXPECT_EQ(line.order, 0);
+        EXPECT_EQ(line.row, 0);
+        EXPECT_EQ(line.seconds, 0.0);
+        EXPECT_TRUE(line.tick);
+    }
+}
+
+TEST(WholeProgram, LivePlayOnTheDiskDeviceIsTheOfflineRender) {
+    std::string live_path = temporary_path("live.raw");
+    std::string render_path = temporary_path("render.wav");
+    ProgramRun render = run_with_pipes({"--render", render_path, "--seconds", "6"}, {}, 300);
+    ASSERT_EQ(render.exit_code, 0) << render.errors;
+    std::string wav = file_bytes(render_path);
+    ASSERT_GT(wav.size(), 44u);
+    std::string offline = wav.substr(44);
+
+    // The disk device writes what it plays, in real time; Escape after about three seconds.
+    auto respond = escape_after(1);
+    auto started = std::make_shared<bool>(false);
+    ProgramRun live = run_in_terminal(
+        {}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + live_path},
+        [&](const std::string& output) -> std::string {
+            if (output.find("seconds  3.") == std::string::npos) return "";
+            return respond(output);
+        },
+        300);
+    ASSERT_EQ(live.exit_code, 0);
+    std::string played = file_bytes(live_path);
+    ASSERT_GE(played.size(), 44100u * 4 * 2) << "at least two seconds were played";
+    ASSERT_LE(played.size(), offline.size());
+    EXPECT_TRUE(played == offline.substr(0, played.size()))
+        << "the device played other bytes than the offline render";
+    std::remove(live_path.c_str());
+    std::remove(render_path.c_str());
+}
+
+TEST(WholeProgram, RendersTheWholePerformanceOffline) {
+    std::string path = temporary_path("song.wav");
+    ProgramRun run = run_with_pipes({"--render", path}, {}, 600);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(run.output, "") << "standard output stays empty when rendering";
+    std::string wav = file_bytes(path);
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    // The song stays at 120 BPM: the song time reaches 120000 ms in the 6280th block.
+    EXPECT_EQ(wav.size() - 44, 6280u * 884 * 4);
+    std::remove(path.c_str());
+}
+
+TEST(WholeProgram, MalformedModulesGiveOneLineAndExitCode2) {
+    std::string path = temporary_path("bad.xm");
+    struct Case {
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"", "not an XM module"},
+        {"Extended Module: but nothing more", "ends"},
+        {"Not a module at all, just some text that is long enough to fill a header", "not an XM"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        ProgramRun run = run_with_pipes({"--module", path}, {"SDL_AUDIODRIVER=dummy"}, 60);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_EQ(run.errors.rfind("korvex: " + path + ": ", 0), 0u) << run.errors;
+        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+    }
+    ProgramRun missing = run_with_pipes({"--module", path + ".missing"}, {}, 60);
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_NE(missing.errors.find("korvex: " + path + ".missing: "), std::string::npos);
+    std::remove(path.c_str());
+}
+
+TEST(WholeProgram, UnwritableOutputsAreRefused) {
+    ProgramRun render = run_with_pipes({"--render", "/no/such/folder/out.wav"}, {}, 300);
+    EXPECT_EQ(render.exit_code, 2);
+    EXPECT_EQ(std::count(render.errors.begin(), render.errors.end(), '\n'), 1) << render.errors;
+    ProgramRun dump = run_with_pipes({"--dump-slots", "/no/such/folder"}, {}, 60);
+    EXPECT_EQ(dump.exit_code, 2);
+    EXPECT_EQ(std::count(dump.errors.begin(), dump.errors.end(), '\n'), 1) << dump.errors;
+}
