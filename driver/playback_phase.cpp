@@ -16,8 +16,7 @@ constexpr int KEY_ESCAPE = 27;
 } // namespace
 
 void playback_phase_run(Song* song, double limit_seconds, bool stop_at_song_end) {
-    if (!player_start(song))
-        std::fprintf(stderr, "korvex: no sound: %s\n", player_device_error());
+    if (!player_start(song)) std::fprintf(stderr, "korvex: no sound: %s\n", player_device_error());
 
     // The last key is kept from pass to pass; the loop neither sleeps nor waits.
     int last_key = 0;

@@ -1,6 +1,7 @@
 // korvex --render: the performance rendered offline into a 16-bit stereo WAV file.
 #include "driver/render_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -37,7 +38,8 @@ int32_t render_limit_ms(double limit_seconds) {
     // Start a little below the limit: the float test may pass a millisecond or so off.
     int32_t ms = static_cast<int32_t>(std::floor(limit_seconds * 1000.0)) - 2;
     if (ms < 0) ms = 0;
-    while (!status_time_reached(ms, limit_seconds)) ms++;
+    while (!status_time_reached(ms, limit_seconds))
+        ms++;
     return ms;
 }
 

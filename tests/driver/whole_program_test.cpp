@@ -52,7 +52,7 @@ struct StatusLine {
 // Splits the text after the "+" marks into status lines; checks each line's exact form.
 std::vector<StatusLine> status_lines(const std::string& text) {
     static const std::regex line_form(
-        R"(ord ([ \d]\d|\d{3}) row ([ \d]\d|\d{3}) seconds ([ \d]{2}\d\.\d\d) (TICK| {19})      )");
+        R"(ord ([ \d]\d|\d{3}) row ([ \d]\d|\d{3}) seconds ([ \d]\d\.\d\d|\d{3,}\.\d\d) (TICK| {19})      )");
     std::vector<StatusLine> lines;
     size_t start = 0;
     for (size_t end = text.find('\r'); end != std::string::npos; end = text.find('\r', start)) {
@@ -98,8 +98,7 @@ TEST(WholeProgram, PlaysUnderATerminalUntilEscape) {
 }
 
 TEST(WholeProgram, WithoutASoundDeviceShowsTheStartUntilEscape) {
-    ProgramRun run =
-        run_in_terminal({}, {"SDL_AUDIODRIVER=no-such-driver"}, escape_after(50), 300);
+    ProgramRun run = run_in_terminal({}, {"SDL_AUDIODRIVER=no-such-driver"}, escape_after(50), 300);
     ASSERT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.terminal_restored);
     std::string start = expected_start();
