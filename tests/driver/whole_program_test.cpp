@@ -122,7 +122,7 @@ TEST(WholeProgram, WithoutASoundDeviceShowsTheStartUntilEscape) {
 TEST(WholeProgram, LivePlayOnTheDiskDeviceIsTheOfflineRender) {
     std::string live_path = temporary_path("live.raw");
     std::string render_path = temporary_path("render.wav");
-    ProgramRun render = run_with_pipes({"--render", render_path, "--seconds", "6"}, {}, 300);
+    ProgramRun render = run_with_pipes({"--render", render_path, "--seconds", "30"}, {}, 300);
     ASSERT_EQ(render.exit_code, 0) << render.errors;
     std::string wav = file_bytes(render_path);
     ASSERT_GT(wav.size(), 44u);
