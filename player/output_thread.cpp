@@ -16,9 +16,11 @@ uint32_t player_output_thread(void*) {
         // Everything behind the play cursor, never the block being played.
         while (engine.write_block != playing) {
             engine.mixing = 1;
-            player_fill_block();
+            // The device has left this block and plays the next one: the getters move on
+            // before the refill rewrites this block's record with a time a lap ahead.
             int32_t next = engine.play_block + 1;
             engine.play_block = next == engine.block_count ? 0 : next;
+            player_fill_block();
             engine.mixing = 0;
             rewritten = true;
         }

@@ -118,7 +118,13 @@ bool player_stop(Song* song) {
 
 PositionRecord player_get_position(Song* song) {
     if (song == nullptr || engine.position_records == nullptr) return {};
-    return position_record_read(engine.position_records[engine.play_block]);
+    // The output thread moves `play_block` on before it rewrites the old block's record, so a
+    // record read while `play_block` stayed put is the one of the block being heard.
+    for (;;) {
+        int32_t block = engine.play_block;
+        PositionRecord record = position_record_read(engine.position_records[block]);
+        if (engine.play_block == block) return record;
+    }
 }
 
 int32_t player_get_order(Song* song) {

@@ -120,12 +120,16 @@ TEST_F(PlayerControl, PlaysStopsAndStartsAgainWhileTheGettersAreRead) {
         SCOPED_TRACE(cycle);
         ASSERT_TRUE(player_start(&song)) << player_device_error();
         EXPECT_STREQ(player_device_error(), "");
-        // The block being played moves on, and with it the song time that the getters show.
+        // The block being played moves on, and with it the song time that the getters show;
+        // never the time of a block that the device has not reached (song time runs behind
+        // the audio, so it stays within the block being played).
         ASSERT_TRUE(eventually([&] {
             PositionRecord record = player_get_position(&song);
             player_get_order(&song);
             player_get_row(&song);
-            return record.time_ms >= 100;
+            double played_ms = audio_device_bytes_played(engine.device) / 4 / 44.1;
+            EXPECT_LE(record.time_ms, played_ms + 21);
+            return record.time_ms >= 300;
         }));
         EXPECT_TRUE(player_stop(&song));
         EXPECT_EQ(engine.thread_finished.load(), 1);
