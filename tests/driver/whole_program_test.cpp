@@ -97,6 +97,17 @@ TEST(WholeProgram, PlaysUnderATerminalUntilEscape) {
     EXPECT_TRUE(time_moved) << "the song time advances while the device plays";
 }
 
+TEST(WholeProgram, CtrlCEndsTheRunWithTheTerminalRestored) {
+    auto escape = escape_after(20);
+    // Ctrl-C instead of Escape: the terminal's interrupt key.
+    ProgramRun run = run_in_terminal(
+        {}, {"SDL_AUDIODRIVER=dummy"},
+        [&](const std::string& output) { return escape(output).empty() ? "" : "\x03"; }, 300);
+    EXPECT_EQ(run.exit_code, -1) << "the interrupt ends the program";
+    EXPECT_NE(run.output.find("ord "), std::string::npos);
+    EXPECT_TRUE(run.terminal_restored);
+}
+
 TEST(WholeProgram, WithoutASoundDeviceShowsTheStartUntilEscape) {
     ProgramRun run = run_in_terminal({}, {"SDL_AUDIODRIVER=no-such-driver"}, escape_after(50), 300);
     ASSERT_EQ(run.exit_code, 0);
