@@ -91,7 +91,9 @@ TEST(WholeProgram, PlaysUnderATerminalUntilEscape) {
     bool time_moved = false;
     for (size_t i = 0; i < lines.size(); i++) {
         EXPECT_EQ(lines[i].tick, lines[i].row % 8 == 0);
-        if (i > 0) EXPECT_GE(lines[i].seconds, lines[i - 1].seconds);
+        if (i > 0) {
+            EXPECT_GE(lines[i].seconds, lines[i - 1].seconds);
+        }
         time_moved = time_moved || lines[i].seconds > 0.0;
     }
     EXPECT_TRUE(time_moved) << "the song time advances while the device plays";
