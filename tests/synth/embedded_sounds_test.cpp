@@ -1,0 +1,57 @@
+// The sounds of the embedded render program, pinned to the bit: each final slot's samples hash
+// to the digest recorded when the slots were checked by ear and by spectrogram and against a
+// second, separately written rendering of the same program. A change of one bit in any
+// operation, primitive or evaluation order shows here.
+#include "synth/action_frame.h"
+#include "synth/embedded_render_program.h"
+#include "synth/generators/synth_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// FNV-1a over the little-endian bytes of each double's bit pattern.
+uint64_t digest(const double* samples, int32_t length) {
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t n = 0; n < length; n++) {
+        uint64_t bits;
+        std::memcpy(&bits, &samples[n], sizeof bits);
+        for (int byte = 0; byte < 8; byte++) {
+            hash ^= (bits >> (8 * byte)) & 0xff;
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+struct SlotDigest {
+    int slot;
+    int32_t length;
+    uint64_t digest;
+};
+
+TEST(EmbeddedSounds, EveryFinalSlotMatchesItsRecordedDigest) {
+    const SlotDigest expected[] = {
+        {2, 22050, 0xb527c85965cfd654ull},  {3, 84672, 0xf2c9c7b8069b7f86ull},
+        {4, 83789, 0x2b9c0949bd4e83b3ull},  {5, 88200, 0x419c92049892709full},
+        {6, 88200, 0xb49d639dd802b682ull},  {7, 119070, 0x3ef1269c7aab8718ull},
+        {8, 88200, 0xac19390cea903076ull},  {9, 88200, 0xce5abf49687e0007ull},
+        {10, 88200, 0x0a404735438484a4ull},
+    };
+    // The program runs as at process start: the delay lines' write position at 0.
+    synth_state.delay_pos = 0;
+    RenderSlots slots;
+    render_program_run(embedded_render_program(), slots, nullptr);
+    for (const SlotDigest& e : expected) {
+        ASSERT_EQ(slots.length[e.slot], e.length) << "slot " << e.slot;
+        EXPECT_EQ(digest(slots.samples[e.slot].get(), e.length), e.digest)
+            << "slot " << e.slot << std::hex << ": 0x"
+            << digest(slots.samples[e.slot].get(), e.length);
+    }
+}
+
+} // namespace
