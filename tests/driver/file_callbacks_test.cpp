@@ -33,6 +33,10 @@ struct Callbacks {
     int32_t (*tell)(void*);
 };
 
+void PrintTo(const Callbacks& callbacks, std::ostream* out) {
+    *out << callbacks.name;
+}
+
 MemoryBlob memory_blob;
 void* open_memory(const std::vector<uint8_t>& bytes) {
     memory_blob = {bytes.data(), static_cast<int32_t>(bytes.size())};

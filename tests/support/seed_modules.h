@@ -1,0 +1,106 @@
+// A handful of small modules that together use every part of the format the loader reads:
+// the fuzzer's seed corpus, and the starting points of the tests that mutate files.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/xm_writer.h"
+
+namespace xm {
+
+inline XmSample seed_sample(bool sixteen_bit, uint8_t loop, int length) {
+    XmSample sample;
+    sample.sixteen_bit = sixteen_bit;
+    for (int k = 0; k < length; ++k)
+        sample.values.push_back(sixteen_bit ? (k * 2731) % 65536 - 32768 : (k * 37) % 256 - 128);
+    sample.loop = loop;
+    sample.loop_start = static_cast<uint32_t>(length / 4);
+    sample.loop_length = static_cast<uint32_t>(length / 2);
+    sample.volume = 48;
+    sample.finetune = -16;
+    sample.panning = 96;
+    sample.relative_note = 12;
+    return sample;
+}
+
+inline XmPattern seed_pattern(uint16_t rows, int channels, CellPacking packing, int seed) {
+    XmPattern pattern;
+    pattern.rows = rows;
+    pattern.packing = packing;
+    for (int r = 0; r < rows; r += 3)
+        for (int c = 0; c < channels; c += 2) {
+            int k = r * channels + c + seed;
+            set_cell(pattern, channels, r, c,
+                     {static_cast<uint8_t>(k % 5 == 0 ? 97 : 1 + k % 96),
+                      static_cast<uint8_t>(k % 4),
+                      static_cast<uint8_t>(k % 3 ? 0x10 + k % 0x50 : 0),
+                      static_cast<uint8_t>(k % 36), static_cast<uint8_t>(k * 17)});
+        }
+    return pattern;
+}
+
+inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
+    std::vector<std::pair<std::string, XmModule>> seeds;
+
+    XmModule minimal;
+    minimal.channels = 1;
+    minimal.patterns.resize(1);
+    minimal.patterns[0].rows = 1;
+    seeds.emplace_back("minimal", minimal);
+
+    XmModule patterns;
+    patterns.channels = 5;
+    patterns.orders = {0, 1, 2, 1, 4}; // pattern 4 is not stored
+    patterns.restart_position = 1;
+    patterns.patterns = {seed_pattern(16, 5, CellPacking::Smallest, 0),
+                         seed_pattern(8, 5, CellPacking::Packed, 1),
+                         seed_pattern(4, 5, CellPacking::Unpacked, 2)};
+    seeds.emplace_back("patterns", patterns);
+
+    XmModule instruments;
+    instruments.channels = 2;
+    instruments.flags = 0;
+    instruments.patterns = {seed_pattern(4, 2, CellPacking::Smallest, 3)};
+    instruments.instruments.resize(3);
+    XmInstrument& rich = instruments.instruments[1];
+    rich.samples = {seed_sample(false, 1, 24), seed_sample(true, 2, 20), seed_sample(false, 0, 9)};
+    for (size_t n = 0; n < rich.sample_map.size(); ++n)
+        rich.sample_map[n] = n % 3;
+    rich.volume_envelope = {{{0, 64}, {4, 40}, {10, 50}, {20, 0}}, std::nullopt, 1, 1, 2, 7};
+    rich.panning_envelope = {{{0, 32}, {8, 0}, {16, 64}}, std::nullopt, 0, 0, 2, 5};
+    rich.vibrato_type = 1;
+    rich.vibrato_sweep = 4;
+    rich.vibrato_depth = 8;
+    rich.vibrato_rate = 20;
+    rich.fadeout = 300;
+    instruments.instruments[2].samples = {seed_sample(true, 1, 12)};
+    seeds.emplace_back("instruments", instruments);
+
+    XmModule headers;
+    headers.header_size = 24;
+    headers.channels = 3;
+    headers.orders = {0, 1, 2, 0};
+    headers.patterns.resize(3);
+    headers.patterns[0].rows = 0;
+    headers.patterns[1] = seed_pattern(2, 3, CellPacking::Packed, 4);
+    headers.patterns[1].header_length = 20;
+    headers.patterns[2].rows = 300;
+    headers.instruments.resize(2);
+    headers.instruments[0].header_size = 40;
+    headers.instruments[1].samples = {seed_sample(false, 3, 16)};
+    headers.instruments[1].header_size = 300;
+    seeds.emplace_back("headers", headers);
+
+    XmModule crowded;
+    crowded.channels = 32;
+    crowded.patterns = {seed_pattern(2, 32, CellPacking::Smallest, 5)};
+    crowded.instruments.resize(1);
+    for (int j = 0; j < 16; ++j)
+        crowded.instruments[0].samples.push_back(seed_sample(j % 2 == 1, j % 3, 3 + j));
+    seeds.emplace_back("crowded", crowded);
+    return seeds;
+}
+
+} // namespace xm
