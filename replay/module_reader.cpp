@@ -48,6 +48,7 @@ bool reader_seek(ModuleReader& reader, int64_t position, const FilePlace& place)
 }
 
 bool reader_skip(ModuleReader& reader, int64_t count, const FilePlace& place) {
+    if (count == 0) return true;
     int64_t target = reader_position(reader) + count;
     if (count < 0 || target > reader.size) return fail_inside(reader, place);
     stream_seek(reader.stream, static_cast<int32_t>(count), STREAM_SEEK_CURRENT);

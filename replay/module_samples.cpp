@@ -63,10 +63,11 @@ void write_loop_guard(Sample& sample) {
 
 } // namespace
 
-bool module_read_sample_header(ModuleReader& reader, Sample& sample, const FilePlace& place) {
+bool module_read_sample_header(ModuleReader& reader, Sample& sample, uint32_t& stored_bytes,
+                               const FilePlace& place) {
     uint8_t header[SAMPLE_HEADER_SIZE];
     if (!reader_read(reader, header, sizeof header, place)) return false;
-    sample.length = read_le32(header);
+    sample.length = stored_bytes = read_le32(header);
     sample.loop_start = read_le32(header + 4);
     sample.loop_length = read_le32(header + 8);
     sample.volume = std::min(header[12], MAX_SAMPLE_VOLUME);
@@ -98,22 +99,26 @@ bool module_read_sample_header(ModuleReader& reader, Sample& sample, const FileP
 }
 
 bool module_load_sample_data(ModuleReader& reader, SampleLoadHook hook, Sample& sample,
-                             int instrument_index, int sample_index) {
-    if (sample.length == 0) return true;
+                             uint32_t stored_bytes, int instrument_index, int sample_index) {
     const FilePlace place{"sample %d of instrument %d", sample_index, instrument_index + 1};
-    int64_t byte_count = int64_t{sample.length} * sample.bits / 8;
     // The data must be in the file, hook or not: this also bounds the allocation.
-    if (byte_count > reader_remaining(reader))
+    if (stored_bytes > reader_remaining(reader))
         return reader_fail(reader, "file ends inside sample %d of instrument %d", sample_index,
                            instrument_index + 1);
+    int64_t byte_count = int64_t{sample.length} * sample.bits / 8;
+    // 16-bit data of an odd number of bytes ends in a byte that is no value: skip it, so that
+    // the next sample's data is found where the file puts it.
+    int64_t odd_byte = stored_bytes - byte_count;
+    if (sample.length == 0) return reader_skip(reader, odd_byte, place);
     sample.data =
         static_cast<int16_t*>(std::calloc(sample.length + SAMPLE_GUARD_VALUES, sizeof(int16_t)));
     if (!sample.data) return reader_fail(reader, "out of memory");
     if (hook) {
         hook(sample.data, static_cast<int32_t>(byte_count), sample.bits, instrument_index,
              sample_index);
-        if (!reader_skip(reader, byte_count, place)) return false;
-    } else if (!reader_read(reader, sample.data, byte_count, place)) {
+        if (!reader_skip(reader, byte_count + odd_byte, place)) return false;
+    } else if (!reader_read(reader, sample.data, byte_count, place) ||
+               !reader_skip(reader, odd_byte, place)) {
         return false;
     }
     if (sample.bits == 8) widen_8_bit(sample.data, sample.length);

@@ -172,6 +172,35 @@ TEST(ModuleSamples, LoopGuards) {
     }
 }
 
+// A 16-bit sample whose stored length is odd holds one byte that is no value; the next
+// sample's data starts after it (and, with a hook, the next instrument).
+TEST(ModuleSamples, TheOddByteOf16BitDataIsSkipped) {
+    SampleLoadHook silent = [](int16_t*, int32_t, int32_t, int32_t, int32_t) { return 0; };
+    for (SampleLoadHook hook : {SampleLoadHook{nullptr}, silent}) {
+        for (uint32_t stored : {1u, 7u}) {
+            XmSample odd;
+            odd.sixteen_bit = true;
+            odd.data = std::vector<uint8_t>(stored, 0x11); // deltas of 0x1111
+            XmSample next;
+            next.values = {5, -6, 7};
+            XmModule module = module_with_samples({odd, next});
+            module.instruments.resize(2);
+            module.instruments[1].samples = {next};
+            module.instruments[1].fadeout = 21;
+            SongPtr song = load_module(xm_write(module), nullptr, hook);
+            ASSERT_TRUE(song) << stored;
+            const Sample& held = *song->instruments[0].samples[0];
+            EXPECT_EQ(held.length, stored / 2);
+            EXPECT_EQ(song->instruments[1].fadeout, 42) << stored;
+            if (hook) continue;
+            for (uint32_t k = 0; k < held.length; ++k)
+                EXPECT_EQ(held.data[k], 0x1111 * static_cast<int>(k + 1)) << k;
+            const Sample& after = *song->instruments[0].samples[1];
+            EXPECT_EQ(held_values(after, 3), (std::vector<int>{5 * 256, -6 * 256, 7 * 256}));
+        }
+    }
+}
+
 TEST(ModuleSamples, AnEmptySampleHasNoData) {
     XmSample empty;
     XmSample after;
