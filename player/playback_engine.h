@@ -16,6 +16,7 @@
 
 constexpr int32_t BLOCK_MS = 20;
 
+// Packed as six bytes: pass its fields on by value (a reference to `time_ms` is misaligned).
 #pragma pack(push, 1)
 struct PositionRecord {
     uint8_t order;

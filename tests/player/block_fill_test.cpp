@@ -97,8 +97,8 @@ TEST_F(BlockFill, TicksInterleaveWithBlocks) {
     }
 
     // Block 0 is one piece of 884 frames (20 ms); block 1 pieces of 34 (0 ms) and 850 (19 ms).
-    EXPECT_EQ(rendered[0].record.time_ms, 20);
-    EXPECT_EQ(rendered[1].record.time_ms, 39);
+    EXPECT_EQ(int32_t{rendered[0].record.time_ms}, 20);
+    EXPECT_EQ(int32_t{rendered[1].record.time_ms}, 39);
     EXPECT_EQ(rendered[0].record.row, (301 & 0xFF));
     EXPECT_EQ(rendered[1].record.row, (302 & 0xFF));
     EXPECT_EQ(rendered[1].frames, 884);
@@ -141,7 +141,7 @@ TEST_F(BlockFill, RenderStartsTheSongAfresh) {
     size_t wanted = 1;
     render_offline(&song, 1000000, keep_blocks, &wanted);
     EXPECT_EQ(tick_blocks, (std::vector<int32_t>{0})); // the first fill begins with a tick
-    EXPECT_EQ(rendered[0].record.time_ms, 20);
+    EXPECT_EQ(int32_t{rendered[0].record.time_ms}, 20);
     EXPECT_EQ(rendered[0].record.order, 0);
     EXPECT_EQ(song.speed, 6);
     EXPECT_EQ(song.next_row, -1);

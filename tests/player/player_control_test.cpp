@@ -128,7 +128,7 @@ TEST_F(PlayerControl, PlaysStopsAndStartsAgainWhileTheGettersAreRead) {
             player_get_order(&song);
             player_get_row(&song);
             double played_ms = audio_device_bytes_played(engine.device) / 4 / 44.1;
-            EXPECT_LE(record.time_ms, played_ms + 21);
+            EXPECT_LE(int32_t{record.time_ms}, played_ms + 21);
             return record.time_ms >= 300;
         }));
         EXPECT_TRUE(player_stop(&song));
