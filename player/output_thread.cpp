@@ -4,14 +4,17 @@
 #include "platform/thread_priority.h"
 #include "player/playback_engine.h"
 #include "player/player.h"
+#include "player/ring_cursor.h"
 
 uint32_t player_output_thread(void*) {
     thread_raise_priority();
     engine.thread_finished = 0;
+    RingCursor cursor = {0, 0};
+    uint32_t ring_bytes = static_cast<uint32_t>(engine.ring_frames) * AUDIO_BYTES_PER_FRAME;
     while (!engine.stop_requested) {
-        uint32_t frames_played = audio_device_bytes_played(engine.device) / AUDIO_BYTES_PER_FRAME;
+        ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes);
         int32_t playing =
-            static_cast<int32_t>(frames_played % engine.ring_frames) / engine.block_frames;
+            static_cast<int32_t>(cursor.offset / AUDIO_BYTES_PER_FRAME) / engine.block_frames;
         bool rewritten = false;
         // Everything behind the play cursor, never the block being played.
         while (engine.write_block != playing) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/offline_render.h"
+#include "player/ring_cursor.h"
 #include "test_voices.h"
 
 namespace {
@@ -18,6 +19,30 @@ TEST(Geometry, FollowsFromTheMixRate) {
     EXPECT_EQ(engine.inv_ramp, 0.0078125f);
     EXPECT_EQ(engine.inv_rate, 1.0f / 44100.0f);
     EXPECT_LT(engine.inv_rate, 1.0 / 44100.0); // slightly below, so 882 frames count 19 ms
+}
+
+TEST(RingCursor, FollowsTheDevicesByteCountAcrossLapsAndItsWrap) {
+    const uint32_t ring = 88400 * 4;
+    struct Step {
+        uint32_t bytes_played;
+        uint32_t offset;
+    };
+    // From the start, then a count near 2^32 reached by many laps, then the wrap: the offset
+    // moves by exactly the bytes played (bytes_played % ring would jump back at the wrap).
+    const uint32_t near_wrap = 0xFFFFF000u;
+    const Step steps[] = {
+        {4096, 4096},
+        {ring + 8192, 8192},
+        {near_wrap, near_wrap % ring},
+        {near_wrap + 4096, (near_wrap % ring + 4096) % ring},
+        {4096, (near_wrap % ring + 8192) % ring},
+        {12288, (near_wrap % ring + 16384) % ring},
+    };
+    RingCursor cursor = {0, 0};
+    for (const Step& step : steps) {
+        ring_cursor_advance(cursor, step.bytes_played, ring);
+        EXPECT_EQ(cursor.offset, step.offset) << step.bytes_played;
+    }
 }
 
 TEST(TickLength, FollowsTheTempo) {
