@@ -74,7 +74,9 @@ TEST(EmbeddedModule, HasTheShapeTheProgramExpects) {
         const Instrument& instrument = song->instruments[i];
         ASSERT_EQ(instrument.sample_count, 1u) << i;
         const Sample& sample = *instrument.samples[0];
-        if (expected[i].length != 0) EXPECT_EQ(sample.length, expected[i].length) << i;
+        if (expected[i].length != 0) {
+            EXPECT_EQ(sample.length, expected[i].length) << i;
+        }
         EXPECT_GT(sample.length, 0u) << i;
         EXPECT_LE(sample.length, 88199u) << i;
         EXPECT_EQ(sample.loop_type, expected[i].loop_type) << i;
