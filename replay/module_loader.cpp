@@ -20,6 +20,8 @@ constexpr int64_t HEADER_SIZE_OFFSET = 60;
 // The header size counts itself and the 16 bytes of lengths, counts, flags, speed and BPM
 // that come before the order table.
 constexpr uint32_t HEADER_FIELDS_SIZE = 20;
+// The instrument count, the first field after the patterns' count, is 12 bytes into the header.
+constexpr int64_t INSTRUMENT_COUNT_IN_HEADER = 12;
 const FilePlace IN_HEADER{"the header"};
 
 // Reads the file header into the song; `stored_pattern_count` receives the number of patterns
@@ -41,10 +43,12 @@ bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
     // Instrument count, flags, speed, BPM and the order table: as much of these 264 bytes as
     // the header holds (all of them in a header of 276 bytes or more); the rest stays 0.
     uint8_t block[8 + ORDER_TABLE_SIZE] = {};
-    int64_t block_in_header = std::min<int64_t>(sizeof block, int64_t{header_size} - 12);
+    int64_t block_in_header =
+        std::min<int64_t>(sizeof block, header_size - INSTRUMENT_COUNT_IN_HEADER);
     if (!reader_read(reader, block, block_in_header, IN_HEADER)) return false;
     uint32_t instrument_count = read_le16(block);
-    uint32_t orders_in_header = std::min<uint32_t>(ORDER_TABLE_SIZE, header_size - 20);
+    uint32_t orders_in_header =
+        std::min<uint32_t>(ORDER_TABLE_SIZE, header_size - HEADER_FIELDS_SIZE);
 
     if (channel_count == 0) return reader_fail(reader, "no channels");
     if (channel_count > MAX_CHANNELS)
