@@ -187,10 +187,12 @@ void render_program_run(const RenderProgram& program, RenderSlots& slots, std::F
     frame.slots = &slots;
     tables_fill_bands(frame);
 
-    // The delay lines exist for the run only; every action clears them.
+    // The delay lines exist for the run only; they start clear, and every action clears those
+    // the previous one wrote.
     std::vector<double> delay_memory(static_cast<size_t>(DELAY_LINE_COUNT) * DELAY_LINE_LENGTH);
     for (int line = 0; line < DELAY_LINE_COUNT; line++) {
         synth_state.delay_lines[line] = delay_memory.data() + line * DELAY_LINE_LENGTH;
+        synth_state.delay_line_written[line] = false;
     }
 
     for (frame.action = 0; frame.action < program.action_count; frame.action++) {

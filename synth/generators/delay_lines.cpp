@@ -6,6 +6,7 @@
 
 void synth_delay_write(int line, double value) {
     synth_state.delay_lines[line][synth_state.delay_pos] = value;
+    synth_state.delay_line_written[line] = true;
 }
 
 double synth_delay_read(int line, double delay) {

@@ -11,6 +11,20 @@ constexpr double RAND_SCALE = 1.0 / 32767.0;
 constexpr double SAMPLE_PERIOD = 1.0 / 44100.0;
 // Two pi cut to 15 significant digits, as the sounds were tuned with it.
 constexpr double TWO_PI_CUT = 6.28318530717958;
+
+// fmod(fmod(x, m) + m, m) without the library calls for |x| < m, the usual case (delay taps
+// lie within one lap): there fmod(x, m) is x itself, and the rounded sum a = x + m lies in
+// [0, 2m], where fmod(a, m) is a, the exact difference a - m, or 0 at a = 2m.
+double wrap_position(double x, double m) {
+    if (x > -m && x < m) {
+        double a = x + m;
+        if (a < m) return a;
+        if (a < 2 * m) return a - m;
+        return 0.0;
+    }
+    return std::fmod(std::fmod(x, m) + m, m);
+}
+
 } // namespace
 
 double synth_note_to_hz(double note) {
@@ -40,8 +54,7 @@ double synth_sin_cycle(double x) {
 }
 
 double synth_table_read_cyclic(const double* table, int length, double position) {
-    double m = length;
-    double p = std::fmod(std::fmod(position, m) + m, m);
+    double p = wrap_position(position, length);
     int i = static_cast<int>(std::floor(p));
     int next = i + 1 == length ? 0 : i + 1;
     return (p - i) * table[next] + ((1 - p) + i) * table[i];

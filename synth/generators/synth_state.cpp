@@ -7,8 +7,11 @@
 SynthState synth_state;
 
 void synth_state_reset() {
-    for (double* line : synth_state.delay_lines) {
-        if (line) std::fill_n(line, DELAY_LINE_LENGTH, 0.0);
+    for (int k = 0; k < DELAY_LINE_COUNT; k++) {
+        if (synth_state.delay_lines[k] && synth_state.delay_line_written[k]) {
+            std::fill_n(synth_state.delay_lines[k], DELAY_LINE_LENGTH, 0.0);
+        }
+        synth_state.delay_line_written[k] = false;
     }
     std::fill(std::begin(synth_state.filter_in1), std::end(synth_state.filter_in1), 0.0);
     std::fill(std::begin(synth_state.filter_in2), std::end(synth_state.filter_in2), 0.0);

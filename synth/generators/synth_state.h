@@ -18,15 +18,17 @@ struct SynthState {
     double filter_in2[FILTER_COUNT];
     double filter_out1[FILTER_COUNT];
     double filter_out2[FILTER_COUNT];
-    double* delay_lines[DELAY_LINE_COUNT]; // DELAY_LINE_LENGTH samples each, during a run only
-    int32_t delay_pos;                     // common write position, never reset
-    uint32_t random_state;                 // state of synth_rand
+    double* delay_lines[DELAY_LINE_COUNT];     // DELAY_LINE_LENGTH samples each, during a run only
+    bool delay_line_written[DELAY_LINE_COUNT]; // since the last reset: only those need clearing
+    int32_t delay_pos;                         // common write position, never reset
+    uint32_t random_state;                     // state of synth_rand
 };
 
 extern SynthState synth_state;
 
-// Clears what every render action starts without: delay-line samples (when the lines exist),
-// filter histories, walks and phases; seeds the generator with 0. `delay_pos` is kept.
+// Clears what every render action starts without: delay-line samples (when the lines exist;
+// a line not written since the last reset is still clear), filter histories, walks and
+// phases; seeds the generator with 0. `delay_pos` is kept.
 void synth_state_reset();
 
 // The generator behind the rand/srand interface, identical on every platform.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -94,6 +95,36 @@ TEST(TableReadCyclic, WrapsBothWays) {
     };
     for (auto c : cases)
         EXPECT_EQ(synth_table_read_cyclic(t, 4, c.position), c.value) << c.position;
+}
+
+TEST(TableReadCyclic, MatchesTheDoubleRemainderFormulaToTheBit) {
+    // The read wraps with fmod(fmod(x, n) + n, n); positions near the ends of the ring and
+    // across one and several laps must give the very same blend.
+    std::vector<double> ring(90000);
+    for (size_t i = 0; i < ring.size(); i++)
+        ring[i] = std::sin(0.001 * i) + 0.25 * std::cos(0.37 * i);
+    const double m = 90000;
+    auto reference = [&](double x) {
+        double p = std::fmod(std::fmod(x, m) + m, m);
+        int i = static_cast<int>(std::floor(p));
+        int next = (i + 1) % 90000;
+        return (p - i) * ring[next] + ((1 - p) + i) * ring[i];
+    };
+    std::vector<double> positions = {0.0,         -0.0,         1e-300,        -1e-300,   -1e-12,
+                                     1e-12,       89999.999999, -89999.999999, 90000.0,   -90000.0,
+                                     89999.0,     -89999.5,     45000.25,      -45000.25, 179999.75,
+                                     -270000.125, 1e9 + 0.5};
+    synth_srand(5);
+    for (int k = 0; k < 20000; k++) {
+        double x = (synth_rand() - 16384) * 11.0 + synth_rand() / 32768.0;
+        positions.push_back(x);
+        positions.push_back(x * 1e-7);
+    }
+    for (double x : positions) {
+        double got = synth_table_read_cyclic(ring.data(), 90000, x);
+        double want = reference(x);
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << x;
+    }
 }
 
 TEST(TableReadBounded, SilentOutsideTheTable) {

@@ -312,6 +312,27 @@ TEST(SampleLoop, ScratchSlotEndsEmptyAndTargetsAreReplacedWhole) {
         EXPECT_LE(std::fabs(v), 1.0);
 }
 
+TEST(SampleLoop, EveryActionStartsWithClearDelayLines) {
+    // Two programs whose first delay-network action differs (silence or a loud tone) give the
+    // same second action: the lines the first wrote are cleared in between.
+    auto second_result = [](double level) {
+        TestRun r;
+        slot_fill(r.slots, 2, std::vector<double>(3000, level));
+        std::vector<double> tone(3000);
+        for (size_t n = 0; n < tone.size(); n++)
+            tone[n] = std::sin(0.05 * n);
+        slot_fill(r.slots, 3, tone);
+        TestProgram p;
+        p.action(0x5e, 2, {0.9f, 0.6f, 0.1f, 0.4f, 300, 1}, {1});
+        p.action(0x5e, 3, {0.9f, 0.6f, 0.1f, 0.4f, 300, 1}, {1});
+        r.run(p);
+        return slot_contents(r.slots, 3);
+    };
+    std::vector<double> after_silence = second_result(0.0);
+    std::vector<double> after_tone = second_result(0.9);
+    EXPECT_EQ(after_silence, after_tone);
+}
+
 TEST(ActionSteps, PeakPrePassGivesTheNormalizingGain) {
     struct Case {
         std::vector<double> samples;
