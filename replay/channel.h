@@ -67,3 +67,42 @@ struct Channel {
     uint8_t fine_porta_up;
     uint8_t fine_porta_down;
 };
+
+struct Instrument;
+struct Sample;
+struct Song;
+
+// Periods that the stepless slides (portamento down, the fine and extra fine slides, the
+// volume-column panning slides) may reach. Far beyond anything audible: the frequency sits on
+// its floor or its ceiling long before, so the limit only keeps the sums inside an int.
+constexpr int UNBOUNDED_SLIDE_LIMIT = 1 << 30;
+
+// value + delta for the slides that the replay leaves without a musical limit.
+int slide_unbounded(int value, int delta);
+
+// The Amiga-style period of a note (1712 for note 48, finetune 0).
+int amiga_period(int note, int finetune);
+// The linear period of a note: 64 units per semitone, 4608 for note 48, finetune 0.
+int linear_period(int note, int finetune);
+// The period of a note in the song's frequency mode.
+int note_period(const Song& song, int note, int finetune);
+
+// What a channel plays: the instrument its last instrument number names and the sample that
+// instrument's map gives for its last note; the shared empty records where there is none.
+struct ChannelSelection {
+    const Instrument* instrument;
+    Sample* sample;
+};
+ChannelSelection channel_select(const Song& song, const Channel& channel);
+
+// Starts the instrument state afresh for a new instrument number: volume and panning from the
+// sample, envelopes, fade-out and auto-vibrato from their start.
+void channel_reset_instrument(Channel& channel, const Sample& sample);
+
+// Turns this tick's update flags into the channel's voice: sample and start position on a
+// trigger (handing a still-sounding voice over to its partner), gain targets, 32.32 step.
+void channel_update_voice(Channel& channel, Sample* sample, const Song& song);
+
+// The engine's record of channel `number` (below MAX_CHANNELS); a record that playback start
+// left without a voice drives the channel's own voice.
+Channel& replay_channel(int number);

@@ -1,0 +1,183 @@
+// Note periods, the instrument reset and the update of a channel's voice.
+#include "replay/channel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "player/playback_engine.h"
+#include "replay/song.h"
+
+namespace {
+
+// The Amiga period table: 13.375 * 2^(k/12), cut toward zero; 1/12 is a single-precision value.
+int amiga_table(int k) {
+    return static_cast<int>(13.375 * std::pow(2.0, k * static_cast<double>(0.083333336f)));
+}
+
+int partner_number(int index) {
+    return index < PARTNER_DISTANCE ? index + PARTNER_DISTANCE : index - PARTNER_DISTANCE;
+}
+
+// A new note on a voice that still sounds moves the channel to the partner voice; the old voice
+// keeps playing with its targets at 0, so the mixer ramps it to silence.
+Voice& channel_free_voice(Channel& channel) {
+    Voice& old = *channel.voice;
+    if (!old.sample) return old;
+    int number = partner_number(old.index);
+    Voice& partner = engine.voices[number];
+    partner = old;
+    partner.index = number;
+    old.mix_volume = 0;
+    old.target_left = 0;
+    old.target_right = 0;
+    channel.voice = &partner;
+    return partner;
+}
+
+void voice_trigger(Voice& voice, Sample* sample) {
+    voice.sample = sample;
+    // A start at or past the loop end (the sample's end for an unlooped sample) starts at 0.
+    uint64_t loop_end = uint64_t{sample->loop_start} + sample->loop_length;
+    uint64_t offset = static_cast<uint32_t>(voice.start_offset);
+    if (offset >= loop_end || offset >= sample->length) voice.start_offset = 0;
+    voice.position = static_cast<uint32_t>(voice.start_offset);
+    voice.position_frac = 0;
+    voice.direction = DIRECTION_FORWARD;
+    voice.start_offset = 0;
+    voice.current_left = 0;
+    voice.current_right = 0;
+    voice.ramp_remaining = 0;
+}
+
+void voice_set_volume(Voice& voice, const Channel& channel, const Song& song) {
+    int64_t full = int64_t{channel.volume + channel.volume_delta} * channel.venv_value *
+                   channel.fadeout_volume * song.global_volume;
+    // 255 / 2^35 as the single-precision constant; the product is exact in double precision.
+    int m = static_cast<int>(static_cast<double>(full) * static_cast<double>(7.4214768e-9f));
+    voice.mix_volume = m;
+    voice.target_left = m * voice.mix_pan / 255;
+    voice.target_right = (255 - voice.mix_pan) * m / 255;
+}
+
+void voice_set_panning(Voice& voice, const Channel& channel) {
+    // The envelope's reach shrinks in steps of 32 from the centre towards the sides.
+    int64_t reach = (128 - std::abs(int64_t{channel.panning} - 128)) / 32;
+    int64_t pan = channel.panning + reach * (channel.penv_value - 32);
+    int c = static_cast<int>(std::clamp<int64_t>(pan, 0, 255));
+    voice.mix_pan = c;
+    voice.target_left = voice.mix_volume * c / 255;
+    voice.target_right = (255 - c) * voice.mix_volume / 255;
+}
+
+// The sample rate that the channel's period asks for, between 100 Hz and just below 256 frames
+// per output frame: the mixer's boundary arithmetic needs the step's integer part below 256.
+uint64_t channel_frequency(const Channel& channel, const Song& song) {
+    double f;
+    if (song.flags & SONG_LINEAR_FREQUENCIES) {
+        double octaves =
+            (4608.0 - channel.period + channel.period_delta) * static_cast<double>(0.0013020834f);
+        f = std::trunc(8363.0 * std::pow(2.0, octaves));
+    } else {
+        f = 14317056 / (channel.period + channel.period_delta);
+    }
+    double ceiling = 256.0 * engine.MIX_RATE - 1.0;
+    return static_cast<uint64_t>(std::clamp(f, 100.0, ceiling));
+}
+
+void voice_set_frequency(Voice& voice, const Channel& channel, const Song& song) {
+    uint64_t g = channel_frequency(channel, song);
+    uint64_t rate = static_cast<uint64_t>(engine.MIX_RATE);
+    voice.step = static_cast<uint32_t>(g / rate);
+    voice.step_frac = static_cast<uint32_t>(((g % rate) << 32) / rate);
+}
+
+} // namespace
+
+int slide_unbounded(int value, int delta) {
+    int64_t sum = int64_t{value} + delta;
+    return static_cast<int>(
+        std::clamp<int64_t>(sum, -UNBOUNDED_SLIDE_LIMIT, UNBOUNDED_SLIDE_LIMIT));
+}
+
+int amiga_period(int note, int finetune) {
+    int base = amiga_table(132 - note);
+    if (finetune >= 0 || note == 0) {
+        int higher = amiga_table(131 - note);
+        return base + ((base - higher) * finetune) / -128;
+    }
+    int lower = amiga_table(133 - note);
+    return base + ((base - lower) * std::abs(finetune)) / -128;
+}
+
+int linear_period(int note, int finetune) {
+    return 7680 - 64 * note - finetune / 2;
+}
+
+int note_period(const Song& song, int note, int finetune) {
+    if (song.flags & SONG_LINEAR_FREQUENCIES) return linear_period(note, finetune);
+    return amiga_period(note, finetune);
+}
+
+ChannelSelection channel_select(const Song& song, const Channel& channel) {
+    if (!song.instruments || channel.instrument_index >= song.instrument_count)
+        return {&empty_instrument, &empty_sample};
+    const Instrument& instrument = song.instruments[channel.instrument_index];
+    unsigned slot = channel.note_index < SAMPLE_MAP_NOTES
+                        ? instrument.sample_map[channel.note_index]
+                        : MAX_INSTRUMENT_SAMPLES;
+    // Map entries of 16 or more, and slots the instrument does not fill, play silence.
+    if (slot >= MAX_INSTRUMENT_SAMPLES || slot >= instrument.sample_count ||
+        !instrument.samples[slot])
+        return {&instrument, &empty_sample};
+    return {&instrument, instrument.samples[slot]};
+}
+
+void channel_reset_instrument(Channel& channel, const Sample& sample) {
+    channel.volume = sample.volume;
+    channel.panning = static_cast<int>(sample.panning);
+    channel.venv_value = 64;
+    channel.venv_point = 0;
+    channel.venv_tick = 0;
+    channel.venv_slope = 0;
+    channel.venv_done = 0;
+    channel.penv_value = 32;
+    channel.penv_point = 0;
+    channel.penv_tick = 0;
+    channel.penv_slope = 0;
+    channel.penv_done = 0;
+    channel.released = 0;
+    channel.fadeout_volume = 65536;
+    channel.autovib_sweep_pos = 0;
+    channel.autovib_pos = 0;
+    channel.tremor_count = 0;
+    // A waveform nibble of 4 or more keeps its position across notes.
+    if ((channel.wave_control & 0x0F) < 4) channel.vibrato_pos = 0;
+    if ((channel.wave_control >> 4) < 4) channel.tremolo_pos = 0;
+    channel.update_flags |= UPDATE_VOLUME | UPDATE_PANNING;
+}
+
+void channel_update_voice(Channel& channel, Sample* sample, const Song& song) {
+    // A period sum of 0 has no frequency; the voice keeps the one it has.
+    if (channel.period + channel.period_delta == 0) channel.update_flags &= ~UPDATE_FREQUENCY;
+    uint8_t flags = channel.update_flags;
+    Voice* voice = channel.voice;
+    if (flags & UPDATE_TRIGGER) {
+        voice = &channel_free_voice(channel);
+        voice_trigger(*voice, sample);
+    }
+    if (flags & UPDATE_VOLUME) voice_set_volume(*voice, channel, song);
+    if (flags & UPDATE_PANNING) voice_set_panning(*voice, channel);
+    if (flags & UPDATE_FREQUENCY) voice_set_frequency(*voice, channel, song);
+    if (flags & UPDATE_REWIND) {
+        voice->position = 0;
+        voice->position_frac = 0;
+        voice->start_offset = 0;
+    }
+}
+
+Channel& replay_channel(int number) {
+    Channel& channel = engine.channels[number];
+    if (!channel.voice) channel.voice = &engine.voices[number];
+    return channel;
+}
