@@ -70,6 +70,7 @@ int TestSong::pattern(const std::vector<std::string>& rows, int row_count) {
 }
 
 int TestSong::pattern(int rows, std::vector<Cell> cells) {
+    cells.resize(static_cast<size_t>(rows) * channels_); // the loader gives every row its cells
     patterns_.push_back({rows, nullptr});
     cells_.push_back(std::move(cells));
     return static_cast<int>(patterns_.size()) - 1;

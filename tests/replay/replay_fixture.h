@@ -38,7 +38,7 @@ class TestSong {
 
     // A pattern of `rows` rows (at least as many as given), the given rows first.
     int pattern(const std::vector<std::string>& rows, int row_count = 0);
-    // A pattern whose cells are given raw, row by row.
+    // A pattern whose cells are given raw, row by row, channel by channel; empty cells follow.
     int pattern(int rows, std::vector<Cell> cells);
     // An instrument with one sample that every note maps to; its number counts from 1.
     Instrument& instrument(const SampleSpec& spec = {});
