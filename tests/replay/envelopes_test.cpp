@@ -257,12 +257,12 @@ TEST(AutoVibrato, WaveformValues) {
 
 TEST(AutoVibrato, NegativeOffsetsRoundDown) {
     Instrument instrument{};
-    instrument.vibrato_type = 1;
+    instrument.vibrato_type = 0;
     instrument.vibrato_depth = 1;
     Channel channel{};
-    channel.autovib_pos = 200;
+    channel.autovib_pos = 192;
     channel_auto_vibrato(channel, instrument);
-    EXPECT_EQ(channel.period_delta, -1); // -64 >> 6, not 0
+    EXPECT_EQ(channel.period_delta, -1); // -63 >> 6, not 0
 }
 
 // Row 0: a note on an instrument with a square auto-vibrato.
