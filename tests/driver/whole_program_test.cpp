@@ -154,6 +154,11 @@ TEST(WholeProgram, LivePlayOnTheDiskDeviceIsTheOfflineRender) {
     ASSERT_EQ(live.exit_code, 0);
     std::string played = file_bytes(live_path);
     ASSERT_GE(played.size(), 44100u * 4 * 2) << "at least two seconds were played";
+    // The disk device writes silence in real time while it waits, paused, for the pre-fill of
+    // the ring; the performance starts with the first sound, in both.
+    played.erase(0, played.find_first_not_of('\0'));
+    offline.erase(0, offline.find_first_not_of('\0'));
+    ASSERT_GE(played.size(), 44100u * 4) << "at least a second of sound was played";
     ASSERT_LE(played.size(), offline.size());
     EXPECT_TRUE(played == offline.substr(0, played.size()))
         << "the device played other bytes than the offline render";
