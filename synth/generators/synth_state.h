@@ -11,6 +11,15 @@ constexpr int FILTER_COUNT = 30;
 constexpr int DELAY_LINE_COUNT = 16;
 constexpr int DELAY_LINE_LENGTH = 90000;
 
+// The factors of one two-pole section for one cut-off and resonance (derived data, not part of
+// the sound's state: a zeroed record is simply not valid).
+struct TwoPoleSection {
+    bool valid;
+    bool high_pass;
+    double frequency, resonance; // the arguments they were computed for
+    double a, b1, a1, a2;
+};
+
 struct SynthState {
     double phase[PHASE_COUNT]; // cycle phases in [0, 1) or running positions in samples
     int32_t walk[WALK_COUNT];  // random-walk positions
@@ -18,6 +27,7 @@ struct SynthState {
     double filter_in2[FILTER_COUNT];
     double filter_out1[FILTER_COUNT];
     double filter_out2[FILTER_COUNT];
+    TwoPoleSection filter_sections[FILTER_COUNT]; // each number's factors of its last call
     double* delay_lines[DELAY_LINE_COUNT];     // DELAY_LINE_LENGTH samples each, during a run only
     bool delay_line_written[DELAY_LINE_COUNT]; // since the last reset: only those need clearing
     int32_t delay_pos;                         // common write position, never reset

@@ -7,11 +7,7 @@
 
 namespace {
 
-struct Coefficients {
-    double a; // overall gain
-    double c; // cot(w) for the low-pass, tan(w) for the high-pass
-    double r; // damping
-};
+constexpr double PI_CUT = 3.14159265358979; // pi cut to 15 significant digits
 
 double clamp_cutoff(double f) {
     double fc = f * 0.5;
@@ -20,39 +16,52 @@ double clamp_cutoff(double f) {
     return fc;
 }
 
-Coefficients coefficients(double c, double q) {
+// The difference equation's factors, each rounded exactly as the equation is written:
+// y = ((b1 * x1 + a * x2) + a * x) - a1 * y1 - a2 * y2.
+TwoPoleSection section(bool high_pass, double f, double q) {
+    double w = clamp_cutoff(f) * PI_CUT;
+    double c = high_pass ? std::tan(w) : 1 / std::tan(w);
     double r = (1 - q) * 1.4142135623;
-    return {1 / ((c + r) * c + 1), c, r};
+    double a = 1 / ((c + r) * c + 1);
+    TwoPoleSection s;
+    s.valid = true;
+    s.high_pass = high_pass;
+    s.frequency = f;
+    s.resonance = q;
+    s.a = a;
+    s.b1 = high_pass ? -2 * a : 2 * a;
+    s.a1 = high_pass ? ((c * c - 1) * a) * 2 : ((1 - c * c) * a) * 2;
+    s.a2 = ((1 - c * r) + c * c) * a;
+    return s;
 }
 
-double shift(int k, double x, double y) {
-    synth_state.filter_in2[k] = synth_state.filter_in1[k];
+// Most callers keep a filter's cut-off and resonance for a whole action, so the factors of
+// the last call are kept per filter number and computed again only when they change.
+const TwoPoleSection& section_for(int k, bool high_pass, double f, double q) {
+    TwoPoleSection& memo = synth_state.filter_sections[k];
+    if (!memo.valid || memo.high_pass != high_pass || memo.frequency != f || memo.resonance != q) {
+        memo = section(high_pass, f, q);
+    }
+    return memo;
+}
+
+double run(int k, const TwoPoleSection& s, double x) {
+    double x1 = synth_state.filter_in1[k], x2 = synth_state.filter_in2[k];
+    double y1 = synth_state.filter_out1[k], y2 = synth_state.filter_out2[k];
+    double y = ((s.b1 * x1 + s.a * x2) + s.a * x) - s.a1 * y1 - s.a2 * y2;
+    synth_state.filter_in2[k] = x1;
     synth_state.filter_in1[k] = x;
-    synth_state.filter_out2[k] = synth_state.filter_out1[k];
+    synth_state.filter_out2[k] = y1;
     synth_state.filter_out1[k] = y;
     return y;
 }
 
-constexpr double PI_CUT = 3.14159265358979;
-
 } // namespace
 
 double synth_lowpass2(int k, double x, double f, double q) {
-    double w = clamp_cutoff(f) * PI_CUT;
-    auto [a, c, r] = coefficients(1 / std::tan(w), q);
-    double x1 = synth_state.filter_in1[k], x2 = synth_state.filter_in2[k];
-    double y1 = synth_state.filter_out1[k], y2 = synth_state.filter_out2[k];
-    double y = ((2 * a * x1 + a * x2) + a * x) - (((1 - c * c) * a) * 2) * y1 -
-               (((1 - c * r) + c * c) * a) * y2;
-    return shift(k, x, y);
+    return run(k, section_for(k, false, f, q), x);
 }
 
 double synth_highpass2(int k, double x, double f, double q) {
-    double w = clamp_cutoff(f) * PI_CUT;
-    auto [a, c, r] = coefficients(std::tan(w), q);
-    double x1 = synth_state.filter_in1[k], x2 = synth_state.filter_in2[k];
-    double y1 = synth_state.filter_out1[k], y2 = synth_state.filter_out2[k];
-    double y = ((-2 * a * x1 + a * x2) + a * x) - (((c * c - 1) * a) * 2) * y1 -
-               (((1 - c * r) + c * c) * a) * y2;
-    return shift(k, x, y);
+    return run(k, section_for(k, true, f, q), x);
 }

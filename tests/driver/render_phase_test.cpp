@@ -56,9 +56,13 @@ TEST(RenderPhase, BannerAndProgressAreFlushedOneByOneBeforeTheirWork) {
     std::array<bool, SLOT_COUNT> filled{};
     for (int action = 0; action < 25; action++) {
         const Flush& flush = flushes[6 + action];
-        if (action > 0) EXPECT_NE(flush.lengths[program.targets[action - 1]], 0) << action;
+        if (action > 0) {
+            EXPECT_NE(flush.lengths[program.targets[action - 1]], 0) << action;
+        }
         int target = program.targets[action];
-        if (!filled[target]) EXPECT_EQ(flush.lengths[target], 0) << action;
+        if (!filled[target]) {
+            EXPECT_EQ(flush.lengths[target], 0) << action;
+        }
         filled[target] = true;
     }
 }

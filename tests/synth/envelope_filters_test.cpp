@@ -92,6 +92,33 @@ TEST_F(TwoPole, LowAndHighPassOfOneNumberShareTheirHistory) {
     EXPECT_NE(synth_lowpass2(3, 0.5, 0.2, 0.0), lp); // a fresh history gives another value
 }
 
+TEST_F(TwoPole, FactorsFollowEveryChangeOfTypeCutOffAndResonance) {
+    // Filter 5 is first driven (with silence, so its history stays zero) by another type,
+    // cut-off or resonance; its next output must equal that of filter 6 with no such past.
+    struct Case {
+        bool high_before;
+        double f_before, q_before;
+        bool high;
+        double f, q;
+    } cases[] = {{false, 0.2, 0.0, true, 0.2, 0.0},
+                 {true, 0.2, 0.0, false, 0.2, 0.0},
+                 {false, 0.2, 0.0, false, 0.3, 0.0},
+                 {false, 0.2, 0.0, false, 0.2, 0.5},
+                 {true, 0.7, 0.1, true, 0.7, 0.1}};
+    for (const Case& c : cases) {
+        synth_state_reset();
+        synth_state.filter_sections[6] = {};
+        auto filter = [](bool high, int k, double x, double f, double q) {
+            return high ? synth_highpass2(k, x, f, q) : synth_lowpass2(k, x, f, q);
+        };
+        filter(c.high_before, 5, 0.0, c.f_before, c.q_before);
+        filter(c.high, 6, 0.0, c.f, c.q);
+        for (double x : {1.0, -0.5, 0.25}) {
+            EXPECT_EQ(filter(c.high, 5, x, c.f, c.q), filter(c.high, 6, x, c.f, c.q));
+        }
+    }
+}
+
 TEST_F(TwoPole, NegativeOrUndefinedCutOffClosesTheFilter) {
     // The cut-off is clamped at 0, where the high-pass is open.
     EXPECT_EQ(synth_highpass2(0, 0.75, -2.0, 0.0), 0.75);
