@@ -440,13 +440,15 @@ bool line(Parser& p, std::string_view raw) {
 // Checks that need the whole score.
 bool whole_score(Parser& p) {
     const Score& s = p.score;
+    // Settings without a default; the line where each was given, 0 if it was not.
     struct Required {
         int line;
         const char* keyword;
     };
+    int order_line = p.order_lines.empty() ? 0 : p.order_lines.front();
     for (Required r :
          {Required{p.settings.channels, "channels"}, Required{p.settings.speed, "speed"},
-          Required{p.settings.bpm, "bpm"}, Required{p.order_lines.empty() ? 0 : 1, "order"}})
+          Required{p.settings.bpm, "bpm"}, Required{order_line, "order"}})
         if (r.line == 0) return p.fail(std::string("the score has no '") + r.keyword + "'");
     if (s.patterns.empty()) return p.fail("the score has no pattern");
     for (size_t i = 0; i < s.orders.size(); ++i)
