@@ -186,6 +186,9 @@ void render_program_run(const RenderProgram& program, RenderSlots& slots, std::F
     frame.float_cursor = frame.byte_cursor = frame.int_cursor = 0;
     frame.slots = &slots;
     tables_fill_bands(frame);
+    // The program runs once, with the position at 0 as the program starts; a second run in the
+    // same process (a test, a benchmark) starts there too and so renders the same bits.
+    synth_state.delay_pos = 0;
 
     // The delay lines exist for the run only; they start clear, and every action clears those
     // the previous one wrote.

@@ -25,7 +25,8 @@ struct RenderProgram {
 
 // Runs every action in order, printing "Render action no.N\r" and 21 spaces for each to
 // `progress` (flushed; null for silence). Slot 0 is the scratch slot and ends empty. An action
-// whose target lies outside 1..19 is decoded and otherwise skipped.
+// whose target lies outside 1..19 is decoded and otherwise skipped. The delay lines' write
+// position starts at 0 with every run and then runs on from action to action.
 void render_program_run(const RenderProgram& program, RenderSlots& slots, std::FILE* progress);
 
 // The same, in a working record the caller provides and can inspect afterwards (stream cursors,

@@ -333,6 +333,25 @@ TEST(SampleLoop, EveryActionStartsWithClearDelayLines) {
     EXPECT_EQ(after_silence, after_tone);
 }
 
+TEST(SampleLoop, EveryRunRendersTheSameBits) {
+    // The delay network reads at fractional positions behind the write position, so its bits
+    // depend on where that position stands: every run starts it at 0.
+    auto render = [] {
+        TestRun r;
+        std::vector<double> tone(5000);
+        for (size_t n = 0; n < tone.size(); n++)
+            tone[n] = std::sin(0.05 * n);
+        slot_fill(r.slots, 3, tone);
+        TestProgram p;
+        p.action(0x5e, 3, {0.9538f, 0.831f, 0.0819f, 0.028f, 99.03f, 0.7f}, {1});
+        r.run(p);
+        return slot_contents(r.slots, 3);
+    };
+    std::vector<double> first = render();
+    synth_state.delay_pos = 12345;
+    EXPECT_EQ(render(), first);
+}
+
 TEST(ActionSteps, PeakPrePassGivesTheNormalizingGain) {
     struct Case {
         std::vector<double> samples;
