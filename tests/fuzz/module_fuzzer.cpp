@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes, loaded as a module through the memory stream without and with a
 // sample hook. A load either fails with a reason or gives a song that keeps every guarantee
-// the replay engine relies on; the song is then freed. Sanitizers catch the rest.
+// the replay engine relies on; the song is then played for a few thousand ticks, the first
+// of them mixed as the block fill does, and freed. Sanitizers catch the rest.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,8 @@
 #include "driver/memory_stream.h"
 #include "player/player.h"
 #include "replay/module_loader.h"
+#include "replay/tick_sequencer.h"
+#include "tests/support/replay_invariants.h"
 #include "tests/support/song_invariants.h"
 
 namespace {
@@ -26,10 +29,30 @@ int32_t filling_hook(int16_t* data, int32_t byte_count, int32_t, int32_t, int32_
     std::abort();
 }
 
+// Blocks mixed through the block fill (about 0.6 s of sound), then ticks played on alone.
+constexpr int MIXED_BLOCKS = 32;
+constexpr int PLAYED_TICKS = 3000;
+
+void play(Song* song) {
+    player_prepare(song);
+    player_allocate_ring();
+    for (int b = 0; b < MIXED_BLOCKS; ++b) {
+        player_fill_block();
+        std::string fault = replay_invariant_fault(*song);
+        if (!fault.empty()) finding("replay broke a guarantee", fault);
+    }
+    for (int t = 0; t < PLAYED_TICKS; ++t) {
+        song_tick(song);
+        std::string fault = replay_invariant_fault(*song);
+        if (!fault.empty()) finding("replay broke a guarantee", fault);
+    }
+}
+
 // What a successfully loaded song goes through before it is freed.
 void exercise(Song* song) {
     std::string fault = song_invariant_fault(*song);
     if (!fault.empty()) finding("broken guarantee", fault);
+    play(song);
 }
 
 } // namespace

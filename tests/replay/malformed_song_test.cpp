@@ -5,41 +5,11 @@
 #include <functional>
 
 #include "tests/replay/replay_fixture.h"
+#include "tests/support/replay_invariants.h"
 
 namespace {
 
 constexpr int PLAYED_TICKS = 3000;
-
-// What must hold after every tick whatever the song holds.
-void expect_sound_state(TestSong& t, const std::string& what, int tick) {
-    const Song& song = t.song;
-    ASSERT_GE(song.order, 0) << what << " tick " << tick;
-    ASSERT_LT(song.order, ORDER_TABLE_SIZE) << what << " tick " << tick;
-    ASSERT_GE(song.row, 0) << what << " tick " << tick;
-    ASSERT_GE(song.global_volume, 0) << what;
-    ASSERT_LE(song.global_volume, 64) << what;
-    int channels = std::min<int>(song.channel_count, MAX_CHANNELS);
-    for (int c = 0; c < channels; c++) {
-        const Channel& channel = t.channel(c);
-        ptrdiff_t voice = channel.voice - engine.voices;
-        ASSERT_TRUE(voice == c || voice == c + PARTNER_DISTANCE) << what << " channel " << c;
-        ASSERT_GE(channel.venv_value, 0) << what << " channel " << c << " tick " << tick;
-        ASSERT_LE(channel.venv_value, 64) << what << " channel " << c << " tick " << tick;
-        ASSERT_GE(channel.penv_value, 0) << what << " channel " << c << " tick " << tick;
-        ASSERT_LE(channel.penv_value, 64) << what << " channel " << c << " tick " << tick;
-    }
-    for (int v = 0; v < MIXED_VOICE_COUNT; v++) {
-        const Voice& voice = engine.voices[v];
-        ASSERT_LT(voice.step, 256u) << what << " voice " << v << " tick " << tick;
-        ASSERT_GE(voice.mix_pan, 0) << what << " voice " << v;
-        ASSERT_LE(voice.mix_pan, 255) << what << " voice " << v;
-        ASSERT_GE(voice.target_left, 0) << what << " voice " << v;
-        ASSERT_GE(voice.target_right, 0) << what << " voice " << v;
-        if (voice.sample && voice.sample->length > 0) {
-            ASSERT_LT(voice.position, voice.sample->length) << what << " voice " << v;
-        }
-    }
-}
 
 // A deterministic stream of bytes for the pattern of every kind of cell.
 struct ByteSource {
@@ -231,8 +201,7 @@ TEST(MalformedSong, PlaysOnInsideItsData) {
         c.after_start(t);
         for (int tick = 0; tick < PLAYED_TICKS; tick++) {
             t.tick();
-            expect_sound_state(t, c.what, tick);
-            if (HasFatalFailure()) return;
+            ASSERT_EQ(replay_invariant_fault(t.song), "") << c.what << ", tick " << tick;
         }
     }
 }
@@ -245,8 +214,8 @@ TEST(MalformedSong, RandomCellsInBothFrequencyModes) {
         t.start(2);
         for (int tick = 0; tick < PLAYED_TICKS; tick++) {
             t.tick();
-            expect_sound_state(t, linear ? "linear" : "amiga", tick);
-            if (HasFatalFailure()) return;
+            ASSERT_EQ(replay_invariant_fault(t.song), "")
+                << (linear ? "linear" : "amiga") << ", tick " << tick;
         }
     }
 }

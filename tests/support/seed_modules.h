@@ -41,6 +41,65 @@ inline XmPattern seed_pattern(uint16_t rows, int channels, CellPacking packing, 
     return pattern;
 }
 
+// Every effect, extended effect and volume-column command with a parameter that acts, on notes
+// of an instrument with looping envelopes, fade-out and auto-vibrato: the replay engine's seeds.
+inline XmModule replay_seed(bool linear) {
+    static constexpr uint8_t params[36] = {0x37, 0x04, 0x04, 0x08, 0x48, 0x02, 0x20, 0x84, 0x40,
+                                           0x02, 0x0F, 0x01, 0x30, 0x00, 0x12, 0x05, 0x30, 0x02,
+                                           0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x0F, 0x00,
+                                           0x82, 0x00, 0x12, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00};
+    XmModule module;
+    module.channels = 4;
+    module.flags = linear ? 1 : 0;
+    module.orders = {0, 1, 0};
+    module.restart_position = 1;
+    XmPattern effects;
+    effects.rows = 40;
+    for (int e = 0; e < 36; ++e) {
+        if (e == 11 || e == 13) continue; // the jump and the break end the second pattern
+        set_cell(effects, 4, e, 0,
+                 {static_cast<uint8_t>(37 + e % 24), static_cast<uint8_t>(1 + e % 2), 0x40,
+                  static_cast<uint8_t>(e), params[e]});
+    }
+    for (int x = 0; x < 16; ++x)
+        set_cell(
+            effects, 4, 2 * x, 1,
+            {static_cast<uint8_t>(x % 3 ? 0 : 50 + x), 1, 0, 14, static_cast<uint8_t>(x << 4 | 2)});
+    for (int v = 0; v < 10; ++v)
+        set_cell(
+            effects, 4, 3 * v, 2,
+            {static_cast<uint8_t>(v % 2 ? 0 : 61), 2, static_cast<uint8_t>(0x63 + 0x10 * v), 0, 0});
+    set_cell(effects, 4, 0, 3, {49, 1, 0, 0, 0});
+    set_cell(effects, 4, 8, 3, {97, 0, 0, 0, 0});
+    set_cell(effects, 4, 12, 3, {53, 2, 0xF4, 0, 0});
+    set_cell(effects, 4, 20, 3, {0, 0, 0, 20, 0});
+    XmPattern positions;
+    positions.rows = 16;
+    set_cell(positions, 4, 2, 0, {49, 1, 0, 14, 0x60});
+    set_cell(positions, 4, 5, 0, {0, 0, 0, 14, 0x62});
+    set_cell(positions, 4, 8, 1, {0, 0, 0, 13, 0x12});
+    set_cell(positions, 4, 12, 2, {0, 0, 0, 11, 0x00});
+    module.patterns = {effects, positions};
+    module.instruments.resize(2);
+    XmInstrument& enveloped = module.instruments[0];
+    enveloped.samples = {seed_sample(false, 1, 64), seed_sample(true, 2, 48)};
+    for (size_t n = 0; n < enveloped.sample_map.size(); ++n)
+        enveloped.sample_map[n] = n % 2;
+    enveloped.volume_envelope = {
+        {{0, 0}, {2, 64}, {6, 40}, {9, 52}, {30, 0}}, std::nullopt, 1, 2, 3, 7};
+    enveloped.panning_envelope = {{{0, 32}, {3, 60}, {7, 4}}, std::nullopt, 0, 1, 2, 5};
+    enveloped.vibrato_type = 2;
+    enveloped.vibrato_sweep = 8;
+    enveloped.vibrato_depth = 12;
+    enveloped.vibrato_rate = 40;
+    enveloped.fadeout = 800;
+    XmInstrument& plain = module.instruments[1];
+    plain.samples = {seed_sample(false, 0, 200)};
+    plain.vibrato_depth = 4;
+    plain.vibrato_rate = 16;
+    return module;
+}
+
 inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
     std::vector<std::pair<std::string, XmModule>> seeds;
 
@@ -100,6 +159,9 @@ inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
     for (int j = 0; j < 16; ++j)
         crowded.instruments[0].samples.push_back(seed_sample(j % 2 == 1, j % 3, 3 + j));
     seeds.emplace_back("crowded", crowded);
+
+    seeds.emplace_back("replay_linear", replay_seed(true));
+    seeds.emplace_back("replay_amiga", replay_seed(false));
     return seeds;
 }
 
