@@ -29,7 +29,8 @@ EnvelopeShape envelope_shape(const EnvelopePoint* points, int count, int sustain
     return {points, std::min(count, ENVELOPE_POINTS), sustain, loop_start, loop_end, flags};
 }
 
-// The value that reaching point k sets, or false when the envelope goes on towards k + 1.
+// The envelope has reached point k: true when it stops there (its last point, or the sustain
+// point while the key is down), false when it sets out towards point k + 1.
 bool envelope_reach_point(Channel& channel, const EnvelopeShape& envelope,
                           const EnvelopeCursor& cursor) {
     int& k = cursor.point;

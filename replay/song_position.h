@@ -11,5 +11,6 @@ int song_pattern_rows(const Song& song, int order);
 // The order position that follows the last row of `order`: the next one, or the restart
 // position after the last (order 0 when the restart position lies outside the song).
 int song_following_order(const Song& song, int order);
-// The cells of row `row` at order position `order`, or null when the song has no such row.
+// The cells of the current row (`row` of the pattern at order position `order`), or null when
+// the song has no such row.
 const Cell* song_row_cells(const Song& song);
