@@ -1,12 +1,15 @@
 // Delay lines, random walks and comb stages, on delay lines that live for the test.
 #include "synth/generators/combs.h"
 #include "synth/generators/delay_lines.h"
+#include "synth/generators/oscillators.h"
 #include "synth/generators/random_walks.h"
 #include "synth/generators/synth_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -53,6 +56,29 @@ TEST_F(DelayLines, ReadWrapsAroundTheRing) {
     synth_delay_write(5, 2.5);
     EXPECT_EQ(synth_state.delay_lines[5][3], 2.5);
     EXPECT_EQ(synth_delay_read(5, 0), 2.5);
+}
+
+TEST_F(DelayLines, ReadIsTheRingsCyclicReadToTheBit) {
+    // The read takes a short way round the ring; it must give what the general cyclic table
+    // read gives at the same position, bit for bit, wherever the write position stands.
+    double* line = synth_state.delay_lines[4];
+    for (int i = 0; i < DELAY_LINE_LENGTH; i++)
+        line[i] = std::sin(i * 0.61) + i * 1e-5;
+    const int positions[] = {0, 1, 2, 45000, 89998, 89999};
+    const double delays[] = {0,       1e-300, 1e-12,  0.25,      0.5,       1,
+                             1.75,    2.5,    88.2,   12345.678, 44999.999, 89998.0000001,
+                             89998.5, 89999,  123456, -3,        NAN,       INFINITY};
+    for (int position : positions) {
+        synth_state.delay_pos = position;
+        for (double delay : delays) {
+            double clamped = !(delay >= 0) ? 0.0 : std::min(delay, 89999.0);
+            double expected = synth_table_read_cyclic(line, DELAY_LINE_LENGTH, position - clamped);
+            double got = synth_delay_read(4, delay);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << "position " << position << " delay " << delay << ": " << got << " vs "
+                << expected;
+        }
+    }
 }
 
 TEST_F(DelayLines, ResetClearsLinesButKeepsThePosition) {
