@@ -58,6 +58,7 @@ struct ActionFrame {
     double chan_vol_next[SEQUENCER_CHANNELS];
     int chan_slot[SEQUENCER_CHANNELS];
     double chan_note[SEQUENCER_CHANNELS];
+    double chan_rate[SEQUENCER_CHANNELS]; // source samples per output sample, from chan_note
 
     // Granular resampler (op 0x16): flags and countdown are cleared before its loop, the rest
     // is written when a voice starts.
@@ -73,6 +74,24 @@ struct ActionFrame {
 
     // Delay-network reverb (op 0x5e): written to delay lines after each sample.
     double ring_value[RING_VALUES];
+
+    // What an operation derives from its parameters alone, set once by its prepare step so
+    // that the per-sample loop does not compute it again: each value is exactly what the
+    // per-sample formula gives.
+    struct Setup {
+        double band_low_cutoff;  // 0x50, 0x51: the band's low-pass and high-pass cut-offs
+        double band_high_cutoff; //
+        double detector_release; // 0x50
+        double tone_high_cutoff; // 0x00: the high-pass and low-pass cut-offs before their
+        double tone_low_cutoff;  //       envelope factors
+        double loop_feedback;    // 0x54: the loop's feedback and its filters' cut-offs
+        double loop_high_cutoff; //
+        double loop_low_cutoff;  //
+        double envelope_gain;    // 0x57
+        double ring_feedback;    // 0x5e: the first taps' gain and the taps' delays
+        double ring_first_delay[RING_VALUES];
+        double ring_second_delay[RING_VALUES];
+    } setup;
 
     // Pre-computed tables.
     HarmonicPair harmonic[HARMONIC_COUNT];

@@ -72,17 +72,23 @@ void effect_flanger(ActionFrame& frame) {
     frame.out = synth_highpass2(0, (1 - f[4] * 0.5) * x + (f[4] * tap) * 0.5, 0.001, 0.0);
 }
 
+void effect_prepare_reverb(ActionFrame& frame) {
+    const double* f = frame.fparam;
+    frame.setup.loop_feedback = std::exp((f[4] * -6.0) / ((f[3] * 0.5) + f[7]));
+    // These positions are fifth powers, not the 6 e-fold scale.
+    frame.setup.loop_high_cutoff = std::pow(f[6], 5.0);
+    frame.setup.loop_low_cutoff = std::pow(f[5], 5.0);
+}
+
 void effect_reverb(ActionFrame& frame) {
     const double* f = frame.fparam;
     double x = frame.input;
     // A feedback loop through delay line 7 whose delay wanders by 2 %.
     double lfo = synth_lowpass2(3, synth_walk_clamped(3, 100), 0.0001, 0.0);
     double pre = synth_delay_read(7, ((lfo * 0.02) + 1.0) * f[4] * 44.1);
-    double feedback = std::exp((f[4] * -6.0) / ((f[3] * 0.5) + f[7]));
-    double y = pre * feedback + x;
-    // These positions are fifth powers, not the 6 e-fold scale.
-    y = synth_highpass2(0, y, std::pow(f[6], 5.0), 0.0);
-    y = synth_lowpass2(1, y, std::pow(f[5], 5.0), 0.0);
+    double y = pre * frame.setup.loop_feedback + x;
+    y = synth_highpass2(0, y, frame.setup.loop_high_cutoff, 0.0);
+    y = synth_lowpass2(1, y, frame.setup.loop_low_cutoff, 0.0);
     y = synth_highpass2(2, y, 0.0001, 0.0);
     double decay = f[3] * 44.1;
     for (const CombStage& stage : REVERB_COMBS) {
@@ -93,16 +99,15 @@ void effect_reverb(ActionFrame& frame) {
     frame.out = (1 - f[8]) * x + f[8] * y;
 }
 
-void effect_delay_network(ActionFrame& frame) {
+void effect_prepare_delay_network(ActionFrame& frame) {
     const double* f = frame.fparam;
-    double x = frame.input;
     double a = f[0];
     double b = f[1];
     double c = f[2];
     double size = f[4];
     double g = 1 - f[3];
     if (frame.bparam[0] == 1) g = -g; // only 1 inverts the feedback
-    double* ring = frame.ring_value;
+    frame.setup.ring_feedback = g;
 
     // The powers are running products: b^k = b^(k-1) * b, and a single chain a^1 .. a^10 whose
     // later links serve the second taps.
@@ -114,12 +119,23 @@ void effect_delay_network(ActionFrame& frame) {
     a_power[0] = 1.0;
     for (int k = 1; k <= 2 * RING_VALUES; k++)
         a_power[k] = a_power[k - 1] * a;
+    for (int k = 0; k < RING_VALUES; k++) {
+        frame.setup.ring_first_delay[k] = (b_power[k] - a_power[k + 1] * c) * size;
+        frame.setup.ring_second_delay[k] = (b_power[k] - a_power[k + 6] * c) * size;
+    }
+}
+
+void effect_delay_network(ActionFrame& frame) {
+    const double* f = frame.fparam;
+    const ActionFrame::Setup& setup = frame.setup;
+    double x = frame.input;
+    double size = f[4];
+    double* ring = frame.ring_value;
 
     for (int k = 0; k < RING_VALUES; k++)
-        ring[k] = synth_delay_read(RING_LINES[k], (b_power[k] - a_power[k + 1] * c) * size) * g;
+        ring[k] = synth_delay_read(RING_LINES[k], setup.ring_first_delay[k]) * setup.ring_feedback;
     for (int k = 0; k < RING_VALUES; k++)
-        ring[k] = synth_delay_read(RING_LINES[k], (b_power[k] - a_power[k + 6] * c) * size) * f[3] +
-                  ring[k];
+        ring[k] = synth_delay_read(RING_LINES[k], setup.ring_second_delay[k]) * f[3] + ring[k];
     // The input history feeds the ring at five depths, with alternating signs.
     ring[4] += synth_delay_read(INPUT_LINE, size * 0.22) * 0.1;
     ring[0] -= synth_delay_read(INPUT_LINE, size * 0.39) * 0.2;

@@ -19,11 +19,11 @@ double shape_on_level_scale(const BreakpointTable& curve, int points, double x) 
         synth_breakpoint_signed(curve.x, curve.y, points, synth_signed_log_curve6(x)));
 }
 
-// The band between a low-pass and a high-pass at the two positions (low-pass 0, then high-pass
-// 1, so the two share no history).
-double split_band(double x, double low_position, double high_position) {
-    return synth_highpass2(1, synth_lowpass2(0, x, synth_exp_curve6(low_position), 0.0),
-                           synth_exp_curve6(high_position), 0.0);
+// The band between the low-pass and the high-pass at the setup's cut-offs (low-pass 0, then
+// high-pass 1, so the two share no history).
+double split_band(const ActionFrame& frame, double x) {
+    return synth_highpass2(1, synth_lowpass2(0, x, frame.setup.band_low_cutoff, 0.0),
+                           frame.setup.band_high_cutoff, 0.0);
 }
 
 } // namespace
@@ -49,16 +49,22 @@ void filter_resonator(ActionFrame& frame) {
     frame.out = frame.work_m;
 }
 
+void filter_prepare_band_compressor(ActionFrame& frame) {
+    frame.setup.band_low_cutoff = synth_exp_curve6(frame.fparam[2]);
+    frame.setup.band_high_cutoff = synth_exp_curve6(frame.fparam[3]);
+    frame.setup.detector_release = synth_exp_curve9(1 - frame.fparam[1]); // 0 for hold 1
+}
+
 void filter_band_compressor(ActionFrame& frame) {
     const double* f = frame.fparam;
     double x = frame.input;
-    double band = split_band(x, f[2], f[3]);
+    double band = split_band(frame, x);
     double rest = x - band;
     frame.work_o = rest;
     // The detector sees whole magnitudes only: it stays at 0 while the band is inside (-1, 1).
     double m = std::fabs(std::trunc(band));
     if (m > frame.work_t) frame.work_t = m;
-    double release = synth_exp_curve9(1 - f[1]); // 0 when the hold is exactly 1
+    double release = frame.setup.detector_release;
     frame.work_t = (1 - release) * frame.work_t + (m * f[0]) * release;
     if (frame.work_t == 0) {
         frame.out = (band + rest) * f[4];
@@ -71,9 +77,14 @@ void filter_band_compressor(ActionFrame& frame) {
     frame.out = (gain * band + rest) * f[4];
 }
 
+void filter_prepare_band_waveshaper(ActionFrame& frame) {
+    frame.setup.band_low_cutoff = synth_exp_curve6(frame.fparam[0]);
+    frame.setup.band_high_cutoff = synth_exp_curve6(frame.fparam[1]);
+}
+
 void filter_band_waveshaper(ActionFrame& frame) {
     double x = frame.input;
-    double band = split_band(x, frame.fparam[0], frame.fparam[1]);
+    double band = split_band(frame, x);
     double rest = x - band;
     frame.work_o = rest;
     band = shape_on_level_scale(frame.curve_a, frame.bparam[1], band);

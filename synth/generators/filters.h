@@ -7,4 +7,8 @@ struct ActionFrame;
 void filter_resonator(ActionFrame& frame);       // 0x4e
 void filter_band_compressor(ActionFrame& frame); // 0x50
 void filter_band_waveshaper(ActionFrame& frame); // 0x51
-void filter_sweep(ActionFrame& frame);           // 0x59
+
+// Before the loop: the cut-offs and the detector's release, from the parameters.
+void filter_prepare_band_compressor(ActionFrame& frame); // 0x50
+void filter_prepare_band_waveshaper(ActionFrame& frame); // 0x51
+void filter_sweep(ActionFrame& frame);                   // 0x59

@@ -40,6 +40,8 @@ void start_row(ActionFrame& frame, int channels) {
         NoteCell next = note_cell(frame, frame.row + 1, c, channels);
         if (cell.note != 0) {
             frame.chan_note[c] = cell.note;
+            // Note 48 plays the source at its own rate; notes do not loop.
+            frame.chan_rate[c] = std::pow(2.0, (frame.chan_note[c] - 48.0) * ONE_TWELFTH);
             synth_state.phase[c] = 0.0;
             frame.chan_active[c] = 1;
             frame.chan_slot[c] = cell.slot;
@@ -80,8 +82,7 @@ void sequencer_play(ActionFrame& frame) {
         double s = synth_table_read_bounded(slot_samples(*frame.slots, slot),
                                             slot_length(*frame.slots, slot), synth_state.phase[c]);
         frame.work_o = s;
-        // Note 48 plays the source at its own rate; notes do not loop.
-        synth_phase_add(c, std::pow(2.0, (frame.chan_note[c] - 48.0) * ONE_TWELFTH));
+        synth_phase_add(c, frame.chan_rate[c]);
         frame.out += s * ((1 - f) * frame.chan_vol[c] + f * frame.chan_vol_next[c]);
     }
 }

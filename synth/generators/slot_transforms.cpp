@@ -156,12 +156,16 @@ void transform_crop(ActionFrame& frame) {
         slot_sample(frame, frame.target, static_cast<long>(frame.iparam[0]) + frame.sample_index);
 }
 
+void transform_prepare_envelope(ActionFrame& frame) {
+    // fparam[0] = 1 is unity gain, 2 ten times, 0 a tenth.
+    frame.setup.envelope_gain = std::pow(10.0, frame.fparam[0] - 1);
+}
+
 void transform_envelope(ActionFrame& frame) {
     double x = static_cast<double>(frame.sample_index) / frame.out_length;
     const BreakpointTable& curve = frame.curve_a;
-    // fparam[0] = 1 is unity gain, 2 ten times, 0 a tenth.
     frame.out = synth_clip((synth_breakpoint_linear(curve.x, curve.y, frame.bparam[1], x) *
-                            std::pow(10.0, frame.fparam[0] - 1)) *
+                            frame.setup.envelope_gain) *
                            frame.input);
 }
 

@@ -15,3 +15,6 @@ void transform_crop(ActionFrame& frame);           // 0x1d
 void transform_envelope(ActionFrame& frame);       // 0x57
 void transform_invert(ActionFrame& frame);         // 0x5a
 void transform_normalize(ActionFrame& frame);      // 0x5c
+
+// Before the loop: the envelope's gain, 10^(fparam[0] - 1).
+void transform_prepare_envelope(ActionFrame& frame); // 0x57

@@ -24,6 +24,11 @@ double shaped_oscillator_shape(double v, double shape) {
     return v < 0 ? -s : s;
 }
 
+void generate_prepare_drum_voice(ActionFrame& frame) {
+    frame.setup.tone_high_cutoff = synth_exp_curve6(frame.fparam[8]);
+    frame.setup.tone_low_cutoff = synth_exp_curve6(frame.fparam[7]);
+}
+
 void generate_drum_voice(ActionFrame& frame) {
     const double* f = frame.fparam;
     const int* b = frame.bparam;
@@ -35,8 +40,8 @@ void generate_drum_voice(ActionFrame& frame) {
     // sounds the same either way.
     double noise = ((synth_random_between(-1.0, 1.0) * b[1]) * f[12]) * noise_env;
     double x = noise + b[2] * tone;
-    double high = synth_exp_curve6(f[8]) * (1 + f[10] * noise_env);
-    double low = synth_exp_curve6(f[7]) * (1 + f[9] * noise_env);
+    double high = frame.setup.tone_high_cutoff * (1 + f[10] * noise_env);
+    double low = frame.setup.tone_low_cutoff * (1 + f[9] * noise_env);
     x = synth_highpass2(0, x, high, f[11]);
     x = synth_lowpass2(1, x, low, f[11]);
     if (b[3] == 0) { // a second pass makes four-pole slopes
