@@ -9,9 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -191,10 +192,14 @@ void render_program_run(const RenderProgram& program, RenderSlots& slots, std::F
     synth_state.delay_pos = 0;
 
     // The delay lines exist for the run only; they start clear, and every action clears those
-    // the previous one wrote.
-    std::vector<double> delay_memory(static_cast<size_t>(DELAY_LINE_COUNT) * DELAY_LINE_LENGTH);
+    // the previous one wrote. calloc hands out clear memory without writing it, so the lines
+    // that no action uses cost neither time nor memory.
+    std::unique_ptr<double, decltype(&std::free)> delay_memory(
+        static_cast<double*>(std::calloc(DELAY_LINE_COUNT * DELAY_LINE_LENGTH, sizeof(double))),
+        &std::free);
+    if (!delay_memory) throw std::bad_alloc();
     for (int line = 0; line < DELAY_LINE_COUNT; line++) {
-        synth_state.delay_lines[line] = delay_memory.data() + line * DELAY_LINE_LENGTH;
+        synth_state.delay_lines[line] = delay_memory.get() + line * DELAY_LINE_LENGTH;
         synth_state.delay_line_written[line] = false;
     }
 
