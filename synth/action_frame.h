@@ -88,6 +88,7 @@ struct ActionFrame {
         double loop_high_cutoff; //
         double loop_low_cutoff;  //
         double envelope_gain;    // 0x57
+        bool equaliser_direct;   // 0x0f: kernel and target finite, samples read directly
         double ring_feedback;    // 0x5e: the first taps' gain and the taps' delays
         double ring_first_delay[RING_VALUES];
         double ring_second_delay[RING_VALUES];

@@ -35,7 +35,7 @@ const std::array<OpDescription, OP_COUNT> OP_TABLE = {{
     {0x8c, 3,     2,     CURVE_A,          seconds, nullptr,                        generate_breakpoint_smooth,     nullptr,                "smooth breakpoint oscillator"},
     {0x8d, 3,     2,     CURVE_A,          seconds, nullptr,                        generate_breakpoint_blur,       nullptr,                "blurred breakpoint oscillator"},
     {0x4e, 2,     4,     CURVES_CBA,       target,  nullptr,                        filter_resonator,               nullptr,                "resonator"},
-    {0x0f, 10,    0,     EXTRA_NONE,       target,  tables_build_eq_kernel,         transform_equalise,             nullptr,                "equaliser"},
+    {0x0f, 10,    0,     EXTRA_NONE,       target,  transform_prepare_equaliser,    transform_equalise,             nullptr,                "equaliser"},
     {0x50, 5,     2,     CURVE_A,          target,  filter_prepare_band_compressor, filter_band_compressor,         nullptr,                "band compressor"},
     {0x51, 3,     2,     CURVE_A,          target,  filter_prepare_band_waveshaper, filter_band_waveshaper,         nullptr,                "band waveshaper"},
     {0x52, 6,     1,     EXTRA_NONE,       target,  nullptr,                        effect_chorus,                  nullptr,                "chorus"},

@@ -9,10 +9,16 @@
 #include "synth/generators/oscillators.h"
 #include "synth/generators/synth_state.h"
 #include "synth/generators/truncation.h"
+#include "synth/precomputed_tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+bool is_finite(double x) {
+    return std::isfinite(x);
+}
 
 // Sample n of slot s, or 0 where the slot has no such sample.
 double slot_sample(const ActionFrame& frame, int s, long n) {
@@ -78,16 +84,34 @@ void transform_mix(ActionFrame& frame) {
     }
 }
 
+void transform_prepare_equaliser(ActionFrame& frame) {
+    tables_build_eq_kernel(frame);
+    const double* kernel = frame.eq_kernel;
+    const double* samples = target_samples(frame);
+    frame.setup.equaliser_direct = std::all_of(kernel, kernel + EQ_KERNEL_TAPS, is_finite) &&
+                                   std::all_of(samples, samples + target_length(frame), is_finite);
+}
+
 void transform_equalise(ActionFrame& frame) {
     const double* samples = target_samples(frame);
     int length = target_length(frame);
+    const double* kernel = frame.eq_kernel + EQ_KERNEL_CENTRE;
+    int n = frame.sample_index;
     double out = 0.0;
-    // Samples before the start and after the end of the target count as 0.
-    for (int j = -EQ_KERNEL_CENTRE; j <= EQ_KERNEL_CENTRE; j++) {
-        double position = frame.sample_index + j;
-        out = synth_table_read_bounded(samples, length, position) *
-                  frame.eq_kernel[EQ_KERNEL_CENTRE + j] +
-              out;
+    if (frame.setup.equaliser_direct) {
+        // The same sum, to the bit, over finite samples and taps: a read at a whole position
+        // is the sample there (up to the sign of a zero, which cannot change a sum that starts
+        // at +0), and the zeros outside the target add nothing.
+        int first = std::max(-EQ_KERNEL_CENTRE, -n);
+        int last = std::min(EQ_KERNEL_CENTRE, length - 1 - n);
+        for (int j = first; j <= last; j++)
+            out = samples[n + j] * kernel[j] + out;
+    } else {
+        // Samples before the start and after the end of the target count as 0.
+        for (int j = -EQ_KERNEL_CENTRE; j <= EQ_KERNEL_CENTRE; j++) {
+            double position = n + j;
+            out = synth_table_read_bounded(samples, length, position) * kernel[j] + out;
+        }
     }
     frame.out = synth_clip(out);
 }

@@ -1,11 +1,14 @@
 // Slot transforms: copies, mixes, reversal and cropping, envelopes, inversion and normalization,
 // replay at a varying rate, cross-modulation, the equaliser's convolution and the granular voices.
 #include "action_run.h"
+#include "synth/generators/curves.h"
+#include "synth/generators/oscillators.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -166,6 +169,39 @@ TEST(Equaliser, ConvolvesTheTargetWithTheKernelCountingSamplesOutsideAsZero) {
         for (int i = std::max(0, n - 128); i <= std::min(299, n + 128); i++)
             sum += target[i] * kernel[128 + i - n];
         EXPECT_NEAR(out[n], std::clamp(sum, -1.0, 1.0), 1e-12) << "sample " << n;
+    }
+}
+
+TEST(Equaliser, EveryOutputIsTheSumOfBoundedReadsToTheBitAlsoForZerosAndInfinities) {
+    // The sum of 257 interpolated reads of the target at whole positions, in tap order, as
+    // the operation is defined; a fast way over finite targets must not change a bit of it,
+    // and a target with an infinity or a NaN must spread them as those reads do.
+    struct Case {
+        std::string name;
+        int special_at;
+        double special;
+    };
+    const std::vector<Case> cases = {
+        {"negative zeros", 150, -0.0}, {"an infinity", 150, INFINITY}, {"a NaN", 40, NAN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionRun run;
+        std::vector<double> target(300);
+        for (int i = 0; i < 300; i++)
+            target[i] = i % 7 == 0 ? -0.0 : 0.6 * std::sin(i * 0.37);
+        target[c.special_at] = c.special;
+        run.fill(2, target);
+        std::vector<double> out =
+            run.run_one({0x0f, 2, {200, 100, 150, 50, 180, 120, 160, 90, 140, 110}, {}, {}});
+        const double* kernel = run.frame->eq_kernel;
+        for (int n = 0; n < 300; n++) {
+            double sum = 0.0;
+            for (int j = -128; j <= 128; j++)
+                sum = synth_table_read_bounded(target.data(), 300, n + j) * kernel[128 + j] + sum;
+            double expected = synth_clip(sum);
+            EXPECT_EQ(std::memcmp(&out[n], &expected, sizeof expected), 0)
+                << "sample " << n << ": " << out[n] << " vs " << expected;
+        }
     }
 }
 
