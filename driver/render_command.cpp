@@ -10,6 +10,7 @@
 #include "driver/status_line.h"
 #include "driver/wav_file.h"
 #include "player/offline_render.h"
+#include "player/playback_engine.h"
 #include "replay/module_loader.h"
 
 namespace {
@@ -47,11 +48,12 @@ bool render_command_run(Song* song, const std::string& path, double limit_second
                         bool stop_at_song_end, std::string& error) {
     Recording recording;
     recording.stop_at_song_end = stop_at_song_end;
-    // About two minutes of audio: reserve it once.
-    recording.pcm.reserve(static_cast<size_t>(std::min(limit_seconds, 600.0) * 1.05 * 44100 * 2));
+    // Reserve the expected audio once (the song time runs a few percent slow).
+    recording.pcm.reserve(
+        static_cast<size_t>(std::min(limit_seconds, 600.0) * 1.05 * engine.MIX_RATE * 2));
     render_offline(song, render_limit_ms(limit_seconds), record_block, &recording);
     song_free(song);
     std::fprintf(stderr, "Rendered %d blocks, %.2f seconds of audio\n", recording.blocks,
-                 static_cast<double>(recording.pcm.size()) / 2 / 44100);
+                 static_cast<double>(recording.pcm.size()) / 2 / engine.MIX_RATE);
     return wav_file_write_pcm16_stereo(path, recording.pcm.data(), recording.pcm.size() / 2, error);
 }
