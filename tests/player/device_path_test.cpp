@@ -18,20 +18,6 @@
 
 namespace {
 
-void* open_stream(const void*) {
-    return nullptr;
-}
-void close_stream(void*) {}
-int32_t read_stream(uint8_t*, int32_t, void*) {
-    return 0;
-}
-void* seek_stream(void*, int32_t, int32_t) {
-    return nullptr;
-}
-int32_t tell_stream(void*) {
-    return 0;
-}
-
 TestSample saw;
 TestSample bounce;
 
@@ -75,7 +61,7 @@ TEST(DevicePath, DiskDriverWritesExactlyTheOfflineRender) {
     std::string path = testing::TempDir() + "korvex_disk_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    player_set_file_callbacks(open_stream, close_stream, read_stream, seek_stream, tell_stream);
+    register_null_file_callbacks();
     Song song = test_song(moving_chord, 125);
 
     ASSERT_TRUE(player_start(&song)) << player_device_error();

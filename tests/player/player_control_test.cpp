@@ -15,24 +15,6 @@
 
 namespace {
 
-void* open_stream(const void*) {
-    return nullptr;
-}
-void close_stream(void*) {}
-int32_t read_stream(uint8_t*, int32_t, void*) {
-    return 0;
-}
-void* seek_stream(void*, int32_t, int32_t) {
-    return nullptr;
-}
-int32_t tell_stream(void*) {
-    return 0;
-}
-
-void register_callbacks() {
-    player_set_file_callbacks(open_stream, close_stream, read_stream, seek_stream, tell_stream);
-}
-
 // Waits for `condition`, giving up after a generous while (a stuck player fails the test
 // instead of hanging it).
 template <class Condition> bool eventually(Condition condition) {
@@ -47,7 +29,7 @@ class PlayerControl : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        register_callbacks();
+        register_null_file_callbacks();
     }
     void TearDown() override {
         Song any = {};
@@ -88,7 +70,8 @@ TEST_F(PlayerControl, StartRefusesANullSongOrMissingCallbacks) {
     EXPECT_FALSE(player_start(nullptr));
     Song song = test_song(no_tick);
     song.time_ms = 4321;
-    player_set_file_callbacks(open_stream, close_stream, nullptr, seek_stream, tell_stream);
+    player_set_file_callbacks(null_open_stream, null_close_stream, nullptr, null_seek_stream,
+                              null_tell_stream);
     EXPECT_FALSE(player_start(&song));
     EXPECT_EQ(song.time_ms, 4321); // nothing was touched
     EXPECT_EQ(engine.current_song, nullptr);

@@ -86,3 +86,23 @@ inline Song test_song(TickHandler handler, uint16_t bpm = 120) {
     song.tick_handler = handler;
     return song;
 }
+
+// File callbacks that open nothing: the player only needs a complete set to start.
+inline void* null_open_stream(const void*) {
+    return nullptr;
+}
+inline void null_close_stream(void*) {}
+inline int32_t null_read_stream(uint8_t*, int32_t, void*) {
+    return 0;
+}
+inline void* null_seek_stream(void*, int32_t, int32_t) {
+    return nullptr;
+}
+inline int32_t null_tell_stream(void*) {
+    return 0;
+}
+
+inline void register_null_file_callbacks() {
+    player_set_file_callbacks(null_open_stream, null_close_stream, null_read_stream,
+                              null_seek_stream, null_tell_stream);
+}

@@ -24,6 +24,13 @@ struct SampleSpec {
     int8_t relative_note = 0;
 };
 
+inline SampleSpec sample_with(uint8_t volume, uint32_t panning = 128) {
+    SampleSpec spec;
+    spec.volume = volume;
+    spec.panning = panning;
+    return spec;
+}
+
 // A cell written as in a tracker: note ("C-4", "C#4", "---" none, "===" key-off), instrument
 // (decimal, ".." none), volume-column byte (hex, ".." none) and effect (letter or digit and two
 // hex digits, "..." none), e.g. "C-4 01 30 A0F". The cells of a row are separated by "|".

@@ -8,13 +8,6 @@
 
 namespace {
 
-SampleSpec sample_with(uint8_t volume, uint32_t panning = 128) {
-    SampleSpec spec;
-    spec.volume = volume;
-    spec.panning = panning;
-    return spec;
-}
-
 std::vector<int> range(int from, int to) {
     std::vector<int> values(to - from + 1);
     std::iota(values.begin(), values.end(), from);

@@ -8,13 +8,6 @@
 
 namespace {
 
-SampleSpec sample_with(uint8_t volume, uint32_t panning = 128) {
-    SampleSpec spec;
-    spec.volume = volume;
-    spec.panning = panning;
-    return spec;
-}
-
 int triggered(TestSong& t) {
     return (t.channel(0).update_flags & UPDATE_TRIGGER) ? 1 : 0;
 }

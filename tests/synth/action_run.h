@@ -5,6 +5,7 @@
 #include "synth/action_frame.h"
 #include "synth/generators/synth_state.h"
 #include "synth/render_program.h"
+#include "tests/synth/test_program.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,26 +42,10 @@ struct ActionRun {
     // that every run reads its lines at the same fractional positions.
     void run(const std::vector<ActionSpec>& actions) {
         synth_state.delay_pos = 0;
-        std::vector<float> floats;
-        std::vector<uint8_t> bytes, ops, targets;
-        std::vector<int32_t> ints;
-        for (const ActionSpec& a : actions) {
-            floats.insert(floats.end(), a.floats.begin(), a.floats.end());
-            bytes.insert(bytes.end(), a.bytes.begin(), a.bytes.end());
-            ints.insert(ints.end(), a.ints.begin(), a.ints.end());
-            ops.push_back(a.op);
-            targets.push_back(a.target);
-        }
-        RenderProgram program{static_cast<int32_t>(actions.size()),
-                              floats.data(),
-                              static_cast<int32_t>(floats.size()),
-                              ints.data(),
-                              static_cast<int32_t>(ints.size()),
-                              bytes.data(),
-                              static_cast<int32_t>(bytes.size()),
-                              ops.data(),
-                              targets.data()};
-        render_program_run(program, slots, nullptr, *frame);
+        TestProgram program;
+        for (const ActionSpec& a : actions)
+            program.action(a.op, a.target, a.floats, a.bytes, {}, {}, a.ints);
+        render_program_run(program.program(), slots, nullptr, *frame);
     }
 
     std::vector<double> run_one(const ActionSpec& action) {
