@@ -20,10 +20,6 @@ int hex_byte(std::string_view text) {
     return high * 16 + low;
 }
 
-std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
-
 std::vector<std::string_view> words(std::string_view text) {
     std::vector<std::string_view> result;
     size_t i = 0;
@@ -142,4 +138,11 @@ bool score_cell(std::string_view text, Cell& cell, std::string& error) {
            score_instrument_number(fields[1], cell.instrument, error) &&
            score_volume_column(fields[2], cell.volume, error) &&
            score_effect(fields[3], cell.effect, cell.param, error);
+}
+
+std::string quoted(std::string_view text) {
+    std::string result(1, '\'');
+    result.append(text);
+    result.push_back('\'');
+    return result;
 }

@@ -21,3 +21,6 @@ bool score_effect(std::string_view text, uint8_t& effect, uint8_t& param, std::s
 
 // A whole cell: the four fields separated by blanks, or nothing at all for an empty cell.
 bool score_cell(std::string_view text, Cell& cell, std::string& error);
+
+// A word as error messages show it: in single quotes.
+std::string quoted(std::string_view text);

@@ -107,7 +107,7 @@ bool integer(Parser& p, std::string_view word, const char* what, int low, int hi
 
 bool argument_count(Parser& p, const std::vector<std::string_view>& words, size_t count) {
     if (words.size() == count + 1) return true;
-    return p.fail("'" + str(words[0]) + "' takes " + std::to_string(count) + " value" +
+    return p.fail(quoted(words[0]) + " takes " + std::to_string(count) + " value" +
                   (count == 1 ? "" : "s") + ", not " + std::to_string(words.size() - 1));
 }
 
@@ -124,7 +124,7 @@ bool name(Parser& p, std::string_view word, size_t longest, std::string& value) 
 // A setting that may be given once; `seen` is the line where it was given, 0 if not yet.
 bool first_time(Parser& p, int& seen, std::string_view keyword) {
     if (seen != 0)
-        return p.fail("'" + str(keyword) + "' is given twice (first on line " +
+        return p.fail(quoted(keyword) + " is given twice (first on line " +
                       std::to_string(seen) + ")");
     seen = p.line;
     return true;

@@ -10,7 +10,7 @@
 
 // Empty while the engine keeps every guarantee; else the first one broken.
 inline std::string replay_invariant_fault(const Song& song) {
-    auto fault = [](const char* what, int number) { return what + (" " + std::to_string(number)); };
+    auto fault = [](const char* what, int number) { return std::string(what) + " " + std::to_string(number); };
     if (song.order < 0 || song.order >= ORDER_TABLE_SIZE) return fault("order", song.order);
     if (song.row < 0) return fault("row", song.row);
     if (song.global_volume < 0 || song.global_volume > 64)
