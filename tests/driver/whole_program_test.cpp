@@ -27,17 +27,26 @@ std::string expected_start() {
     return text + "++++++";
 }
 
-// Answers with Escape once `lines` status lines have appeared.
-std::function<std::string(const std::string&)> escape_after(int lines) {
+// Answers with Escape once `lines` status lines have appeared and, when `until_time_moves`, one
+// of them shows the song time past 0.00 (the status loop prints hundreds of lines before the
+// device has played its first block on a busy machine).
+std::function<std::string(const std::string&)> escape_after(int lines,
+                                                            bool until_time_moves = false) {
     auto seen = std::make_shared<int>(0);
     auto scanned = std::make_shared<size_t>(0);
     auto sent = std::make_shared<bool>(false);
+    auto time_moved = std::make_shared<bool>(!until_time_moves);
     return [=](const std::string& output) -> std::string {
         for (size_t at = output.find("ord ", *scanned); at != std::string::npos;
-             at = output.find("ord ", at + 4))
+             at = output.find("ord ", at + 4)) {
             ++*seen;
+            size_t seconds = output.find("seconds ", at);
+            size_t line_end = output.find('\r', at);
+            if (seconds != std::string::npos && line_end != std::string::npos && seconds < line_end)
+                *time_moved = *time_moved || std::stod(output.substr(seconds + 8)) > 0.0;
+        }
         *scanned = output.size() >= 3 ? output.size() - 3 : 0;
-        if (*sent || *seen < lines) return "";
+        if (*sent || *seen < lines || !*time_moved) return "";
         *sent = true;
         return "\x1b";
     };
@@ -80,7 +89,7 @@ std::string file_bytes(const std::string& path) {
 } // namespace
 
 TEST(WholeProgram, PlaysUnderATerminalUntilEscape) {
-    ProgramRun run = run_in_terminal({}, {"SDL_AUDIODRIVER=dummy"}, escape_after(200), 300);
+    ProgramRun run = run_in_terminal({}, {"SDL_AUDIODRIVER=dummy"}, escape_after(200, true), 300);
     ASSERT_EQ(run.exit_code, 0) << run.output.substr(0, 2000);
     EXPECT_TRUE(run.terminal_restored);
     std::string start = expected_start();
