@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -80,14 +81,24 @@ ProgramRun run_in_terminal(const std::vector<std::string>& args,
                            const std::function<std::string(const std::string&)>& respond,
                            double timeout_seconds) {
     ProgramRun run;
-    int master = -1;
+    int master = -1, terminal = -1;
     termios settings = cooked_terminal();
-    pid_t child = forkpty(&master, nullptr, &settings, nullptr);
-    if (child == 0) exec_program(args, environment);
-    if (child < 0) return run;
-
+    if (openpty(&master, &terminal, nullptr, &settings, nullptr) != 0) return run;
+    // The settings as the terminal holds them, read before the program can change them.
     termios before{};
     tcgetattr(master, &before);
+    pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        if (login_tty(terminal) != 0) _exit(127);
+        exec_program(args, environment);
+    }
+    close(terminal);
+    if (child < 0) {
+        close(master);
+        return run;
+    }
+
     auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
     char chunk[65536];
     int status = 0;
