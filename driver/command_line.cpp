@@ -47,7 +47,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
             what = "a module file";
         } else if (arg == "--seconds") {
             if (i + 1 >= argc || !parse_seconds(argv[i + 1], line.seconds))
-                return invalid("option --seconds needs a number of seconds above 0");
+                return invalid("option --seconds needs a number of seconds from above 0 to 86400");
             i++;
             continue;
         } else {

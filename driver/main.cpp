@@ -25,12 +25,6 @@ bool writable_folder(const std::string& dir) {
            access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string folder_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 int fail(const std::string& message) {
     std::fprintf(stderr, "korvex: %s\n", message.c_str());
     return EXIT_BAD_USE;
@@ -79,17 +73,19 @@ Song* load_song(const CommandLine& line, std::FILE* console, int& exit_code) {
 }
 
 int run_render(const CommandLine& line) {
-    std::string folder = folder_of(line.render_path);
-    if (!writable_folder(folder)) return fail("cannot write to folder " + folder);
+    WavWriter wav;
+    std::string error;
+    if (!render_command_open(wav, line.render_path, error)) return fail(error);
     int exit_code = 0;
     Song* song = load_song(line, stderr, exit_code);
-    if (!song) return exit_code;
+    if (!song) {
+        render_command_abandon(wav);
+        return exit_code;
+    }
     bool from_disk = !line.module_path.empty();
     if (from_disk) song_end_watch(song);
     std::fputc('\n', stderr);
-    std::string error;
-    if (!render_command_run(song, line.render_path, line.seconds, from_disk, error))
-        return fail(error);
+    if (!render_command_run(song, wav, line.seconds, from_disk, error)) return fail(error);
     return 0;
 }
 

@@ -14,6 +14,18 @@ namespace {
 struct termios saved_settings;
 volatile sig_atomic_t settings_saved = 0;
 bool is_terminal = false;
+// A key read while looking behind an Escape, handed out by the next read.
+int pending_key = -1;
+
+int read_byte() {
+    unsigned char byte = 0;
+    return read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
+}
+
+bool byte_waiting() {
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) == 1 && (input.revents & POLLIN) != 0;
+}
 
 void restore_and_reraise(int signal_number) {
     console_restore();
@@ -32,7 +44,8 @@ void console_open() {
     }
     settings_saved = 1;
     std::atexit(console_restore);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    // SIGPIPE too: `korvex | head` ends the program when head has read its lines.
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
         std::signal(signal_number, restore_and_reraise);
 
     struct termios raw = saved_settings;
@@ -50,19 +63,35 @@ void console_restore() {
 
 bool console_key_waiting() {
     if (!is_terminal) return false;
-    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, 0) == 1 && (input.revents & POLLIN) != 0;
+    return pending_key >= 0 || byte_waiting();
 }
 
 int console_read_key() {
     if (!is_terminal) return 0;
-    unsigned char key = 0;
-    if (read(STDIN_FILENO, &key, 1) != 1) return 0;
-    if (key != 27 || !console_key_waiting()) return key;
-    // A terminal sends a cursor or function key as Escape and more bytes in one write: when
-    // bytes follow at once, this was such a sequence; swallow it.
-    unsigned char rest[16];
-    while (console_key_waiting() && read(STDIN_FILENO, rest, sizeof rest) > 0) {
+    if (pending_key >= 0) {
+        int key = pending_key;
+        pending_key = -1;
+        return key;
+    }
+    int key = read_byte();
+    if (key < 0) return 0;
+    if (key != 27 || !byte_waiting()) return key;
+    // A terminal sends a cursor or function key as Escape, '[' or 'O', and more bytes in one
+    // write: such a sequence is swallowed whole. Any other key right behind an Escape is a key
+    // of its own, typed quickly, and waits for the next read.
+    int next = read_byte();
+    if (next != '[' && next != 'O') {
+        pending_key = next;
+        return key;
+    }
+    if (next == 'O') {
+        if (byte_waiting()) read_byte();
+        return 0;
+    }
+    // '[' then parameter and intermediate bytes, up to a final byte in 0x40..0x7E.
+    while (byte_waiting()) {
+        int byte = read_byte();
+        if (byte < 0 || (byte >= 0x40 && byte <= 0x7E)) break;
     }
     return 0;
 }

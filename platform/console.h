@@ -2,7 +2,8 @@
 #pragma once
 
 // Puts a terminal on standard input into unbuffered, no-echo mode and arranges for its
-// settings to come back on every exit path (normal exit, Ctrl-C, SIGTERM, SIGHUP).
+// settings to come back on every exit path (normal exit, Ctrl-C, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE).
 // Without a terminal nothing changes and no key is ever waiting.
 void console_open();
 
@@ -13,6 +14,6 @@ void console_restore();
 bool console_key_waiting();
 
 // Reads one key without echo and returns its code (27 for Escape). A function or cursor key
-// arrives as an escape sequence; it is swallowed whole and reads as 0, so that only the
-// Escape key itself ends playback. Returns 0 when nothing could be read.
+// arrives as an escape sequence (Escape, then '[' or 'O', ...); it is swallowed whole and reads
+// as 0, so that only the Escape key itself ends playback. Returns 0 when nothing could be read.
 int console_read_key();

@@ -69,6 +69,17 @@ bool same_settings(const termios& a, const termios& b) {
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// Reads what is waiting on `fd` into `text`, if anything, within `wait_ms`; false at its end.
+bool read_some(int fd, std::string& text, int wait_ms) {
+    struct pollfd input = {fd, POLLIN, 0};
+    if (poll(&input, 1, wait_ms) <= 0) return true;
+    char chunk[65536];
+    ssize_t count = read(fd, chunk, sizeof chunk);
+    if (count <= 0) return false;
+    text.append(chunk, static_cast<size_t>(count));
+    return true;
+}
+
 } // namespace
 
 std::string korvex_binary() {
@@ -138,6 +149,49 @@ ProgramRun run_in_terminal(const std::vector<std::string>& args,
     return run;
 }
 
+ProgramRun run_in_terminal_into_pipe(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& environment,
+                                     size_t close_after_bytes, double timeout_seconds) {
+    ProgramRun run;
+    int master = -1, terminal = -1, out_pipe[2];
+    termios settings = cooked_terminal();
+    if (openpty(&master, &terminal, nullptr, &settings, nullptr) != 0) return run;
+    termios before{};
+    tcgetattr(master, &before);
+    if (pipe(out_pipe) != 0) return run;
+    pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        close(out_pipe[0]);
+        if (login_tty(terminal) != 0) _exit(127);
+        dup2(out_pipe[1], STDOUT_FILENO);
+        close(out_pipe[1]);
+        exec_program(args, environment);
+    }
+    close(terminal);
+    close(out_pipe[1]);
+    auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
+    std::string terminal_text; // standard error, read so that the program never blocks on it
+    bool pipe_open = true;
+    while (pipe_open && run.output.size() < close_after_bytes && Clock::now() < deadline) {
+        pipe_open = read_some(out_pipe[0], run.output, 20);
+        read_some(master, terminal_text, 0);
+    }
+    close(out_pipe[0]);
+    int status = 0;
+    bool exited = false;
+    while (!exited && Clock::now() < deadline) {
+        read_some(master, terminal_text, 20);
+        exited = waitpid(child, &status, WNOHANG) == child;
+    }
+    termios after{};
+    tcgetattr(master, &after);
+    run.terminal_restored = same_settings(before, after);
+    run.exit_code = !exited ? finish(child) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(master);
+    return run;
+}
+
 ProgramRun run_with_pipes(const std::vector<std::string>& args,
                           const std::vector<std::string>& environment, double timeout_seconds) {
     ProgramRun run;
@@ -182,4 +236,29 @@ ProgramRun run_with_pipes(const std::vector<std::string>& args,
     waitpid(child, &status, 0);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+int run_and_signal(const std::vector<std::string>& args, const std::function<bool()>& ready,
+                   int signal_number, double timeout_seconds) {
+    pid_t child = fork();
+    if (child == 0) {
+        int null_device = open("/dev/null", O_RDWR);
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            dup2(null_device, fd);
+        exec_program(args, {});
+    }
+    if (child < 0) return 0;
+    auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
+    int status = 0;
+    while (!ready()) {
+        if (waitpid(child, &status, WNOHANG) == child) return 0;
+        if (Clock::now() >= deadline) {
+            finish(child);
+            return 0;
+        }
+        usleep(1000);
+    }
+    kill(child, signal_number);
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }

@@ -23,6 +23,19 @@ ProgramRun run_in_terminal(const std::vector<std::string>& args,
                            const std::function<std::string(const std::string&)>& respond,
                            double timeout_seconds);
 
+// Runs the program under a pseudo-terminal with its standard output on a pipe, as in
+// `korvex | head`: the pipe is closed once `close_after_bytes` have come through it. `output`
+// holds what came through the pipe; the exit code is -1 when a signal ended the program.
+ProgramRun run_in_terminal_into_pipe(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& environment,
+                                     size_t close_after_bytes, double timeout_seconds);
+
 // Runs the program with standard input from /dev/null and its output on pipes.
 ProgramRun run_with_pipes(const std::vector<std::string>& args,
                           const std::vector<std::string>& environment, double timeout_seconds);
+
+// Runs the program quietly (no input, output discarded), waits until `ready()` holds, then sends
+// it `signal_number`. Returns the signal that ended the program, or 0 if it exited by itself
+// (or `ready()` did not hold within `timeout_seconds`; the program is then killed).
+int run_and_signal(const std::vector<std::string>& args, const std::function<bool()>& ready,
+                   int signal_number, double timeout_seconds);

@@ -121,4 +121,49 @@ TEST(WavFile, FailureIsReportedInOneLineAndLeavesNothing) {
     EXPECT_EQ(folder.entries(), 0u);
 }
 
+TEST(WavFile, AppendedPiecesMakeTheSameFileAsOneWrite) {
+    TempFolder folder;
+    const std::vector<int16_t> frames = {1, -1, 300, -300, 32767, -32768, 7, 8};
+    std::string error;
+    ASSERT_TRUE(wav_file_write_pcm16_stereo((folder.path / "whole.wav").string(), frames.data(),
+                                            4, error));
+    WavWriter writer;
+    ASSERT_TRUE(wav_writer_open(writer, (folder.path / "pieces.wav").string(), WAV_PCM16_STEREO,
+                                error));
+    EXPECT_EQ(folder.entries(), 2u); // the whole file and the temporary, not yet the target
+    ASSERT_TRUE(wav_writer_append(writer, frames.data(), 4, error));
+    ASSERT_TRUE(wav_writer_append(writer, frames.data() + 2, 12, error));
+    ASSERT_TRUE(wav_writer_finish(writer, error)) << error;
+    EXPECT_EQ(read_file(folder.path / "pieces.wav"), read_file(folder.path / "whole.wav"));
+    EXPECT_EQ(folder.entries(), 2u);
+}
+
+TEST(WavFile, AudioBeyondWhatTheHeaderCanCountIsRefusedAndLeavesNothing) {
+    TempFolder folder;
+    WavWriter writer;
+    std::string error;
+    ASSERT_TRUE(wav_writer_open(writer, (folder.path / "long.wav").string(), WAV_PCM16_STEREO,
+                                error));
+    // As if almost 4 GiB had been written: the RIFF sizes are 32-bit.
+    writer.data_bytes = 0xFFFFFFFFu - 64 - 4;
+    const int16_t frame[2] = {1, 2};
+    ASSERT_TRUE(wav_writer_append(writer, frame, 4, error));
+    EXPECT_FALSE(wav_writer_append(writer, frame, 4, error));
+    EXPECT_NE(error.find("too much audio"), std::string::npos) << error;
+    EXPECT_EQ(folder.entries(), 0u);
+}
+
+TEST(WavFile, AnAbandonedFileLeavesNothing) {
+    TempFolder folder;
+    WavWriter writer;
+    std::string error;
+    ASSERT_TRUE(wav_writer_open(writer, (folder.path / "gone.wav").string(), WAV_PCM16_STEREO,
+                                error));
+    const int16_t frame[2] = {1, 2};
+    ASSERT_TRUE(wav_writer_append(writer, frame, 4, error));
+    wav_writer_abandon(writer);
+    wav_writer_abandon(writer);
+    EXPECT_EQ(folder.entries(), 0u);
+}
+
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -119,6 +121,37 @@ TEST(WholeProgram, CtrlCEndsTheRunWithTheTerminalRestored) {
     EXPECT_TRUE(run.terminal_restored);
 }
 
+// Keys as a terminal sends them: a cursor key (an escape sequence) does not end the run; an
+// Escape with another key right behind it in the same write does.
+TEST(WholeProgram, OnlyTheEscapeKeyEndsTheRun) {
+    int lines_seen = 0;
+    std::string typed;
+    ProgramRun run = run_in_terminal(
+        {}, {"SDL_AUDIODRIVER=dummy"},
+        [&](const std::string& output) -> std::string {
+            lines_seen = 0;
+            for (size_t at = output.find("ord "); at != std::string::npos;
+                 at = output.find("ord ", at + 4))
+                lines_seen++;
+            if (typed.empty() && lines_seen >= 20) return typed = "\x1b[A"; // cursor up
+            if (typed.size() == 3 && lines_seen >= 400) return typed = "\x1bq";
+            return "";
+        },
+        60);
+    EXPECT_EQ(typed, "\x1bq") << "the cursor key ended the run";
+    EXPECT_EQ(run.exit_code, 0) << "Escape followed by a key did not end the run";
+    EXPECT_TRUE(run.terminal_restored);
+}
+
+// `korvex | head` from a terminal: the closed pipe ends the program, and the terminal gets its
+// settings back.
+TEST(WholeProgram, AClosedOutputPipeRestoresTheTerminal) {
+    ProgramRun run = run_in_terminal_into_pipe({}, {"SDL_AUDIODRIVER=dummy"}, 4000, 60);
+    EXPECT_GE(run.output.size(), 4000u);
+    EXPECT_EQ(run.exit_code, -1) << "the program ends by SIGPIPE";
+    EXPECT_TRUE(run.terminal_restored);
+}
+
 TEST(WholeProgram, WithoutASoundDeviceShowsTheStartUntilEscape) {
     ProgramRun run = run_in_terminal({}, {"SDL_AUDIODRIVER=no-such-driver"}, escape_after(50), 300);
     ASSERT_EQ(run.exit_code, 0);
@@ -214,11 +247,30 @@ TEST(WholeProgram, MalformedModulesGiveOneLineAndExitCode2) {
     std::remove(path.c_str());
 }
 
+// Refused before any work: the error line is all the program writes.
 TEST(WholeProgram, UnwritableOutputsAreRefused) {
-    ProgramRun render = run_with_pipes({"--render", "/no/such/folder/out.wav"}, {}, 300);
-    EXPECT_EQ(render.exit_code, 2);
-    EXPECT_EQ(std::count(render.errors.begin(), render.errors.end(), '\n'), 1) << render.errors;
+    for (const std::string& output : {std::string("/no/such/folder/out.wav"), testing::TempDir()}) {
+        ProgramRun render = run_with_pipes({"--render", output}, {}, 300);
+        EXPECT_EQ(render.exit_code, 2);
+        EXPECT_EQ(render.errors.rfind("korvex: cannot ", 0), 0u) << render.errors;
+        EXPECT_EQ(std::count(render.errors.begin(), render.errors.end(), '\n'), 1) << render.errors;
+    }
     ProgramRun dump = run_with_pipes({"--dump-slots", "/no/such/folder"}, {}, 60);
     EXPECT_EQ(dump.exit_code, 2);
     EXPECT_EQ(std::count(dump.errors.begin(), dump.errors.end(), '\n'), 1) << dump.errors;
+}
+
+// A render ended by a signal leaves no unfinished file behind, wherever it was stopped.
+TEST(WholeProgram, AnInterruptedRenderLeavesNothing) {
+    namespace fs = std::filesystem;
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        fs::path folder = temporary_path("interrupted" + std::to_string(signal_number));
+        fs::create_directory(folder);
+        auto output_started = [&] { return !fs::is_empty(folder); };
+        int ended_by = run_and_signal({"--render", (folder / "out.wav").string(), "--seconds", "3000"},
+                                      output_started, signal_number, 300);
+        EXPECT_EQ(ended_by, signal_number);
+        EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
+        fs::remove_all(folder);
+    }
 }
