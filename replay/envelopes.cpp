@@ -140,11 +140,14 @@ void channel_set_envelope_position(Channel& channel, const Instrument& instrumen
         return;
     }
     channel.venv_done = 0;
-    channel.venv_tick = position;
+    // A position before the first point starts on that point, at its tick: carried back along
+    // the first segment, the value would leave 0..64, and run from the position it would pass
+    // the next point's value (and overflow, for a first point far out).
+    int start = std::max(position, static_cast<int>(envelope.points[j].tick));
+    channel.venv_tick = start;
     channel.venv_slope = segment_slope(envelope, j);
-    // A position before the first point starts on the first point's value.
-    int offset = std::max(position - envelope.points[j].tick, 0);
-    channel.venv_fixed = point_value(envelope, j) * 65536 + offset * channel.venv_slope;
+    channel.venv_fixed =
+        point_value(envelope, j) * 65536 + (start - envelope.points[j].tick) * channel.venv_slope;
     channel.venv_value = channel.venv_fixed >> 16;
     channel.venv_point = j + 1;
 }

@@ -224,13 +224,28 @@ TEST(VolumeEnvelope, MalformedEnvelopesStayInsideTheirPoints) {
     }
 }
 
-TEST(SetEnvelopePosition, BeforeTheFirstPointStartsOnItsValue) {
-    TestSong t(1);
-    set_volume_envelope(t.instrument(), {{60000, 64}, {60001, 0}}, ENVELOPE_ON);
-    t.pattern({"C-4 01 .. LFF"});
-    t.start(4);
-    t.tick();
-    EXPECT_EQ(t.channel(0).venv_value, 64);
+// A position before the first point starts on that point, at its tick: the envelope then runs
+// its first segment as written, never past the next point's value (nor, for a far first point,
+// for tens of thousands of ticks until its 16.16 value overflows).
+TEST(SetEnvelopePosition, BeforeTheFirstPointStartsOnThatPoint) {
+    struct Case {
+        Points points;
+        const char* cell;
+        std::vector<int> values;
+    } cases[] = {
+        {{{4, 64}, {14, 0}}, "C-4 01 .. L00", {64, 57, 51, 44, 38, 32, 25, 19, 12, 6, 0, 0}},
+        {{{60000, 64}, {60001, 0}}, "C-4 01 .. LFF", {64, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TestSong t(1);
+        set_volume_envelope(t.instrument(), c.points, ENVELOPE_ON);
+        t.pattern({c.cell});
+        t.start(31);
+        EXPECT_EQ(
+            t.per_tick(static_cast<int>(c.values.size()), [&] { return t.channel(0).venv_value; }),
+            c.values)
+            << c.cell;
+    }
 }
 
 TEST(AutoVibrato, WaveformValues) {
