@@ -61,13 +61,21 @@ void disarm() {
 } // namespace
 
 bool render_command_open(WavWriter& wav, const std::string& path, std::string& error) {
-    if (!wav_writer_open(wav, path, WAV_PCM16_STEREO, error)) return false;
-    if (wav.temporary.size() < sizeof temporary_to_remove) {
+    // The ending signals wait while the file is created and the handlers set, so that no
+    // moment exists in which the file is there and a signal would leave it behind.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int signal_number : ENDING_SIGNALS)
+        sigaddset(&ending, signal_number);
+    sigprocmask(SIG_BLOCK, &ending, &previous);
+    bool opened = wav_writer_open(wav, path, WAV_PCM16_STEREO, error);
+    if (opened && wav.temporary.size() < sizeof temporary_to_remove) {
         std::memcpy(temporary_to_remove, wav.temporary.c_str(), wav.temporary.size() + 1);
         for (int signal_number : ENDING_SIGNALS)
             std::signal(signal_number, remove_temporary_and_reraise);
     }
-    return true;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return opened;
 }
 
 void render_command_abandon(WavWriter& wav) {
