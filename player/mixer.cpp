@@ -145,14 +145,17 @@ SamplePosition mix_segment(const Fetch& fetch, SamplePosition p, uint64_t step, 
 // 0, wraps around to the top of the 32-bit range and comes down from there. Where that would
 // bring it back to the very frame it left (a loop whose length divides 2^32), the voice would
 // reach the same boundary again without playing a frame, forever: it stays just below the loop
-// start instead, where the value outside the buffer reads as 0.
+// start instead, where the value outside the buffer reads as 0. (A voice that stands still,
+// step 0, also comes back to its frame, but it plays frames before the boundary comes round
+// again: it keeps its frame.)
 void wrap_forward(const Sample& s, SamplePosition& p) {
     uint32_t end = loop_end(s);
     uint32_t before = position_whole(p);
     uint32_t once = before - s.loop_length;
     uint32_t whole = once;
     if (whole >= end) whole = s.loop_start + (whole - s.loop_start) % s.loop_length;
-    if (whole == before) whole = once;
+    bool no_distance_to_end = ((uint64_t{end} << 32) - p.value) >> 8 == 0;
+    if (whole == before && no_distance_to_end) whole = once;
     p.value = (uint64_t{whole} << 32) | position_fraction(p);
 }
 

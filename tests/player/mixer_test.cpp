@@ -329,6 +329,21 @@ TEST_F(Mixer, ForwardLoopWhoseLengthDividesTheRangeDoesNotHangShortOfItsEnd) {
     EXPECT_EQ(engine.voices[0].position, 2u);
 }
 
+TEST_F(Mixer, AVoiceStandingStillInALoopFromFrameZeroKeepsPlayingItsFrame) {
+    // Step 0: every few hundred frames the boundary plan says the loop end is reached and the
+    // wrap brings the voice back to the frame it stands on; it goes on playing that frame.
+    TestSample s;
+    std::vector<int16_t> values(16);
+    std::iota(values.begin(), values.end(), int16_t{1000});
+    make_sample(s, values, LOOP_FORWARD, 0, 16);
+    engine.voices[0] = playing_voice(&s.sample, 13, 0, 0, 0);
+    settle_gains(engine.voices[0], 255, 255);
+    std::vector<float> out = mix(884);
+    for (int frame = 0; frame < 884; ++frame)
+        ASSERT_EQ(out[2 * frame], 1013.0f) << "frame " << frame;
+    EXPECT_EQ(engine.voices[0].position, 13u);
+}
+
 TEST_F(Mixer, DegenerateLoopsAndStepsNeitherHangNorDivideByZero) {
     TestSample empty_loop;
     make_sample(empty_loop, std::vector<int16_t>(20, 100), LOOP_FORWARD, 10, 0);
