@@ -2,6 +2,8 @@
 // from the dispatch tables of the row processing and the tick effects.
 #pragma once
 
+#include <algorithm>
+
 #include "replay/channel.h"
 #include "replay/song.h"
 
@@ -99,6 +101,16 @@ void tick_note_delay(EffectContext& context);
 // The extended effects, dispatched by the parameter's high nibble (effects_extended.cpp).
 void row_extended(RowContext& row);
 void tick_extended(EffectContext& context);
+
+// A slide parameter xy: x above 0 raises `value` by x, at most to `ceiling`; otherwise y lowers
+// it, at least to 0.
+inline int nibble_slide(int value, uint8_t param, int ceiling) {
+    int x = param >> 4;
+    int y = param & 0x0F;
+    if (x != 0) return std::min(value + x, ceiling);
+    if (y != 0) return std::max(value - y, 0);
+    return value;
+}
 
 // A parameter of 0 keeps the remembered value.
 inline void remember(uint8_t& memory, int value) {

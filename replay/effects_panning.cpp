@@ -21,11 +21,6 @@ void row_panning_slide(RowContext& row) {
 
 void tick_panning_slide(EffectContext& context) {
     Channel& channel = context.channel;
-    int x = channel.panning_slide >> 4;
-    int y = channel.panning_slide & 0x0F;
-    if (x != 0)
-        channel.panning = std::min(channel.panning + x, 255);
-    else if (y != 0)
-        channel.panning = std::max(channel.panning - y, 0);
+    channel.panning = nibble_slide(channel.panning, channel.panning_slide, 255);
     channel.update_flags |= UPDATE_PANNING;
 }

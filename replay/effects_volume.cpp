@@ -6,12 +6,7 @@
 #include "replay/modulation.h"
 
 void channel_volume_slide(Channel& channel) {
-    int x = channel.volume_slide >> 4;
-    int y = channel.volume_slide & 0x0F;
-    if (x != 0)
-        channel.volume = std::min(channel.volume + x, 64);
-    else if (y != 0)
-        channel.volume = std::max(channel.volume - y, 0);
+    channel.volume = nibble_slide(channel.volume, channel.volume_slide, 64);
     channel.update_flags |= UPDATE_VOLUME;
 }
 
@@ -64,12 +59,7 @@ void row_global_volume_slide(RowContext& row) {
 // No channel flag: each voice hears the new global volume at its channel's next volume update.
 void tick_global_volume_slide(EffectContext& context) {
     Song& song = context.song;
-    int x = song.global_volume_slide >> 4;
-    int y = song.global_volume_slide & 0x0F;
-    if (x != 0)
-        song.global_volume = std::min(song.global_volume + x, 64);
-    else if (y != 0)
-        song.global_volume = std::max(song.global_volume - y, 0);
+    song.global_volume = nibble_slide(song.global_volume, song.global_volume_slide, 64);
 }
 
 void row_set_envelope_position(RowContext& row) {

@@ -80,6 +80,43 @@ bool read_some(int fd, std::string& text, int wait_ms) {
     return true;
 }
 
+// A program started under a pseudo-terminal of its own.
+struct TerminalChild {
+    pid_t pid = -1;
+    int master = -1;
+    termios before{}; // the terminal's settings, read before the program could change them
+};
+
+// Starts the program under a new pseudo-terminal with a shell's settings; with `output` >= 0
+// its standard output goes there instead of the terminal. `pid` < 0 when it could not start.
+TerminalChild start_in_terminal(const std::vector<std::string>& args,
+                                const std::vector<std::string>& environment, int output = -1) {
+    TerminalChild child;
+    int terminal = -1;
+    termios settings = cooked_terminal();
+    if (openpty(&child.master, &terminal, nullptr, &settings, nullptr) != 0) return child;
+    tcgetattr(child.master, &child.before);
+    child.pid = fork();
+    if (child.pid == 0) {
+        close(child.master);
+        if (login_tty(terminal) != 0) _exit(127);
+        if (output >= 0) dup2(output, STDOUT_FILENO);
+        exec_program(args, environment);
+    }
+    close(terminal);
+    if (child.pid < 0) {
+        close(child.master);
+        child.master = -1;
+    }
+    return child;
+}
+
+bool terminal_unchanged(const TerminalChild& child) {
+    termios after{};
+    tcgetattr(child.master, &after);
+    return same_settings(child.before, after);
+}
+
 } // namespace
 
 std::string korvex_binary() {
@@ -92,23 +129,10 @@ ProgramRun run_in_terminal(const std::vector<std::string>& args,
                            const std::function<std::string(const std::string&)>& respond,
                            double timeout_seconds) {
     ProgramRun run;
-    int master = -1, terminal = -1;
-    termios settings = cooked_terminal();
-    if (openpty(&master, &terminal, nullptr, &settings, nullptr) != 0) return run;
-    // The settings as the terminal holds them, read before the program can change them.
-    termios before{};
-    tcgetattr(master, &before);
-    pid_t child = fork();
-    if (child == 0) {
-        close(master);
-        if (login_tty(terminal) != 0) _exit(127);
-        exec_program(args, environment);
-    }
-    close(terminal);
-    if (child < 0) {
-        close(master);
-        return run;
-    }
+    TerminalChild started = start_in_terminal(args, environment);
+    if (started.pid < 0) return run;
+    pid_t child = started.pid;
+    int master = started.master;
 
     auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
     char chunk[65536];
@@ -138,9 +162,7 @@ ProgramRun run_in_terminal(const std::vector<std::string>& args,
         if (count <= 0) break;
         run.output.append(chunk, static_cast<size_t>(count));
     }
-    termios after{};
-    tcgetattr(master, &after);
-    run.terminal_restored = same_settings(before, after);
+    run.terminal_restored = terminal_unchanged(started);
     if (exited)
         run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     else
@@ -153,23 +175,18 @@ ProgramRun run_in_terminal_into_pipe(const std::vector<std::string>& args,
                                      const std::vector<std::string>& environment,
                                      size_t close_after_bytes, double timeout_seconds) {
     ProgramRun run;
-    int master = -1, terminal = -1, out_pipe[2];
-    termios settings = cooked_terminal();
-    if (openpty(&master, &terminal, nullptr, &settings, nullptr) != 0) return run;
-    termios before{};
-    tcgetattr(master, &before);
-    if (pipe(out_pipe) != 0) return run;
-    pid_t child = fork();
-    if (child == 0) {
-        close(master);
-        close(out_pipe[0]);
-        if (login_tty(terminal) != 0) _exit(127);
-        dup2(out_pipe[1], STDOUT_FILENO);
-        close(out_pipe[1]);
-        exec_program(args, environment);
-    }
-    close(terminal);
+    // Close-on-exec: the program keeps only its standard output's end of the pipe, so closing
+    // the read end here is what it sees.
+    int out_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) return run;
+    TerminalChild started = start_in_terminal(args, environment, out_pipe[1]);
     close(out_pipe[1]);
+    if (started.pid < 0) {
+        close(out_pipe[0]);
+        return run;
+    }
+    pid_t child = started.pid;
+    int master = started.master;
     auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
     std::string terminal_text; // standard error, read so that the program never blocks on it
     bool pipe_open = true;
@@ -184,9 +201,7 @@ ProgramRun run_in_terminal_into_pipe(const std::vector<std::string>& args,
         read_some(master, terminal_text, 20);
         exited = waitpid(child, &status, WNOHANG) == child;
     }
-    termios after{};
-    tcgetattr(master, &after);
-    run.terminal_restored = same_settings(before, after);
+    run.terminal_restored = terminal_unchanged(started);
     run.exit_code = !exited ? finish(child) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     close(master);
     return run;

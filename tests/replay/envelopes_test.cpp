@@ -94,20 +94,26 @@ TEST(KeyOff, EffectKActsOnItsRowTick) {
     EXPECT_EQ(t.voice(0).mix_volume, 0);
 }
 
-// Row 0: a note with L05 on the falling envelope: it continues from envelope tick 5.
+// Row 0: a note with L05 on the falling envelope: it continues from envelope tick 5. A
+// position before the first point starts on that point, at its tick: the envelope then runs its
+// first segment as written, never past the next point's value (nor, for a far first point, for
+// tens of thousands of ticks until its 16.16 value overflows).
 TEST(SetEnvelopePosition, ContinuesFromThePositionOnTheLine) {
     struct Case {
+        Points points;
         const char* cell;
         std::vector<int> values;
     } cases[] = {
-        {"C-4 01 .. L05", {32, 25, 19, 12, 6, 0, 0}},
-        {"C-4 01 .. L0A", {0, 0, 0}}, // at the last point's tick
-        {"C-4 01 .. L30", {0, 0, 0}}, // beyond it
-        {"C-4 01 .. L00", {64, 57, 51}},
+        {FALLING, "C-4 01 .. L05", {32, 25, 19, 12, 6, 0, 0}},
+        {FALLING, "C-4 01 .. L0A", {0, 0, 0}}, // at the last point's tick
+        {FALLING, "C-4 01 .. L30", {0, 0, 0}}, // beyond it
+        {FALLING, "C-4 01 .. L00", {64, 57, 51}},
+        {{{4, 64}, {14, 0}}, "C-4 01 .. L00", {64, 57, 51, 44, 38, 32, 25, 19, 12, 6, 0, 0}},
+        {{{60000, 64}, {60001, 0}}, "C-4 01 .. LFF", {64, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         TestSong t(1);
-        set_volume_envelope(t.instrument(), FALLING, ENVELOPE_ON);
+        set_volume_envelope(t.instrument(), c.points, ENVELOPE_ON);
         t.pattern({c.cell});
         t.start(31);
         EXPECT_EQ(
@@ -221,30 +227,6 @@ TEST(VolumeEnvelope, MalformedEnvelopesStayInsideTheirPoints) {
             t.per_tick(static_cast<int>(c.values.size()), [&] { return t.channel(0).venv_value; }),
             c.values)
             << c.what;
-    }
-}
-
-// A position before the first point starts on that point, at its tick: the envelope then runs
-// its first segment as written, never past the next point's value (nor, for a far first point,
-// for tens of thousands of ticks until its 16.16 value overflows).
-TEST(SetEnvelopePosition, BeforeTheFirstPointStartsOnThatPoint) {
-    struct Case {
-        Points points;
-        const char* cell;
-        std::vector<int> values;
-    } cases[] = {
-        {{{4, 64}, {14, 0}}, "C-4 01 .. L00", {64, 57, 51, 44, 38, 32, 25, 19, 12, 6, 0, 0}},
-        {{{60000, 64}, {60001, 0}}, "C-4 01 .. LFF", {64, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        TestSong t(1);
-        set_volume_envelope(t.instrument(), c.points, ENVELOPE_ON);
-        t.pattern({c.cell});
-        t.start(31);
-        EXPECT_EQ(
-            t.per_tick(static_cast<int>(c.values.size()), [&] { return t.channel(0).venv_value; }),
-            c.values)
-            << c.cell;
     }
 }
 
