@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "data/embedded_module.h"
-#include "driver/memory_stream.h"
+#include "library/memory_stream.h"
 #include "player/player.h"
 #include "replay/module_loader.h"
 

@@ -38,7 +38,7 @@ void one_action(benchmark::State& state, int k) {
     before.action_count = k;
     RenderSlots start;
     auto frame = std::make_unique<ActionFrame>();
-    render_program_run(before, start, nullptr, *frame);
+    render_program_run(before, start, nullptr, nullptr, *frame);
 
     RenderProgram action = whole;
     action.action_count = 1;
@@ -58,7 +58,7 @@ void one_action(benchmark::State& state, int k) {
         copy_slots(start, slots);
         *working = *frame;
         state.ResumeTiming();
-        render_program_run(action, slots, nullptr, *working);
+        render_program_run(action, slots, nullptr, nullptr, *working);
     }
     state.counters["samples"] = working->out_length;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/embedded_module.h"
-#include "driver/memory_stream.h"
+#include "library/memory_stream.h"
 #include "player/playback_engine.h"
 #include "player/player.h"
 #include "replay/module_loader.h"

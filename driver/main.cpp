@@ -11,7 +11,6 @@
 #include "driver/playback_phase.h"
 #include "driver/render_command.h"
 #include "driver/render_phase.h"
-#include "driver/song_end.h"
 #include "driver/wav_file.h"
 #include "platform/console.h"
 
@@ -31,13 +30,13 @@ int fail(const std::string& message) {
 }
 
 // Writes every non-empty slot N as DIR/slotNN.wav; false after the first failure.
-bool dump_slots(const std::string& dir, std::string& error) {
+bool dump_slots(const RenderSlots& slots, const std::string& dir, std::string& error) {
     for (int s = 0; s < SLOT_COUNT; s++) {
-        if (render_slots.length[s] == 0) continue;
+        if (slots.length[s] == 0) continue;
         char name[16];
         std::snprintf(name, sizeof name, "/slot%02d.wav", s);
-        if (!wav_file_write_doubles(dir + name, render_slots.samples[s].get(),
-                                    static_cast<size_t>(render_slots.length[s]), error)) {
+        if (!wav_file_write_doubles(dir + name, slots.samples[s].get(),
+                                    static_cast<size_t>(slots.length[s]), error)) {
             return false;
         }
     }
@@ -47,24 +46,25 @@ bool dump_slots(const std::string& dir, std::string& error) {
 int run_dump_slots(const std::string& dir) {
     // Checked before rendering so that a wrong folder fails at once.
     if (!writable_folder(dir)) return fail("cannot write to folder " + dir);
-    render_phase_run(stderr);
+    RenderSlots slots;
+    render_phase_run(stderr, slots);
     std::fputc('\n', stderr);
     std::string error;
-    if (!dump_slots(dir, error)) return fail(error);
+    if (!dump_slots(slots, dir, error)) return fail(error);
     return 0;
 }
 
 // The song to play: a module from disk, or the embedded one with the rendered instruments
 // (after the render phase, whose text goes to `console`).
-Song* load_song(const CommandLine& line, std::FILE* console, int& exit_code) {
+korvex_song* load_song(const CommandLine& line, std::FILE* console, int& exit_code) {
     if (!line.module_path.empty()) {
         std::string reason;
-        Song* song = module_source_load_file(line.module_path, reason);
+        korvex_song* song = module_source_load_file(line.module_path, reason);
         if (!song) exit_code = fail(line.module_path + ": " + reason);
         return song;
     }
-    render_phase_run(console);
-    Song* song = module_source_load_embedded(console);
+    render_phase_print_banner(console);
+    korvex_song* song = module_source_load_builtin(console);
     if (!song) {
         std::fputs("Error loading song\n", console);
         exit_code = 1;
@@ -77,13 +77,12 @@ int run_render(const CommandLine& line) {
     std::string error;
     if (!render_command_open(wav, line.render_path, error)) return fail(error);
     int exit_code = 0;
-    Song* song = load_song(line, stderr, exit_code);
+    korvex_song* song = load_song(line, stderr, exit_code);
     if (!song) {
         render_command_abandon(wav);
         return exit_code;
     }
     bool from_disk = !line.module_path.empty();
-    if (from_disk) song_end_watch(song);
     std::fputc('\n', stderr);
     if (!render_command_run(song, wav, line.seconds, from_disk, error)) return fail(error);
     return 0;
@@ -92,11 +91,10 @@ int run_render(const CommandLine& line) {
 int run_live(const CommandLine& line) {
     console_open();
     int exit_code = 0;
-    Song* song = load_song(line, stdout, exit_code);
+    korvex_song* song = load_song(line, stdout, exit_code);
     if (!song) return exit_code;
     // A module from disk stops at its end; the embedded song plays to the time limit.
     bool from_disk = !line.module_path.empty();
-    if (from_disk) song_end_watch(song);
     playback_phase_run(song, line.seconds, from_disk);
     return 0;
 }

@@ -1,15 +1,14 @@
-// Where the song comes from: the embedded module with the rendered instruments, or a file.
+// Where the song comes from: the built-in song with its console text, or a module file.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-struct Song;
+#include "include/korvex/korvex.h"
 
-// Registers the memory-stream callbacks and loads the embedded module; the sample hook prints
-// its "+" marks to `marks`. Null when the module does not load.
-Song* module_source_load_embedded(std::FILE* marks);
+// Runs the render phase and loads the built-in song, printing the render progress and one "+"
+// per filled sample to `console`. Null when the module does not load.
+korvex_song* module_source_load_builtin(std::FILE* console);
 
-// Registers the file callbacks and loads the module at `path` with its own samples. Null on
-// failure, with a one-line `reason`.
-Song* module_source_load_file(const std::string& path, std::string& reason);
+// Loads the module at `path` with its own samples. Null on failure, with a one-line `reason`.
+korvex_song* module_source_load_file(const std::string& path, std::string& reason);

@@ -9,36 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver/song_end.h"
 #include "driver/status_line.h"
 #include "driver/wav_file.h"
-#include "player/offline_render.h"
-#include "player/playback_engine.h"
-#include "replay/module_loader.h"
 
 namespace {
-
-struct Recording {
-    WavWriter* wav;
-    std::string error; // set when the file could not take a block
-    bool stop_at_song_end;
-    int blocks = 0;
-    uint64_t frames = 0;
-};
-
-bool record_block(const RenderedBlock& block, void* user) {
-    Recording& recording = *static_cast<Recording*>(user);
-    size_t bytes = static_cast<size_t>(block.frames) * 2 * sizeof(int16_t);
-    if (!wav_writer_append(*recording.wav, block.pcm, bytes, recording.error)) return false;
-    recording.frames += static_cast<uint64_t>(block.frames);
-    if (++recording.blocks % 250 == 0) {
-        std::fprintf(stderr, "Rendering: %6.1f seconds of song time\r",
-                     static_cast<double>(status_seconds(block.record.time_ms)));
-        std::fflush(stderr);
-    }
-    // The block in which the song ends is the last.
-    return !(recording.stop_at_song_end && song_end_time_ms() >= 0);
-}
 
 // The temporary file of the render in progress: a signal that ends the program removes it, so
 // an interrupted render leaves nothing behind. Async-signal-safe: a fixed buffer and unlink.
@@ -92,20 +66,37 @@ int32_t render_limit_ms(double limit_seconds) {
     return ms;
 }
 
-bool render_command_run(Song* song, WavWriter& wav, double limit_seconds, bool stop_at_song_end,
-                        std::string& error) {
-    Recording recording;
-    recording.wav = &wav;
-    recording.stop_at_song_end = stop_at_song_end;
-    render_offline(song, render_limit_ms(limit_seconds), record_block, &recording);
-    song_free(song);
-    bool written = recording.error.empty();
+bool render_command_run(korvex_song* song, WavWriter& wav, double limit_seconds,
+                        bool stop_at_song_end, std::string& error) {
+    // Block after block, exactly as the device plays them, up to and including the first block
+    // whose song time reaches the limit or that holds the song's end.
+    int32_t limit_ms = render_limit_ms(limit_seconds);
+    korvex_player* player = korvex_player_create(song);
+    int16_t pcm[KORVEX_BLOCK_FRAMES * KORVEX_CHANNELS];
+    int blocks = 0;
+    uint64_t frames = 0;
+    bool written = player != nullptr;
+    if (!written) error = "out of memory";
+    while (written) {
+        korvex_player_read(player, pcm, KORVEX_BLOCK_FRAMES);
+        korvex_position at;
+        korvex_player_position(player, &at);
+        written = wav_writer_append(wav, pcm, sizeof pcm, error);
+        if (!written) break;
+        frames += KORVEX_BLOCK_FRAMES;
+        if (++blocks % 250 == 0) {
+            std::fprintf(stderr, "Rendering: %6.1f seconds of song time\r",
+                         static_cast<double>(status_seconds(static_cast<int32_t>(at.time_ms))));
+            std::fflush(stderr);
+        }
+        if ((stop_at_song_end && at.ended) || static_cast<int32_t>(at.time_ms) >= limit_ms) break;
+    }
+    korvex_player_free(player);
+    korvex_song_free(song);
     if (written) {
-        std::fprintf(stderr, "Rendered %d blocks, %.2f seconds of audio\n", recording.blocks,
-                     static_cast<double>(recording.frames) / engine.MIX_RATE);
+        std::fprintf(stderr, "Rendered %d blocks, %.2f seconds of audio\n", blocks,
+                     static_cast<double>(frames) / KORVEX_SAMPLE_RATE);
         written = wav_writer_finish(wav, error);
-    } else {
-        error = recording.error;
     }
     disarm();
     return written;

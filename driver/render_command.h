@@ -3,7 +3,8 @@
 
 #include <string>
 
-struct Song;
+#include "include/korvex/korvex.h"
+
 struct WavWriter;
 
 // Opens the output WAV before any work, so that a path that cannot take it fails at once; until
@@ -18,8 +19,8 @@ void render_command_abandon(WavWriter& wav);
 // `stop_at_song_end`, in which the song ends, into `wav`; completes the file or removes it, and
 // frees the song. Progress goes to standard error. False with a one-line `error` when the file
 // cannot be written.
-bool render_command_run(Song* song, WavWriter& wav, double limit_seconds, bool stop_at_song_end,
-                        std::string& error);
+bool render_command_run(korvex_song* song, WavWriter& wav, double limit_seconds,
+                        bool stop_at_song_end, std::string& error);
 
 // The smallest song time in milliseconds at which the status line's test passes the limit.
 int32_t render_limit_ms(double limit_seconds);

@@ -1,9 +1,8 @@
-// The banner and the run of the embedded render program into the process-wide slot table.
+// The banner and the run of the embedded render program.
 #include "driver/render_phase.h"
 
 #include "synth/embedded_render_program.h"
-
-RenderSlots render_slots;
+#include "synth/render_program.h"
 
 void render_phase_print_banner(std::FILE* out) {
     static const char* const WRITES[] = {
@@ -20,7 +19,13 @@ void render_phase_print_banner(std::FILE* out) {
     }
 }
 
-void render_phase_run(std::FILE* out) {
+void render_phase_print_action(int action, void* console) {
+    auto* out = static_cast<std::FILE*>(console);
+    std::fprintf(out, "Render action no.%d\r%21s", action, "");
+    std::fflush(out);
+}
+
+void render_phase_run(std::FILE* out, RenderSlots& slots) {
     render_phase_print_banner(out);
-    render_program_run(embedded_render_program(), render_slots, out);
+    render_program_run(embedded_render_program(), slots, render_phase_print_action, out);
 }

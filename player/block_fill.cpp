@@ -1,38 +1,50 @@
-// The block fill: replay ticks interleaved with mixing, one block of the ring at a time.
+// The block fill: replay ticks interleaved with mixing, one block at a time.
 #include <algorithm>
 
 #include "player/mixer.h"
-#include "player/playback_engine.h"
 #include "player/player.h"
+#include "replay/tick_sequencer.h"
 
-void player_fill_block() {
-    Song* song = engine.current_song;
-    if (song == nullptr || engine.mix_buffer == nullptr) return;
-    int32_t block = engine.write_block;
-    int32_t frames = engine.block_frames;
-    size_t first = static_cast<size_t>(block) * frames * 2;
-    float* mix = engine.mix_buffer + first;
-    std::fill(mix, mix + static_cast<size_t>(frames) * 2, 0.0f);
+namespace {
 
+constexpr float INV_MIX_RATE = 1.0f / static_cast<float>(MIX_RATE);
+
+void player_tick(Player& player) {
+    bool row_tick = player.replay.tick == 0;
+    int32_t began = player.time_ms;
+    replay_tick(player.replay);
+    song_end_observe(player.end, player.replay, row_tick, began);
+}
+
+} // namespace
+
+void player_start(Player& player, const Song& song) {
+    replay_start(player.replay, song);
+    player.tick_samples_left = 0;
+    player.time_ms = 0;
+    song_end_start(player.end, song);
+}
+
+BlockPosition player_fill_block(Player& player, int16_t* pcm) {
+    float* mix = player.mix;
+    std::fill(mix, mix + BLOCK_FRAMES * 2, 0.0f);
     int32_t done = 0;
-    int left = song->tick_samples_left;
-    while (done < frames) {
+    int left = player.tick_samples_left;
+    while (done < BLOCK_FRAMES) {
         if (left <= 0) {
-            if (song->tick_handler != nullptr) song->tick_handler(song);
+            player_tick(player);
             // Read after the tick: a tempo change made in it already sets this tick's length.
-            left = std::max(song->samples_per_tick, 1);
+            left = std::max(player.replay.samples_per_tick, 1);
         }
-        int32_t n = std::min(left, frames - done);
-        mixer_mix(mix + static_cast<size_t>(done) * 2, n);
+        int32_t n = std::min(left, BLOCK_FRAMES - done);
+        mixer_mix(player.replay.voices, mix + static_cast<size_t>(done) * 2, n);
         done += n;
         left -= n;
         // Each piece's milliseconds are truncated on their own: the song time runs behind.
-        song->time_ms += static_cast<int>(n * static_cast<double>(engine.inv_rate) * 1000.0);
+        player.time_ms += static_cast<int>(n * static_cast<double>(INV_MIX_RATE) * 1000.0);
     }
-    position_record_publish(
-        engine.position_records[block],
-        {static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->time_ms});
-    song->tick_samples_left = left;
-    mixer_to_pcm16(engine.output_buffer + first, mix, frames);
-    engine.write_block = block + 1 == engine.block_count ? 0 : block + 1;
+    player.tick_samples_left = left;
+    mixer_to_pcm16(pcm, mix, BLOCK_FRAMES);
+    return {player.replay.order, player.replay.row, player.time_ms,
+            song_end_reached(player.end)};
 }

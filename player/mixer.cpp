@@ -6,13 +6,14 @@
 #include <cmath>
 
 #include "player/mixer_frames.h"
-#include "player/playback_engine.h"
 #include "replay/song.h"
+#include "replay/voice.h"
 
 namespace {
 
 constexpr float INV_255 = 1.0f / 255.0f;
 constexpr float INV_256 = 1.0f / 256.0f;
+constexpr float INV_RAMP = 1.0f / static_cast<float>(RAMP_FRAMES);
 
 // The boundary division works on 24.8-bit distances; a step whose cut value is 0 is divided
 // as if it were 0x17C6F8C units (about 256/44100 frame), which also keeps it from being 0.
@@ -66,7 +67,7 @@ struct Ramp {
 // ramp.
 float ramp_increment(int32_t difference) {
     return static_cast<float>(difference * static_cast<double>(INV_255) *
-                              static_cast<double>(engine.inv_ramp));
+                              static_cast<double>(INV_RAMP));
 }
 
 // Continues the running ramp while the targets stay put, else sets one up afresh from the
@@ -85,11 +86,11 @@ Ramp set_up_ramp(Voice& v) {
         v.target_right - static_cast<int32_t>(static_cast<uint32_t>(v.current_right) >> 8);
     if (difference_left != 0) {
         ramp.increment_left = ramp_increment(difference_left);
-        ramp.count = engine.RAMP_FRAMES;
+        ramp.count = RAMP_FRAMES;
     }
     if (difference_right != 0) {
         ramp.increment_right = ramp_increment(difference_right);
-        ramp.count = engine.RAMP_FRAMES;
+        ramp.count = RAMP_FRAMES;
     }
     v.ramp_step_left = ramp.increment_left;
     v.ramp_step_right = ramp.increment_right;
@@ -249,10 +250,10 @@ void mix_voice(Voice& v, float* out, uint32_t remaining) {
 
 } // namespace
 
-void mixer_mix(float* dst, int32_t frames) {
+void mixer_mix(Voice* voices, float* dst, int32_t frames) {
     if (frames <= 0) return;
     for (int i = 0; i < MIXED_VOICE_COUNT; ++i) {
-        Voice& v = engine.voices[i];
+        Voice& v = voices[i];
         if (v.sample != nullptr) mix_voice(v, dst, static_cast<uint32_t>(frames));
     }
 }

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
-// Adds voices 0..63 into `frames` stereo frames of `dst` (interleaved floats, channel 0 first)
-// and advances them by that many frames. Does nothing when `frames` <= 0.
-void mixer_mix(float* dst, int32_t frames);
+struct Voice;
+
+// Adds voices 0..63 of `voices` into `frames` stereo frames of `dst` (interleaved floats,
+// channel 0 first) and advances them by that many frames. Does nothing when `frames` <= 0.
+void mixer_mix(Voice* voices, float* dst, int32_t frames);
 
 // Rounds each float of `frames` stereo frames to the nearest integer (ties to even), clamps it
 // to the 16-bit range and stores it. Does nothing when `frames` <= 0 or a pointer is null.

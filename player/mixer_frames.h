@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "player/sample_position.h"
+#include "replay/sample_position.h"
 
 // Sample values read straight from the buffer: the segment is known to lie inside it.
 struct BufferFetch {

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "player/playback_engine.h"
-#include "replay/song.h"
+#include "replay/replay.h"
 
 namespace {
 
@@ -21,21 +20,21 @@ int partner_number(int index) {
 
 // A new note on a voice that still sounds moves the channel to the partner voice; the old voice
 // keeps playing with its targets at 0, so the mixer ramps it to silence.
-Voice& channel_free_voice(Channel& channel) {
-    Voice& old = *channel.voice;
+Voice& channel_free_voice(Replay& replay, Channel& channel) {
+    Voice& old = replay.voices[channel.voice];
     if (!old.sample) return old;
     int number = partner_number(old.index);
-    Voice& partner = engine.voices[number];
+    Voice& partner = replay.voices[number];
     partner = old;
     partner.index = number;
     old.mix_volume = 0;
     old.target_left = 0;
     old.target_right = 0;
-    channel.voice = &partner;
+    channel.voice = number;
     return partner;
 }
 
-void voice_trigger(Voice& voice, Sample* sample) {
+void voice_trigger(Voice& voice, const Sample* sample) {
     voice.sample = sample;
     // A start at or past the loop end (the sample's end for an unlooped sample) starts at 0.
     uint64_t loop_end = uint64_t{sample->loop_start} + sample->loop_length;
@@ -50,9 +49,9 @@ void voice_trigger(Voice& voice, Sample* sample) {
     voice.ramp_remaining = 0;
 }
 
-void voice_set_volume(Voice& voice, const Channel& channel, const Song& song) {
-    int64_t full = int64_t{channel.volume + channel.volume_delta} * channel.venv_value *
-                   channel.fadeout_volume * song.global_volume;
+void voice_set_volume(Voice& voice, const Channel& channel, int global_volume) {
+    int64_t full = int64_t{channel.volume + channel.volume_delta} * channel.volume_env.value *
+                   channel.fadeout_volume * global_volume;
     // 255 / 2^35 as the single-precision constant; the product is exact in double precision.
     int m = static_cast<int>(static_cast<double>(full) * static_cast<double>(7.4214768e-9f));
     voice.mix_volume = m;
@@ -63,7 +62,7 @@ void voice_set_volume(Voice& voice, const Channel& channel, const Song& song) {
 void voice_set_panning(Voice& voice, const Channel& channel) {
     // The envelope's reach shrinks in steps of 32 from the centre towards the sides.
     int64_t reach = (128 - std::abs(int64_t{channel.panning} - 128)) / 32;
-    int64_t pan = channel.panning + reach * (channel.penv_value - 32);
+    int64_t pan = channel.panning + reach * (channel.panning_env.value - 32);
     int c = static_cast<int>(std::clamp<int64_t>(pan, 0, 255));
     voice.mix_pan = c;
     voice.target_left = voice.mix_volume * c / 255;
@@ -81,13 +80,13 @@ uint64_t channel_frequency(const Channel& channel, const Song& song) {
     } else {
         f = 14317056 / (channel.period + channel.period_delta);
     }
-    double ceiling = 256.0 * engine.MIX_RATE - 1.0;
+    double ceiling = 256.0 * MIX_RATE - 1.0;
     return static_cast<uint64_t>(std::clamp(f, 100.0, ceiling));
 }
 
 void voice_set_frequency(Voice& voice, const Channel& channel, const Song& song) {
     uint64_t g = channel_frequency(channel, song);
-    uint64_t rate = static_cast<uint64_t>(engine.MIX_RATE);
+    uint64_t rate = static_cast<uint64_t>(MIX_RATE);
     voice.step = static_cast<uint32_t>(g / rate);
     voice.step_frac = static_cast<uint32_t>(((g % rate) << 32) / rate);
 }
@@ -121,7 +120,7 @@ int note_period(const Song& song, int note, int finetune) {
 
 ChannelSelection channel_select(const Song& song, const Channel& channel) {
     if (!song.instruments || channel.instrument_index >= song.instrument_count)
-        return {&empty_instrument, &empty_sample};
+        return {&empty_instrument, &empty_sample, -1};
     const Instrument& instrument = song.instruments[channel.instrument_index];
     unsigned slot = channel.note_index < SAMPLE_MAP_NOTES
                         ? instrument.sample_map[channel.note_index]
@@ -129,23 +128,17 @@ ChannelSelection channel_select(const Song& song, const Channel& channel) {
     // Map entries of 16 or more, and slots the instrument does not fill, play silence.
     if (slot >= MAX_INSTRUMENT_SAMPLES || slot >= instrument.sample_count ||
         !instrument.samples[slot])
-        return {&instrument, &empty_sample};
-    return {&instrument, instrument.samples[slot]};
+        return {&instrument, &empty_sample, -1};
+    return {&instrument, instrument.samples[slot],
+            channel.instrument_index * MAX_INSTRUMENT_SAMPLES + static_cast<int>(slot)};
 }
 
 void channel_reset_instrument(Channel& channel, const Sample& sample) {
     channel.volume = sample.volume;
     channel.panning = static_cast<int>(sample.panning);
-    channel.venv_value = 64;
-    channel.venv_point = 0;
-    channel.venv_tick = 0;
-    channel.venv_slope = 0;
-    channel.venv_done = 0;
-    channel.penv_value = 32;
-    channel.penv_point = 0;
-    channel.penv_tick = 0;
-    channel.penv_slope = 0;
-    channel.penv_done = 0;
+    // The fixed-point values stay: a step that starts at a point sets them afresh.
+    channel.volume_env = {0, 0, channel.volume_env.fixed, 64, 0, 0};
+    channel.panning_env = {0, 0, channel.panning_env.fixed, 32, 0, 0};
     channel.released = 0;
     channel.fadeout_volume = 65536;
     channel.autovib_sweep_pos = 0;
@@ -157,16 +150,17 @@ void channel_reset_instrument(Channel& channel, const Sample& sample) {
     channel.update_flags |= UPDATE_VOLUME | UPDATE_PANNING;
 }
 
-void channel_update_voice(Channel& channel, Sample* sample, const Song& song) {
+void channel_update_voice(Replay& replay, Channel& channel, const Sample* sample) {
+    const Song& song = *replay.song;
     // A period sum of 0 has no frequency; the voice keeps the one it has.
     if (channel.period + channel.period_delta == 0) channel.update_flags &= ~UPDATE_FREQUENCY;
     uint8_t flags = channel.update_flags;
-    Voice* voice = channel.voice;
+    Voice* voice = &replay.voices[channel.voice];
     if (flags & UPDATE_TRIGGER) {
-        voice = &channel_free_voice(channel);
+        voice = &channel_free_voice(replay, channel);
         voice_trigger(*voice, sample);
     }
-    if (flags & UPDATE_VOLUME) voice_set_volume(*voice, channel, song);
+    if (flags & UPDATE_VOLUME) voice_set_volume(*voice, channel, replay.global_volume);
     if (flags & UPDATE_PANNING) voice_set_panning(*voice, channel);
     if (flags & UPDATE_FREQUENCY) voice_set_frequency(*voice, channel, song);
     if (flags & UPDATE_REWIND) {
@@ -174,10 +168,4 @@ void channel_update_voice(Channel& channel, Sample* sample, const Song& song) {
         voice->position_frac = 0;
         voice->start_offset = 0;
     }
-}
-
-Channel& replay_channel(int number) {
-    Channel& channel = engine.channels[number];
-    if (!channel.voice) channel.voice = &engine.voices[number];
-    return channel;
 }

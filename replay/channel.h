@@ -3,35 +3,33 @@
 
 #include <cstdint>
 
-struct Voice;
-
 constexpr uint8_t UPDATE_FREQUENCY = 0x01;
 constexpr uint8_t UPDATE_VOLUME = 0x02;
 constexpr uint8_t UPDATE_PANNING = 0x04;
 constexpr uint8_t UPDATE_TRIGGER = 0x08;
 constexpr uint8_t UPDATE_REWIND = 0x20;
 
+// Where one envelope of the channel's instrument stands.
+struct EnvelopeState {
+    int tick;  // envelope time in ticks
+    int point; // the point reached or headed for
+    int fixed; // the value in 16.16 while moving between points
+    int value; // 0..64: the volume envelope's gain; the panning envelope's 32 is the centre
+    int slope; // 16.16 change per tick towards the next point
+    uint8_t done;
+};
+
 struct Channel {
     uint8_t note_index;
     uint8_t update_flags;
-    Voice* voice;
+    int voice; // the number of the voice the channel drives
     int period;
     int volume;
     int panning;
     int volume_delta;
     int period_delta;
-    int venv_tick;
-    int venv_point;
-    int venv_fixed;
-    int venv_value;
-    int venv_slope;
-    uint8_t venv_done;
-    int penv_tick;
-    int penv_point;
-    int penv_fixed;
-    int penv_value;
-    int penv_slope;
-    uint8_t penv_done;
+    EnvelopeState volume_env;
+    EnvelopeState panning_env;
     int fadeout_volume;
     int autovib_pos;
     int autovib_sweep_pos;
@@ -71,6 +69,7 @@ struct Channel {
 struct Instrument;
 struct Sample;
 struct Song;
+struct Replay;
 
 // Periods that the stepless slides (portamento down, the fine and extra fine slides, the
 // volume-column panning slides) may reach. Far beyond anything audible: the frequency sits on
@@ -91,7 +90,8 @@ int note_period(const Song& song, int note, int finetune);
 // instrument's map gives for its last note; the shared empty records where there is none.
 struct ChannelSelection {
     const Instrument* instrument;
-    Sample* sample;
+    const Sample* sample;
+    int sample_key; // instrument * MAX_INSTRUMENT_SAMPLES + slot; -1 for the empty sample
 };
 ChannelSelection channel_select(const Song& song, const Channel& channel);
 
@@ -101,8 +101,4 @@ void channel_reset_instrument(Channel& channel, const Sample& sample);
 
 // Turns this tick's update flags into the channel's voice: sample and start position on a
 // trigger (handing a still-sounding voice over to its partner), gain targets, 32.32 step.
-void channel_update_voice(Channel& channel, Sample* sample, const Song& song);
-
-// The engine's record of channel `number` (below MAX_CHANNELS); a record that playback start
-// left without a voice drives the channel's own voice.
-Channel& replay_channel(int number);
+void channel_update_voice(Replay& replay, Channel& channel, const Sample* sample);

@@ -1,20 +1,22 @@
 // The actions of the pattern effects: one function per effect and per kind of tick, reached
-// from the dispatch tables of the row processing and the tick effects.
+// through the effect table (effect_table.h).
 #pragma once
 
 #include <algorithm>
 
 #include "replay/channel.h"
+#include "replay/replay.h"
 #include "replay/song.h"
 
-// What an effect action works on: one channel, its cell of the current row and the instrument
-// and sample the channel selects.
+// What an effect action works on: the playback, one channel, its cell of the current row and
+// the instrument and sample the channel selects.
 struct EffectContext {
-    Song& song;
+    Replay& replay;
     Channel& channel;
     const Cell& cell;
+    const ChannelSelection& selected;
     const Instrument& instrument;
-    Sample& sample;
+    const Sample& sample;
 };
 
 // Row-tick only: the channel as it stood before the cell (the note delay restores it) and
@@ -29,8 +31,6 @@ struct RowContext {
 
 using RowAction = void (*)(RowContext& row);
 using TickAction = void (*)(EffectContext& context);
-
-constexpr int EFFECT_COUNT = 36;
 
 inline int param_x(const Cell& cell) {
     return cell.param >> 4;
@@ -98,7 +98,7 @@ void tick_retrigger(EffectContext& context);
 void row_note_delay(RowContext& row);
 void tick_note_delay(EffectContext& context);
 
-// The extended effects, dispatched by the parameter's high nibble (effects_extended.cpp).
+// The extended effects, dispatched by the parameter's high nibble (effect_table.cpp).
 void row_extended(RowContext& row);
 void tick_extended(EffectContext& context);
 

@@ -20,14 +20,14 @@ void tick_arpeggio(EffectContext& context) {
     const Cell& cell = context.cell;
     if (cell.param == 0) return;
     Channel& channel = context.channel;
-    int k = context.song.tick % 3;
+    int k = context.replay.tick % 3;
     if (k != 0) {
         int n = k == 1 ? param_x(cell) : param_y(cell);
-        if (context.song.flags & SONG_LINEAR_FREQUENCIES) {
+        if (context.replay.song->flags & SONG_LINEAR_FREQUENCIES) {
             channel.period_delta = 64 * n;
         } else {
             // A higher note has a shorter period: the offset is negative.
-            int finetune = context.sample.finetune;
+            int finetune = replay_finetune(context.replay, context.selected);
             channel.period_delta = amiga_period(channel.real_note + n, finetune) -
                                    amiga_period(channel.real_note, finetune);
         }
@@ -141,9 +141,8 @@ void row_vibrato_waveform(RowContext& row) {
         static_cast<uint8_t>((channel.wave_control & 0xF0) | param_y(row.effect.cell));
 }
 
-// Written into the sample itself, so it holds for every later note of that sample. The shared
-// empty sample stays all zero.
+// Holds for every later note of the selected sample in this playback, in any channel; the
+// song's own sample is never written. The empty sample keeps finetune 0.
 void row_set_finetune(RowContext& row) {
-    if (&row.effect.sample == &empty_sample) return;
-    row.effect.sample.finetune = static_cast<int8_t>(param_y(row.effect.cell));
+    replay_set_finetune(row.effect.replay, row.effect.selected, param_y(row.effect.cell));
 }

@@ -1,7 +1,6 @@
 // Effects that start notes: sample offset, retrigger, multi retrig and note delay.
 #include <algorithm>
 
-#include "player/voice.h"
 #include "replay/effects.h"
 #include "replay/volume_column.h"
 
@@ -58,7 +57,7 @@ void row_sample_offset(RowContext& row) {
         channel.update_flags &= ~UPDATE_TRIGGER;
         channel.update_flags |= UPDATE_REWIND;
     } else {
-        channel.voice->start_offset = static_cast<int32_t>(offset);
+        row.effect.replay.voices[channel.voice].start_offset = static_cast<int32_t>(offset);
     }
 }
 
@@ -71,7 +70,7 @@ void row_multi_retrig(RowContext& row) {
 
 void tick_multi_retrig(EffectContext& context) {
     Channel& channel = context.channel;
-    if (channel.retrig_interval == 0 || context.song.tick % channel.retrig_interval != 0) return;
+    if (channel.retrig_interval == 0 || context.replay.tick % channel.retrig_interval != 0) return;
     if (channel.retrig_volume != 0) {
         int volume = retrig_volume_change(channel.retrig_volume, channel.volume);
         channel.volume = std::clamp(volume, 0, 64);
@@ -83,7 +82,7 @@ void tick_multi_retrig(EffectContext& context) {
 // Tick 0 is the row's own note; E90 does nothing.
 void tick_retrigger(EffectContext& context) {
     int y = param_y(context.cell);
-    if (y == 0 || context.song.tick % y != 0) return;
+    if (y == 0 || context.replay.tick % y != 0) return;
     context.channel.update_flags |= UPDATE_TRIGGER | UPDATE_FREQUENCY | UPDATE_VOLUME;
 }
 
@@ -100,7 +99,7 @@ void row_note_delay(RowContext& row) {
 // A delay of 0, or one at or beyond the row's last tick, never starts.
 void tick_note_delay(EffectContext& context) {
     Channel& channel = context.channel;
-    if (context.song.tick != param_y(context.cell)) {
+    if (context.replay.tick != param_y(context.cell)) {
         channel.update_flags &= ~NOTE_UPDATES;
         return;
     }

@@ -48,18 +48,18 @@ void tick_tremor(EffectContext& context) {
 }
 
 void row_set_global_volume(RowContext& row) {
-    row.effect.song.global_volume = std::min<int>(row.effect.cell.param, 64);
+    row.effect.replay.global_volume = std::min<int>(row.effect.cell.param, 64);
     row.effect.channel.update_flags |= UPDATE_VOLUME;
 }
 
 void row_global_volume_slide(RowContext& row) {
-    remember(row.effect.song.global_volume_slide, row.effect.cell.param);
+    remember(row.effect.replay.global_volume_slide, row.effect.cell.param);
 }
 
 // No channel flag: each voice hears the new global volume at its channel's next volume update.
 void tick_global_volume_slide(EffectContext& context) {
-    Song& song = context.song;
-    song.global_volume = nibble_slide(song.global_volume, song.global_volume_slide, 64);
+    Replay& replay = context.replay;
+    replay.global_volume = nibble_slide(replay.global_volume, replay.global_volume_slide, 64);
 }
 
 void row_set_envelope_position(RowContext& row) {
@@ -87,7 +87,7 @@ void row_tremolo_waveform(RowContext& row) {
 }
 
 void tick_note_cut(EffectContext& context) {
-    if (context.song.tick != param_y(context.cell)) return;
+    if (context.replay.tick != param_y(context.cell)) return;
     context.channel.volume = 0;
     context.channel.update_flags |= UPDATE_VOLUME;
 }

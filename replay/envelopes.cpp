@@ -31,8 +31,8 @@ EnvelopeShape envelope_shape(const EnvelopePoint* points, int count, int sustain
 
 // The envelope has reached point k: true when it stops there (its last point, or the sustain
 // point while the key is down), false when it sets out towards point k + 1.
-bool envelope_reach_point(Channel& channel, const EnvelopeShape& envelope,
-                          const EnvelopeCursor& cursor) {
+bool envelope_reach_point(const Channel& channel, const EnvelopeShape& envelope,
+                          EnvelopeState& cursor) {
     int& k = cursor.point;
     int n = envelope.point_count;
     // A loop start outside the points in use is ignored: the envelope runs on to its end.
@@ -84,22 +84,13 @@ EnvelopeShape panning_envelope(const Instrument& instrument) {
                           instrument.panning_loop_end, instrument.panning_envelope_flags);
 }
 
-EnvelopeCursor volume_cursor(Channel& channel) {
-    return {channel.venv_tick,  channel.venv_point, channel.venv_fixed, channel.venv_value,
-            channel.venv_slope, channel.venv_done,  UPDATE_VOLUME};
-}
-
-EnvelopeCursor panning_cursor(Channel& channel) {
-    return {channel.penv_tick,  channel.penv_point, channel.penv_fixed, channel.penv_value,
-            channel.penv_slope, channel.penv_done,  UPDATE_PANNING};
-}
-
-void envelope_step(Channel& channel, const EnvelopeShape& envelope, const EnvelopeCursor& cursor) {
+void envelope_step(Channel& channel, const EnvelopeShape& envelope, EnvelopeState& cursor,
+                   uint8_t update_flag) {
     int k = cursor.point;
     bool at_point = k >= 0 && k < envelope.point_count && cursor.tick == envelope.points[k].tick;
     if (at_point) {
         if (envelope_reach_point(channel, envelope, cursor)) {
-            channel.update_flags |= cursor.update_flag;
+            channel.update_flags |= update_flag;
             return;
         }
     } else if (k >= 0 && k < envelope.point_count) {
@@ -107,14 +98,14 @@ void envelope_step(Channel& channel, const EnvelopeShape& envelope, const Envelo
     }
     cursor.value = cursor.fixed >> 16;
     if (cursor.tick < ENVELOPE_TICK_LIMIT) cursor.tick += 1;
-    channel.update_flags |= cursor.update_flag;
+    channel.update_flags |= update_flag;
 }
 
 void channel_step_envelopes(Channel& channel, const Instrument& instrument) {
-    if ((instrument.volume_envelope_flags & ENVELOPE_ON) && !channel.venv_done)
-        envelope_step(channel, volume_envelope(instrument), volume_cursor(channel));
-    if ((instrument.panning_envelope_flags & ENVELOPE_ON) && !channel.penv_done)
-        envelope_step(channel, panning_envelope(instrument), panning_cursor(channel));
+    if ((instrument.volume_envelope_flags & ENVELOPE_ON) && !channel.volume_env.done)
+        envelope_step(channel, volume_envelope(instrument), channel.volume_env, UPDATE_VOLUME);
+    if ((instrument.panning_envelope_flags & ENVELOPE_ON) && !channel.panning_env.done)
+        envelope_step(channel, panning_envelope(instrument), channel.panning_env, UPDATE_PANNING);
     if (channel.released) {
         channel.fadeout_volume = std::max(channel.fadeout_volume - instrument.fadeout, 0);
         channel.update_flags |= UPDATE_VOLUME;
@@ -133,23 +124,23 @@ void channel_set_envelope_position(Channel& channel, const Instrument& instrumen
             break;
         }
     }
-    channel.venv_point = j;
+    channel.volume_env.point = j;
     if (j >= n - 1) {
-        channel.venv_value = point_value(envelope, n - 1);
-        channel.venv_done = 1;
+        channel.volume_env.value = point_value(envelope, n - 1);
+        channel.volume_env.done = 1;
         return;
     }
-    channel.venv_done = 0;
+    channel.volume_env.done = 0;
     // A position before the first point starts on that point, at its tick: carried back along
     // the first segment, the value would leave 0..64, and run from the position it would pass
     // the next point's value (and overflow, for a first point far out).
     int start = std::max(position, static_cast<int>(envelope.points[j].tick));
-    channel.venv_tick = start;
-    channel.venv_slope = segment_slope(envelope, j);
-    channel.venv_fixed =
-        point_value(envelope, j) * 65536 + (start - envelope.points[j].tick) * channel.venv_slope;
-    channel.venv_value = channel.venv_fixed >> 16;
-    channel.venv_point = j + 1;
+    channel.volume_env.tick = start;
+    channel.volume_env.slope = segment_slope(envelope, j);
+    channel.volume_env.fixed =
+        point_value(envelope, j) * 65536 + (start - envelope.points[j].tick) * channel.volume_env.slope;
+    channel.volume_env.value = channel.volume_env.fixed >> 16;
+    channel.volume_env.point = j + 1;
 }
 
 void channel_auto_vibrato(Channel& channel, const Instrument& instrument) {

@@ -16,25 +16,14 @@ struct EnvelopeShape {
     uint8_t flags;
 };
 
-// The channel's running state of one envelope, and the update flag its changes raise.
-struct EnvelopeCursor {
-    int& tick;
-    int& point;
-    int& fixed;
-    int& value;
-    int& slope;
-    uint8_t& done;
-    uint8_t update_flag;
-};
-
 EnvelopeShape volume_envelope(const Instrument& instrument);
 EnvelopeShape panning_envelope(const Instrument& instrument);
-EnvelopeCursor volume_cursor(Channel& channel);
-EnvelopeCursor panning_cursor(Channel& channel);
 
-// One tick of one envelope: the value moves in a straight line from point to point, holds on
-// the sustain point until key-off, jumps from the loop end back to the loop start.
-void envelope_step(Channel& channel, const EnvelopeShape& envelope, const EnvelopeCursor& cursor);
+// One tick of one of the channel's envelopes (`state`), raising `update_flag` in the channel:
+// the value moves in a straight line from point to point, holds on the sustain point until
+// key-off, jumps from the loop end back to the loop start.
+void envelope_step(Channel& channel, const EnvelopeShape& envelope, EnvelopeState& state,
+                   uint8_t update_flag);
 
 // The per-tick instrument steps before the effects: both envelopes (where on and not finished),
 // then the fade-out after key-off.

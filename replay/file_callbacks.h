@@ -1,4 +1,4 @@
-// The five callbacks through which the loader reads a module, and the loader's handle on them.
+// The five callbacks through which the loader reads a module.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +16,7 @@ struct FileCallbacks {
     StreamSeekFn seek;
     StreamTellFn tell;
 };
+
+inline bool file_callbacks_complete(const FileCallbacks& c) {
+    return c.open && c.close && c.read && c.seek && c.tell;
+}

@@ -94,15 +94,16 @@ bool load_instrument(ModuleReader& reader, Song* song, int index) {
     if (!read_instrument_settings(reader, instrument, place) || !reader_seek(reader, end, place))
         return false;
     uint32_t stored_bytes[MAX_INSTRUMENT_SAMPLES];
+    Sample* samples[MAX_INSTRUMENT_SAMPLES];
     for (uint32_t j = 0; j < sample_count; ++j) {
-        auto* sample = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
-        if (!sample) return reader_fail(reader, "out of memory");
-        instrument.samples[j] = sample;
-        if (!module_read_sample_header(reader, *sample, stored_bytes[j], place)) return false;
+        samples[j] = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
+        if (!samples[j]) return reader_fail(reader, "out of memory");
+        instrument.samples[j] = samples[j];
+        if (!module_read_sample_header(reader, *samples[j], stored_bytes[j], place)) return false;
     }
     for (uint32_t j = 0; j < sample_count; ++j)
-        if (!module_load_sample_data(reader, song->sample_load_hook, *instrument.samples[j],
-                                     stored_bytes[j], index, static_cast<int>(j)))
+        if (!module_load_sample_data(reader, *samples[j], stored_bytes[j], index,
+                                     static_cast<int>(j)))
             return false;
     return true;
 }

@@ -6,13 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "player/playback_engine.h"
-#include "player/player.h"
 #include "replay/module_instruments.h"
 #include "replay/module_patterns.h"
 #include "replay/module_reader.h"
 #include "replay/stream.h"
-#include "replay/tick_sequencer.h"
 
 namespace {
 
@@ -76,8 +73,22 @@ bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
     return reader_seek(reader, HEADER_SIZE_OFFSET + header_size, IN_HEADER);
 }
 
-bool load(Song* song, StreamHandle* stream, std::string* reason) {
-    ModuleReader reader{stream, 0, reason};
+// The module's name: the 20 bytes after the magic, up to the first zero, without trailing
+// spaces. A file too short to hold it keeps what it has (the header read then fails anyway).
+void read_title(StreamHandle* stream, Song* song) {
+    char title[SONG_TITLE_LENGTH] = {};
+    int32_t got = std::max(stream_read(title, SONG_TITLE_LENGTH, stream), 0);
+    int length = 0;
+    while (length < got && title[length] != '\0')
+        length++;
+    while (length > 0 && title[length - 1] == ' ')
+        length--;
+    std::memcpy(song->title, title, length);
+    song->title[length] = '\0';
+}
+
+bool load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* reason) {
+    ModuleReader reader{stream, 0, reason, hook};
     stream_seek(stream, 0, STREAM_SEEK_END);
     reader.size = stream_tell(stream);
     stream_seek(stream, 0, STREAM_SEEK_START);
@@ -86,7 +97,7 @@ bool load(Song* song, StreamHandle* stream, std::string* reason) {
     if (stream_read(magic, XM_MAGIC_LENGTH, stream) != XM_MAGIC_LENGTH ||
         std::memcmp(magic, XM_MAGIC, XM_MAGIC_LENGTH) != 0)
         return reader_fail(reader, "not an XM module");
-    song->tick_handler = song_tick;
+    read_title(stream, song);
     song->default_global_volume = 64;
 
     int stored_pattern_count = 0;
@@ -95,20 +106,22 @@ bool load(Song* song, StreamHandle* stream, std::string* reason) {
            module_load_instruments(reader, song);
 }
 
-Song* create(const void* source, SampleLoadHook hook, std::string* reason) {
+} // namespace
+
+Song* song_create(const FileCallbacks& callbacks, const void* source, SampleLoadHook hook,
+                  std::string* reason) {
     auto* song = static_cast<Song*>(std::calloc(1, sizeof(Song)));
     if (!song) {
         if (reason) *reason = "out of memory";
         return nullptr;
     }
-    StreamHandle* stream = stream_open(source);
+    StreamHandle* stream = stream_open(callbacks, source);
     if (!stream) {
         std::free(song);
         if (reason) *reason = "cannot open the module";
         return nullptr;
     }
-    song->sample_load_hook = hook;
-    bool loaded = load(song, stream, reason);
+    bool loaded = load(song, stream, hook, reason);
     stream_close(stream);
     if (!loaded) {
         song_free(song);
@@ -117,38 +130,22 @@ Song* create(const void* source, SampleLoadHook hook, std::string* reason) {
     return song;
 }
 
-} // namespace
-
-Song* song_create(const void* source, SampleLoadHook hook) {
-    return create(source, hook, nullptr);
-}
-
-Song* song_create(const void* source, SampleLoadHook hook, std::string& reason) {
-    return create(source, hook, &reason);
-}
-
-bool song_load(Song* song, StreamHandle* stream) {
-    return load(song, stream, nullptr);
-}
-
-bool song_load(Song* song, StreamHandle* stream, std::string& reason) {
-    return load(song, stream, &reason);
+bool song_load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* reason) {
+    return load(song, stream, hook, reason);
 }
 
 bool song_free(Song* song) {
     if (!song) return false;
-    // The output thread may be inside a block fill that reads this song.
-    while (engine.mixing.load()) {
-    }
-    player_stop(song);
     if (song->instruments) {
         for (int i = 0; i < song->instrument_count; ++i) {
             Instrument& instrument = song->instruments[i];
             // Slots from sample_count on hold the shared empty sample, which is never freed.
             for (uint32_t j = 0; j < instrument.sample_count; ++j) {
                 if (!instrument.samples[j]) continue;
-                std::free(instrument.samples[j]->data);
-                std::free(instrument.samples[j]);
+                // The loader allocated every record below sample_count; only it is const.
+                auto* sample = const_cast<Sample*>(instrument.samples[j]);
+                std::free(sample->data);
+                std::free(sample);
             }
         }
         std::free(song->instruments);

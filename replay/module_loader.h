@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "replay/file_callbacks.h"
 #include "replay/song.h"
 
 struct StreamHandle;
@@ -11,16 +12,17 @@ struct StreamHandle;
 constexpr char XM_MAGIC[] = "Extended Module: ";
 constexpr int XM_MAGIC_LENGTH = 17;
 
-// Opens `source` through the registered file callbacks and loads it. With a hook, the hook
-// fills each sample's buffer in place of the stored data. Null on failure; the variant with
-// `reason` also says why the load failed, in one line ("not an XM module",
-// "file ends inside pattern 3", "40 channels, at most 32").
-Song* song_create(const void* source, SampleLoadHook hook);
-Song* song_create(const void* source, SampleLoadHook hook, std::string& reason);
+// Opens `source` through `callbacks` and loads it. With a hook, the hook fills each sample's
+// buffer in place of the stored data. Null on failure; with `reason`, also says why the load
+// failed, in one line ("not an XM module", "file ends inside pattern 3", "40 channels, at most
+// 32").
+Song* song_create(const FileCallbacks& callbacks, const void* source, SampleLoadHook hook = {},
+                  std::string* reason = nullptr);
 
 // Fills `song` from an open stream positioned anywhere; false on failure.
-bool song_load(Song* song, StreamHandle* stream);
-bool song_load(Song* song, StreamHandle* stream, std::string& reason);
+bool song_load(Song* song, StreamHandle* stream, SampleLoadHook hook = {},
+               std::string* reason = nullptr);
 
-// Stops playback and releases the song with everything it owns; false for a null song.
+// Releases the song with everything it owns; false for a null song. Nothing may play it any
+// more: stopping its playbacks is the caller's job.
 bool song_free(Song* song);

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "replay/song.h"
+
 struct StreamHandle;
 
 struct ModuleReader {
     StreamHandle* stream;
     int64_t size;        // bytes in the file; bounds every seek and every allocation
     std::string* reason; // receives the failure message; may be null
+    SampleLoadHook hook; // fills the samples in place of the stored data, when set
 };
 
 // Where a read happens, named in a failure message as "file ends inside <place>"; `format`

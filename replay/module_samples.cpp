@@ -98,8 +98,9 @@ bool module_read_sample_header(ModuleReader& reader, Sample& sample, uint32_t& s
     return true;
 }
 
-bool module_load_sample_data(ModuleReader& reader, SampleLoadHook hook, Sample& sample,
-                             uint32_t stored_bytes, int instrument_index, int sample_index) {
+bool module_load_sample_data(ModuleReader& reader, Sample& sample, uint32_t stored_bytes,
+                             int instrument_index, int sample_index) {
+    const SampleLoadHook& hook = reader.hook;
     const FilePlace place{"sample %d of instrument %d", sample_index, instrument_index + 1};
     // The data must be in the file, hook or not: this also bounds the allocation.
     if (stored_bytes > reader_remaining(reader))
@@ -113,8 +114,8 @@ bool module_load_sample_data(ModuleReader& reader, SampleLoadHook hook, Sample& 
     sample.data =
         static_cast<int16_t*>(std::calloc(sample.length + SAMPLE_GUARD_VALUES, sizeof(int16_t)));
     if (!sample.data) return reader_fail(reader, "out of memory");
-    if (hook) {
-        hook(sample.data, static_cast<int32_t>(byte_count), sample.bits, instrument_index,
+    if (hook.fill) {
+        hook.fill(hook.user, sample.data, static_cast<int32_t>(byte_count), sample.bits, instrument_index,
              sample_index);
         if (!reader_skip(reader, byte_count + odd_byte, place)) return false;
     } else if (!reader_read(reader, sample.data, byte_count, place) ||
@@ -124,7 +125,7 @@ bool module_load_sample_data(ModuleReader& reader, SampleLoadHook hook, Sample& 
     if (sample.bits == 8) widen_8_bit(sample.data, sample.length);
     sample.bits = 16;
     // What a hook writes is the sound itself, not differences.
-    if (!hook) undo_delta_coding(sample.data, sample.length);
+    if (!hook.fill) undo_delta_coding(sample.data, sample.length);
     write_loop_guard(sample);
     return true;
 }

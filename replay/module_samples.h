@@ -14,5 +14,5 @@ bool module_read_sample_header(ModuleReader& reader, Sample& sample, uint32_t& s
 // Fills the data of sample `sample_index` of instrument `instrument_index` (both from 0): from
 // the hook if there is one (the stored data is skipped), else from the stream. Leaves the
 // stream `stored_bytes` further on.
-bool module_load_sample_data(ModuleReader& reader, SampleLoadHook hook, Sample& sample,
-                             uint32_t stored_bytes, int instrument_index, int sample_index);
+bool module_load_sample_data(ModuleReader& reader, Sample& sample, uint32_t stored_bytes,
+                             int instrument_index, int sample_index);

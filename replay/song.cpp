@@ -1,5 +1,5 @@
 // The shared empty instrument and sample.
 #include "replay/song.h"
 
-Instrument empty_instrument{};
-Sample empty_sample{};
+const Instrument empty_instrument{};
+const Sample empty_sample{};

@@ -1,4 +1,5 @@
-// The song model: an XM module in memory together with the replay position.
+// The song model: an XM module in memory, as the loader leaves it. Read-only from then on: any
+// number of playbacks may read one song at once.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,13 @@ constexpr uint8_t LOOP_NONE = 1;
 constexpr uint8_t LOOP_FORWARD = 2;
 constexpr uint8_t LOOP_PINGPONG = 4;
 
-// Called by the loader with each sample's fresh, zero-filled buffer (length + 8 values)
-// instead of reading the stored data; the return value is not examined.
-using SampleLoadHook = int32_t (*)(int16_t* data, int32_t byte_count, int32_t bits,
-                                   int32_t instrument_index, int32_t sample_index);
+// Fills each sample's fresh, zero-filled buffer (length + 8 values) in place of the stored data
+// while a module loads: how a program puts sounds of its own into a module's instruments.
+struct SampleLoadHook {
+    void (*fill)(void* user, int16_t* data, int32_t byte_count, int32_t bits,
+                 int32_t instrument_index, int32_t sample_index);
+    void* user;
+};
 
 struct Cell {
     uint8_t note;       // 0 none, 1..96 a note, NOTE_KEY_OFF
@@ -60,7 +64,7 @@ struct Sample {
 
 struct Instrument {
     uint32_t sample_count;
-    Sample* samples[MAX_INSTRUMENT_SAMPLES];
+    const Sample* samples[MAX_INSTRUMENT_SAMPLES]; // slots from sample_count on: empty_sample
     uint8_t sample_map[SAMPLE_MAP_NOTES];
     EnvelopePoint volume_envelope[ENVELOPE_POINTS];
     EnvelopePoint panning_envelope[ENVELOPE_POINTS];
@@ -81,14 +85,12 @@ struct Instrument {
     uint16_t fadeout;
 };
 
-struct Song;
-using TickHandler = void (*)(Song* song);
+constexpr int SONG_TITLE_LENGTH = 20;
 
 struct Song {
+    char title[SONG_TITLE_LENGTH + 1]; // the module's name, trailing spaces removed
     Pattern* patterns;
     Instrument* instruments;
-    int tick_samples_left;
-    int samples_per_tick;
     int16_t song_length;
     int16_t restart_position;
     int16_t channel_count;
@@ -101,21 +103,8 @@ struct Song {
     uint16_t default_bpm;
     uint8_t order_table[ORDER_TABLE_SIZE];
     uint8_t default_global_volume;
-    int global_volume;
-    uint8_t global_volume_slide;
-    int tick;
-    int speed;
-    int bpm;
-    int row;
-    int order;
-    int pattern_delay_ticks;
-    int next_row;
-    int next_order;
-    int time_ms;
-    TickHandler tick_handler;
-    SampleLoadHook sample_load_hook;
 };
 
-// Stand-ins for a missing instrument or sample; all zero, never freed.
-extern Instrument empty_instrument;
-extern Sample empty_sample;
+// Stand-ins for a missing instrument or sample; all zero, never freed, never written.
+extern const Instrument empty_instrument;
+extern const Sample empty_sample;

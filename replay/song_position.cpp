@@ -28,9 +28,10 @@ int song_following_order(const Song& song, int order) {
     return song.restart_position >= 0 && song.restart_position < count ? song.restart_position : 0;
 }
 
-const Cell* song_row_cells(const Song& song) {
-    const Pattern* pattern = pattern_at(song, song.order);
+const Cell* replay_row_cells(const Replay& replay) {
+    const Song& song = *replay.song;
+    const Pattern* pattern = pattern_at(song, replay.order);
     if (!pattern || !pattern->cells || song.channel_count <= 0) return nullptr;
-    if (song.row < 0 || song.row >= pattern->rows) return nullptr;
-    return pattern->cells + static_cast<size_t>(song.row) * song.channel_count;
+    if (replay.row < 0 || replay.row >= pattern->rows) return nullptr;
+    return pattern->cells + static_cast<size_t>(replay.row) * song.channel_count;
 }

@@ -2,6 +2,7 @@
 // the current row, each kept inside the song's data whatever the module holds.
 #pragma once
 
+#include "replay/replay.h"
 #include "replay/song.h"
 
 // Order positions that form the song: song_length, within 0..256.
@@ -11,6 +12,6 @@ int song_pattern_rows(const Song& song, int order);
 // The order position that follows the last row of `order`: the next one, or the restart
 // position after the last (order 0 when the restart position lies outside the song).
 int song_following_order(const Song& song, int order);
-// The cells of the current row (`row` of the pattern at order position `order`), or null when
-// the song has no such row.
-const Cell* song_row_cells(const Song& song);
+// The cells of the playback's current row (`row` of the pattern at order position `order`), or
+// null when the song has no such row.
+const Cell* replay_row_cells(const Replay& replay);

@@ -1,6 +1,7 @@
-// The tick sequencer: advances a playing song by one tick.
+// The tick sequencer: advances a playback by one tick.
 #pragma once
 
-struct Song;
+struct Replay;
 
-void song_tick(Song* song);
+// One tick: the row tick (the next row's cells) or a tick between rows (the tick effects).
+void replay_tick(Replay& replay);

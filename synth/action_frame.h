@@ -4,6 +4,7 @@
 
 #include "synth/generators/breakpoints.h"
 #include "synth/generators/oscillators.h"
+#include "synth/generators/synth_state.h"
 #include "synth/render_slots.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct ActionFrame {
     uint8_t op_byte;    // the current action's op byte
     int target;         // the current action's target slot
     RenderSlots* slots; // the slot table the run fills
+    SynthState synth;   // what the primitives change; its delay lines exist during a run only
 
     // The action's parameters; entries beyond an action's counts keep earlier values.
     double fparam[FPARAM_COUNT];

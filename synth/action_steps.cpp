@@ -27,10 +27,10 @@ void step_peak_prepass(ActionFrame& frame) {
 void step_store_ring_values(ActionFrame& frame) {
     // The delay network's lines are written at the position after this sample's, so a value
     // written at sample n is read by a whole delay D at sample n + D + 1.
-    synth_delay_write(8, frame.input);
-    synth_delay_write(1, frame.ring_value[0]);
-    synth_delay_write(2, frame.ring_value[1]);
-    synth_delay_write(3, frame.ring_value[2]);
-    synth_delay_write(4, frame.ring_value[3]);
-    synth_delay_write(7, frame.ring_value[4]);
+    synth_delay_write(frame.synth, 8, frame.input);
+    synth_delay_write(frame.synth, 1, frame.ring_value[0]);
+    synth_delay_write(frame.synth, 2, frame.ring_value[1]);
+    synth_delay_write(frame.synth, 3, frame.ring_value[2]);
+    synth_delay_write(frame.synth, 4, frame.ring_value[3]);
+    synth_delay_write(frame.synth, 7, frame.ring_value[4]);
 }

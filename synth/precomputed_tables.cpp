@@ -61,7 +61,7 @@ void tables_build_wave(ActionFrame& frame) {
         int v = 5 * k - 3; // the harmonic's place on the spectral envelope, in 320ths
         frame.work_m += f[2] * PI_CUT;
         // The 63 harmonics take the generator's first 63 values, whether or not they are used.
-        double r = synth_random_between(0.0, 1.0);
+        double r = synth_random_between(frame.synth, 0.0, 1.0);
         frame.work_u = r * f[3] * TWO_PI_CUT + frame.work_w * frame.work_m;
         double envelope = synth_breakpoint_linear(frame.curve_a.x, frame.curve_a.y, frame.bparam[1],
                                                   v * 0.003125);

@@ -2,6 +2,7 @@
 #include "synth/render_program.h"
 
 #include "synth/action_frame.h"
+#include "synth/generators/delay_lines.h"
 #include "synth/generators/oscillators.h"
 #include "synth/generators/synth_state.h"
 #include "synth/op_table.h"
@@ -136,28 +137,20 @@ void run_samples(ActionFrame& frame, const OpDescription& op, double* scratch) {
         frame.sample_index = n;
         if (takes_input) frame.input = n < input_count ? input[n] : 0.0;
         if (op.operation) op.operation(frame);
-        if (follows_pitch) synth_phase_step(0, pitch_hz);
-        if (++synth_state.delay_pos == DELAY_LINE_LENGTH) synth_state.delay_pos = 0;
+        if (follows_pitch) synth_phase_step(frame.synth, 0, pitch_hz);
+        synth_delay_advance(frame.synth);
         if (op.after_sample) op.after_sample(frame);
         scratch[n] = frame.out;
     }
 }
 
-void print_progress(std::FILE* progress, int action) {
-    if (!progress) return;
-    std::fprintf(progress, "Render action no.%d\r%21s", action, "");
-    std::fflush(progress);
-}
-
-void run_action(const RenderProgram& program, RenderSlots& slots, std::FILE* progress,
-                ActionFrame& frame) {
-    print_progress(progress, frame.action);
+void run_action(const RenderProgram& program, RenderSlots& slots, ActionFrame& frame) {
     OpDescription op = op_describe(program.ops[frame.action]);
     frame.op_byte = op.op_byte;
     frame.target = program.targets[frame.action];
     take_parameters(program, frame, op);
 
-    synth_state_reset();
+    synth_state_reset(frame.synth);
     frame.work_t = frame.work_m = frame.work_o = frame.work_u = 0.0;
     frame.out_length = output_length(frame, op.length_rule);
     if (frame.target < 1 || frame.target >= SLOT_COUNT) return;
@@ -181,15 +174,15 @@ void run_action(const RenderProgram& program, RenderSlots& slots, std::FILE* pro
 
 } // namespace
 
-void render_program_run(const RenderProgram& program, RenderSlots& slots, std::FILE* progress,
-                        ActionFrame& frame) {
+void render_program_run(const RenderProgram& program, RenderSlots& slots, RenderProgress progress,
+                        void* user, ActionFrame& frame) {
     frame.row = -1;
     frame.float_cursor = frame.byte_cursor = frame.int_cursor = 0;
     frame.slots = &slots;
     tables_fill_bands(frame);
-    // The program runs once, with the position at 0 as the program starts; a second run in the
-    // same process (a test, a benchmark) starts there too and so renders the same bits.
-    synth_state.delay_pos = 0;
+    // Every run starts the position at 0, so a run renders the same bits whatever record it
+    // is given.
+    frame.synth.delay_pos = 0;
 
     // The delay lines exist for the run only; they start clear, and every action clears those
     // the previous one wrote. calloc hands out clear memory without writing it, so the lines
@@ -199,19 +192,21 @@ void render_program_run(const RenderProgram& program, RenderSlots& slots, std::F
         &std::free);
     if (!delay_memory) throw std::bad_alloc();
     for (int line = 0; line < DELAY_LINE_COUNT; line++) {
-        synth_state.delay_lines[line] = delay_memory.get() + line * DELAY_LINE_LENGTH;
-        synth_state.delay_line_written[line] = false;
+        frame.synth.delay_lines[line] = delay_memory.get() + line * DELAY_LINE_LENGTH;
+        frame.synth.delay_line_written[line] = false;
     }
 
     for (frame.action = 0; frame.action < program.action_count; frame.action++) {
-        run_action(program, slots, progress, frame);
+        if (progress) progress(frame.action, user);
+        run_action(program, slots, frame);
     }
 
     slot_clear(slots, SCRATCH_SLOT);
-    std::fill(std::begin(synth_state.delay_lines), std::end(synth_state.delay_lines), nullptr);
+    std::fill(std::begin(frame.synth.delay_lines), std::end(frame.synth.delay_lines), nullptr);
 }
 
-void render_program_run(const RenderProgram& program, RenderSlots& slots, std::FILE* progress) {
+void render_program_run(const RenderProgram& program, RenderSlots& slots, RenderProgress progress,
+                        void* user) {
     auto frame = std::make_unique<ActionFrame>(); // value-initialized: every member starts at 0
-    render_program_run(program, slots, progress, *frame);
+    render_program_run(program, slots, progress, user, *frame);
 }

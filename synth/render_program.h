@@ -5,7 +5,6 @@
 #include "synth/render_slots.h"
 
 #include <cstdint>
-#include <cstdio>
 
 struct ActionFrame;
 
@@ -23,13 +22,19 @@ struct RenderProgram {
     const uint8_t* targets; // action_count target slots, 1..19
 };
 
-// Runs every action in order, printing "Render action no.N\r" and 21 spaces for each to
-// `progress` (flushed; null for silence). Slot 0 is the scratch slot and ends empty. An action
-// whose target lies outside 1..19 is decoded and otherwise skipped. The delay lines' write
-// position starts at 0 with every run and then runs on from action to action.
-void render_program_run(const RenderProgram& program, RenderSlots& slots, std::FILE* progress);
+// Told the number of each action before the action runs; `user` is what the caller passed.
+using RenderProgress = void (*)(int action, void* user);
+
+// Runs every action in order, calling `progress` (when not null) before each; the run itself
+// prints nothing. Slot 0 is the scratch slot and ends empty. An action whose target lies
+// outside 1..19 is decoded and otherwise skipped. The delay lines' write position starts at 0
+// with every run and then runs on from action to action. Each run keeps its state in its own
+// working record, so runs on separate threads with separate slot tables do not meet.
+void render_program_run(const RenderProgram& program, RenderSlots& slots,
+                        RenderProgress progress = nullptr, void* user = nullptr);
 
 // The same, in a working record the caller provides and can inspect afterwards (stream cursors,
-// parameters, work values). Members no action has set yet keep the caller's values.
-void render_program_run(const RenderProgram& program, RenderSlots& slots, std::FILE* progress,
-                        ActionFrame& frame);
+// parameters, the operations' state and the synthesizer state). Members no action has set yet
+// keep the caller's values.
+void render_program_run(const RenderProgram& program, RenderSlots& slots, RenderProgress progress,
+                        void* user, ActionFrame& frame);

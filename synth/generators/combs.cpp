@@ -8,18 +8,19 @@
 
 #include <cmath>
 
-double synth_comb(int line, double x, double delay, double g) {
-    double v = synth_delay_read(line, delay) * g;
-    synth_delay_write(line, x - v);
+double synth_comb(SynthState& state, int line, double x, double delay, double g) {
+    double v = synth_delay_read(state, line, delay) * g;
+    synth_delay_write(state, line, x - v);
     if (g == 0) return 0.0;
     return (1 / g - 1) * v;
 }
 
-double synth_modulated_comb(int k, int line, double x, double d, double e, double f, double g) {
-    double h = synth_walk_wrapped(k, 100);
-    double l = synth_lowpass2(k, h, f / (d * 22050.0), 0.0);
+double synth_modulated_comb(SynthState& state, int k, int line, double x, double d, double e,
+                            double f, double g) {
+    double h = synth_walk_wrapped(state, k, 100);
+    double l = synth_lowpass2(state, k, h, f / (d * 22050.0), 0.0);
     double s = synth_sin_cycle(l);
     double delay = (s * g + 1) * d;
     double feedback = std::exp((((s * g + 1) * d) * -6.0) / e);
-    return synth_comb(line, x, delay, feedback);
+    return synth_comb(state, line, x, delay, feedback);
 }

@@ -3,12 +3,12 @@
 
 #include "synth/generators/synth_state.h"
 
-void synth_delay_write(int line, double value) {
-    synth_state.delay_lines[line][synth_state.delay_pos] = value;
-    synth_state.delay_line_written[line] = true;
+void synth_delay_write(SynthState& state, int line, double value) {
+    state.delay_lines[line][state.delay_pos] = value;
+    state.delay_line_written[line] = true;
 }
 
-double synth_delay_read(int line, double delay) {
+double synth_delay_read(const SynthState& state, int line, double delay) {
     if (!(delay >= 0))
         delay = 0; // also for NaN
     else if (delay > DELAY_LINE_LENGTH - 1)
@@ -17,10 +17,14 @@ double synth_delay_read(int line, double delay) {
     // lies within one lap, (-90000, 90000), where the ring's double remainder comes down to
     // one rounded sum and one exact difference, and the floor of the result to a truncation.
     constexpr double length = DELAY_LINE_LENGTH;
-    double sum = (synth_state.delay_pos - delay) + length;
+    double sum = (state.delay_pos - delay) + length;
     double p = sum < length ? sum : sum - length;
     int i = static_cast<int>(p);
     int next = i + 1 == DELAY_LINE_LENGTH ? 0 : i + 1;
-    const double* samples = synth_state.delay_lines[line];
+    const double* samples = state.delay_lines[line];
     return (p - i) * samples[next] + ((1 - p) + i) * samples[i];
+}
+
+void synth_delay_advance(SynthState& state) {
+    if (++state.delay_pos == DELAY_LINE_LENGTH) state.delay_pos = 0;
 }

@@ -48,28 +48,34 @@ void effect_chorus(ActionFrame& frame) {
     double sum = 0.0;
     for (int i = 0; i < voices; i++) {
         // A random walk on a circle, smoothed at about 2.2 Hz, sways the voice's delay.
-        double lfo = synth_lowpass2(i, synth_sin_cycle(synth_walk_wrapped(i, wander)), 0.0001, 0.0);
-        double tap = synth_delay_read(1, (((i + 1) * f[1]) + f[0] * lfo) * 44.1 + 1.0);
+        double lfo = synth_lowpass2(frame.synth, i,
+                                    synth_sin_cycle(synth_walk_wrapped(frame.synth, i, wander)),
+                                    0.0001, 0.0);
+        double tap = synth_delay_read(frame.synth, 1, (((i + 1) * f[1]) + f[0] * lfo) * 44.1 + 1.0);
         // Each voice's gain wanders between 1 - f[2] and 1 + 0.5 * f[2].
-        sum = (((synth_walk_clamped(i + 6, gain_range) * f[2]) * 1.5 + 1.0) - f[2]) * tap + sum;
+        sum = (((synth_walk_clamped(frame.synth, i + 6, gain_range) * f[2]) * 1.5 + 1.0) - f[2]) *
+                  tap +
+              sum;
     }
     if (voices > 0) sum = (1.0 / voices) * sum; // no voices: no wet signal
-    synth_delay_write(1, f[4] * sum + x);
-    frame.out = synth_highpass2(6, (1 - f[5]) * x + f[5] * sum, 0.001, 0.0); // DC blocker
+    synth_delay_write(frame.synth, 1, f[4] * sum + x);
+    frame.out =
+        synth_highpass2(frame.synth, 6, (1 - f[5]) * x + f[5] * sum, 0.001, 0.0); // DC blocker
 }
 
 void effect_flanger(ActionFrame& frame) {
     const double* f = frame.fparam;
     double x = frame.input;
-    double s = synth_sin_cycle(synth_state.phase[0]);
+    double s = synth_sin_cycle(frame.synth.phase[0]);
     // The delay sweeps between f[1] and f[2] milliseconds.
     double delay = ((s * (f[2] - f[1])) + (f[1] + f[2])) * 22.05;
-    double tap = synth_delay_read(1, delay);
+    double tap = synth_delay_read(frame.synth, 1, delay);
     frame.work_o = tap;
     frame.work_m = delay;
-    synth_phase_step(0, f[0]);
-    synth_delay_write(1, f[3] * tap + x);
-    frame.out = synth_highpass2(0, (1 - f[4] * 0.5) * x + (f[4] * tap) * 0.5, 0.001, 0.0);
+    synth_phase_step(frame.synth, 0, f[0]);
+    synth_delay_write(frame.synth, 1, f[3] * tap + x);
+    frame.out =
+        synth_highpass2(frame.synth, 0, (1 - f[4] * 0.5) * x + (f[4] * tap) * 0.5, 0.001, 0.0);
 }
 
 void effect_prepare_reverb(ActionFrame& frame) {
@@ -84,18 +90,21 @@ void effect_reverb(ActionFrame& frame) {
     const double* f = frame.fparam;
     double x = frame.input;
     // A feedback loop through delay line 7 whose delay wanders by 2 %.
-    double lfo = synth_lowpass2(3, synth_walk_clamped(3, 100), 0.0001, 0.0);
-    double pre = synth_delay_read(7, ((lfo * 0.02) + 1.0) * f[4] * 44.1);
+    double lfo =
+        synth_lowpass2(frame.synth, 3, synth_walk_clamped(frame.synth, 3, 100), 0.0001, 0.0);
+    double pre = synth_delay_read(frame.synth, 7, ((lfo * 0.02) + 1.0) * f[4] * 44.1);
     double y = pre * frame.setup.loop_feedback + x;
-    y = synth_highpass2(0, y, frame.setup.loop_high_cutoff, 0.0);
-    y = synth_lowpass2(1, y, frame.setup.loop_low_cutoff, 0.0);
-    y = synth_highpass2(2, y, 0.0001, 0.0);
+    y = synth_highpass2(frame.synth, 0, y, frame.setup.loop_high_cutoff, 0.0);
+    y = synth_lowpass2(frame.synth, 1, y, frame.setup.loop_low_cutoff, 0.0);
+    y = synth_highpass2(frame.synth, 2, y, 0.0001, 0.0);
     double decay = f[3] * 44.1;
     for (const CombStage& stage : REVERB_COMBS) {
         double base_delay = f[stage.delay_param] * stage.samples_per_ms;
-        y = synth_modulated_comb(stage.number, stage.line, y, base_delay, decay, 50.0, 0.2) + y;
+        y = synth_modulated_comb(frame.synth, stage.number, stage.line, y, base_delay, decay, 50.0,
+                                 0.2) +
+            y;
     }
-    synth_delay_write(7, y);
+    synth_delay_write(frame.synth, 7, y);
     frame.out = (1 - f[8]) * x + f[8] * y;
 }
 
@@ -133,18 +142,20 @@ void effect_delay_network(ActionFrame& frame) {
     double* ring = frame.ring_value;
 
     for (int k = 0; k < RING_VALUES; k++)
-        ring[k] = synth_delay_read(RING_LINES[k], setup.ring_first_delay[k]) * setup.ring_feedback;
+        ring[k] = synth_delay_read(frame.synth, RING_LINES[k], setup.ring_first_delay[k]) *
+                  setup.ring_feedback;
     for (int k = 0; k < RING_VALUES; k++)
-        ring[k] = synth_delay_read(RING_LINES[k], setup.ring_second_delay[k]) * f[3] + ring[k];
+        ring[k] = synth_delay_read(frame.synth, RING_LINES[k], setup.ring_second_delay[k]) * f[3] +
+                  ring[k];
     // The input history feeds the ring at five depths, with alternating signs.
-    ring[4] += synth_delay_read(INPUT_LINE, size * 0.22) * 0.1;
-    ring[0] -= synth_delay_read(INPUT_LINE, size * 0.39) * 0.2;
-    ring[1] += synth_delay_read(INPUT_LINE, size * 0.63) * 0.3;
-    ring[2] -= synth_delay_read(INPUT_LINE, size * 0.81) * 0.4;
-    ring[3] += synth_delay_read(INPUT_LINE, size) * 0.5;
+    ring[4] += synth_delay_read(frame.synth, INPUT_LINE, size * 0.22) * 0.1;
+    ring[0] -= synth_delay_read(frame.synth, INPUT_LINE, size * 0.39) * 0.2;
+    ring[1] += synth_delay_read(frame.synth, INPUT_LINE, size * 0.63) * 0.3;
+    ring[2] -= synth_delay_read(frame.synth, INPUT_LINE, size * 0.81) * 0.4;
+    ring[3] += synth_delay_read(frame.synth, INPUT_LINE, size) * 0.5;
 
     double wet = (((ring[4] + ring[3]) + ring[2]) + ring[1]) + ring[0];
     double w = wet * f[5] * 0.2 + (1 - f[5]) * x;
-    frame.out = synth_clip(synth_highpass2(0, w, 0.0001, 0.0));
+    frame.out = synth_clip(synth_highpass2(frame.synth, 0, w, 0.0001, 0.0));
     // The interpreter writes x and the five ring values into the lines after delay_pos advances.
 }

@@ -21,8 +21,9 @@ double shape_on_level_scale(const BreakpointTable& curve, int points, double x) 
 
 // The band between the low-pass and the high-pass at the setup's cut-offs (low-pass 0, then
 // high-pass 1, so the two share no history).
-double split_band(const ActionFrame& frame, double x) {
-    return synth_highpass2(1, synth_lowpass2(0, x, frame.setup.band_low_cutoff, 0.0),
+double split_band(ActionFrame& frame, double x) {
+    return synth_highpass2(frame.synth, 1,
+                           synth_lowpass2(frame.synth, 0, x, frame.setup.band_low_cutoff, 0.0),
                            frame.setup.band_high_cutoff, 0.0);
 }
 
@@ -98,7 +99,7 @@ void filter_sweep(ActionFrame& frame) {
     double q = synth_breakpoint_linear(cutoff.x, cutoff.y, frame.bparam[1], t);
     double f = ((q * q) * q) * q;
     double r = synth_breakpoint_linear(resonance.x, resonance.y, frame.bparam[2], t);
-    double y = frame.bparam[0] != 0 ? synth_highpass2(0, frame.input, f, r)
-                                    : synth_lowpass2(0, frame.input, f, r);
+    double y = frame.bparam[0] != 0 ? synth_highpass2(frame.synth, 0, frame.input, f, r)
+                                    : synth_lowpass2(frame.synth, 0, frame.input, f, r);
     frame.out = synth_clip(y);
 }

@@ -42,7 +42,7 @@ void start_row(ActionFrame& frame, int channels) {
             frame.chan_note[c] = cell.note;
             // Note 48 plays the source at its own rate; notes do not loop.
             frame.chan_rate[c] = std::pow(2.0, (frame.chan_note[c] - 48.0) * ONE_TWELFTH);
-            synth_state.phase[c] = 0.0;
+            frame.synth.phase[c] = 0.0;
             frame.chan_active[c] = 1;
             frame.chan_slot[c] = cell.slot;
             if (cell.slot == 0) frame.chan_active[c] = 0;
@@ -80,9 +80,9 @@ void sequencer_play(ActionFrame& frame) {
         if (!frame.chan_active[c]) continue;
         int slot = frame.chan_slot[c];
         double s = synth_table_read_bounded(slot_samples(*frame.slots, slot),
-                                            slot_length(*frame.slots, slot), synth_state.phase[c]);
+                                            slot_length(*frame.slots, slot), frame.synth.phase[c]);
         frame.work_o = s;
-        synth_phase_add(c, frame.chan_rate[c]);
+        synth_phase_add(frame.synth, c, frame.chan_rate[c]);
         frame.out += s * ((1 - f) * frame.chan_vol[c] + f * frame.chan_vol_next[c]);
     }
 }

@@ -1,4 +1,4 @@
-// Oscillator primitives over the shared phase accumulators and the pseudo-random source.
+// Oscillator primitives over a run's phase accumulators and pseudo-random source.
 #include "synth/generators/oscillators.h"
 
 #include "synth/generators/synth_state.h"
@@ -31,21 +31,21 @@ double synth_note_to_hz(double note) {
     return 440.0 * std::pow(2.0, (note - 57.0) * ONE_TWELFTH);
 }
 
-double synth_random_between(double a, double b) {
-    double r = synth_rand();
+double synth_random_between(SynthState& state, double a, double b) {
+    double r = synth_rand(state);
     return ((r * (b - a)) * RAND_SCALE) + a;
 }
 
-double synth_phase_step(int index, double hz) {
-    double old = synth_state.phase[index];
+double synth_phase_step(SynthState& state, int index, double hz) {
+    double old = state.phase[index];
     double t = hz * SAMPLE_PERIOD + old;
-    synth_state.phase[index] = t - std::floor(t);
+    state.phase[index] = t - std::floor(t);
     return old;
 }
 
-double synth_phase_add(int index, double amount) {
-    double old = synth_state.phase[index];
-    synth_state.phase[index] = amount + old;
+double synth_phase_add(SynthState& state, int index, double amount) {
+    double old = state.phase[index];
+    state.phase[index] = amount + old;
     return old;
 }
 

@@ -34,18 +34,18 @@ double read_target(const ActionFrame& frame, double position) {
 void start_grain(ActionFrame& frame, int i, int n) {
     const double* f = frame.fparam;
     frame.grain_active[i] = 1;
-    frame.grain_gain[i] = synth_random_between(f[11], f[12]);
-    frame.grain_attack[i] = synth_random_between(f[1], f[2]) + 0.01;
-    frame.grain_decay[i] = synth_random_between(f[3], f[4]) + 0.01;
-    frame.grain_rate[i] = std::pow(2.0, synth_random_between(f[5], f[6]));
-    frame.grain_glide[i] = std::pow(2.0, synth_random_between(f[7], f[8]));
+    frame.grain_gain[i] = synth_random_between(frame.synth, f[11], f[12]);
+    frame.grain_attack[i] = synth_random_between(frame.synth, f[1], f[2]) + 0.01;
+    frame.grain_decay[i] = synth_random_between(frame.synth, f[3], f[4]) + 0.01;
+    frame.grain_rate[i] = std::pow(2.0, synth_random_between(frame.synth, f[5], f[6]));
+    frame.grain_glide[i] = std::pow(2.0, synth_random_between(frame.synth, f[7], f[8]));
     frame.grain_left[i] = (frame.grain_decay[i] + frame.grain_attack[i]) * 44.1;
     // The room the grain needs, assuming it plays at its average rate.
     double span = (frame.grain_glide[i] * 0.5 + frame.grain_rate[i]) * frame.grain_left[i];
     double room = target_length(frame) - span - 2.0;
     // A random place mixed with the place that moves through the target with the output.
-    frame.grain_start[i] =
-        synth_random_between(0.0, room) * (1 - f[13]) + ((room * n) * f[13]) / (f[0] * 44100.0);
+    frame.grain_start[i] = synth_random_between(frame.synth, 0.0, room) * (1 - f[13]) +
+                           ((room * n) * f[13]) / (f[0] * 44100.0);
     if (frame.grain_start[i] < 0) frame.grain_active[i] = 0; // no room: the voice stays silent
 }
 
@@ -63,7 +63,8 @@ void attempt_grain_start(ActionFrame& frame, int n) {
             break;
         }
     }
-    int interval = synth_truncate(synth_random_between(frame.fparam[9], frame.fparam[10]) * 44.1);
+    int interval =
+        synth_truncate(synth_random_between(frame.synth, frame.fparam[9], frame.fparam[10]) * 44.1);
     if (interval == 0) interval = 1;
     frame.grain_countdown = interval - 1;
 }
@@ -129,9 +130,9 @@ void transform_cross_modulate(ActionFrame& frame) {
     else
         rate_envelope = f[1] * e + (1 - f[1]);
     double rate = ((m * f[0]) * 20.0) * rate_envelope + 1.0;
-    synth_phase_add(0, rate);
+    synth_phase_add(frame.synth, 0, rate);
     // Read at the position after the step: sample 0 reads the target at `rate`.
-    double c = read_target(frame, synth_state.phase[0]);
+    double c = read_target(frame, frame.synth.phase[0]);
     double g = ((f[3] * e) + (1 - f[3])) * f[2];
     double v = c * ((m * g) + (1 - g));
     frame.out = f[9] * (v * ((1 - f[8]) + f[8] * e));
@@ -163,11 +164,12 @@ void transform_granulate(ActionFrame& frame) {
 
 void transform_pitch_bend(ActionFrame& frame) {
     // Read at the position before this sample's step: 0 at the first sample.
-    double out = read_target(frame, synth_state.phase[0]);
+    double out = read_target(frame, frame.synth.phase[0]);
     double x = static_cast<double>(frame.sample_index) / frame.out_length;
     const BreakpointTable& curve = frame.curve_a;
     synth_phase_add(
-        0, synth_breakpoint_linear(curve.x, curve.y, frame.bparam[1], x) * frame.fparam[0] + 1.0);
+        frame.synth, 0,
+        synth_breakpoint_linear(curve.x, curve.y, frame.bparam[1], x) * frame.fparam[0] + 1.0);
     frame.out = synth_clip(out);
 }
 

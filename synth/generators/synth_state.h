@@ -1,5 +1,5 @@
-// The synthesizer's process-wide state: phases, random walks, filter histories, delay lines and
-// the pseudo-random source that every primitive shares.
+// The synthesizer's state for one render run: phases, random walks, filter histories, delay
+// lines and the pseudo-random source that the primitives share within the run.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ struct TwoPoleSection {
     double a, b1, a1, a2;
 };
 
+// Every run has its own, so runs on several threads at once share nothing.
 struct SynthState {
     double phase[PHASE_COUNT]; // cycle phases in [0, 1) or running positions in samples
     int32_t walk[WALK_COUNT];  // random-walk positions
@@ -30,17 +31,15 @@ struct SynthState {
     TwoPoleSection filter_sections[FILTER_COUNT]; // each number's factors of its last call
     double* delay_lines[DELAY_LINE_COUNT];     // DELAY_LINE_LENGTH samples each, during a run only
     bool delay_line_written[DELAY_LINE_COUNT]; // since the last reset: only those need clearing
-    int32_t delay_pos;                         // common write position, never reset
+    int32_t delay_pos;                         // common write position, kept across actions
     uint32_t random_state;                     // state of synth_rand
 };
-
-extern SynthState synth_state;
 
 // Clears what every render action starts without: delay-line samples (when the lines exist;
 // a line not written since the last reset is still clear), filter histories, walks and
 // phases; seeds the generator with 0. `delay_pos` is kept.
-void synth_state_reset();
+void synth_state_reset(SynthState& state);
 
 // The generator behind the rand/srand interface, identical on every platform.
-void synth_srand(uint32_t seed);
-int synth_rand(); // 0..32767
+void synth_srand(SynthState& state, uint32_t seed);
+int synth_rand(SynthState& state); // 0..32767

@@ -37,31 +37,31 @@ TwoPoleSection section(bool high_pass, double f, double q) {
 
 // Most callers keep a filter's cut-off and resonance for a whole action, so the factors of
 // the last call are kept per filter number and computed again only when they change.
-const TwoPoleSection& section_for(int k, bool high_pass, double f, double q) {
-    TwoPoleSection& memo = synth_state.filter_sections[k];
+const TwoPoleSection& section_for(SynthState& state, int k, bool high_pass, double f, double q) {
+    TwoPoleSection& memo = state.filter_sections[k];
     if (!memo.valid || memo.high_pass != high_pass || memo.frequency != f || memo.resonance != q) {
         memo = section(high_pass, f, q);
     }
     return memo;
 }
 
-double run(int k, const TwoPoleSection& s, double x) {
-    double x1 = synth_state.filter_in1[k], x2 = synth_state.filter_in2[k];
-    double y1 = synth_state.filter_out1[k], y2 = synth_state.filter_out2[k];
+double run(SynthState& state, int k, const TwoPoleSection& s, double x) {
+    double x1 = state.filter_in1[k], x2 = state.filter_in2[k];
+    double y1 = state.filter_out1[k], y2 = state.filter_out2[k];
     double y = ((s.b1 * x1 + s.a * x2) + s.a * x) - s.a1 * y1 - s.a2 * y2;
-    synth_state.filter_in2[k] = x1;
-    synth_state.filter_in1[k] = x;
-    synth_state.filter_out2[k] = y1;
-    synth_state.filter_out1[k] = y;
+    state.filter_in2[k] = x1;
+    state.filter_in1[k] = x;
+    state.filter_out2[k] = y1;
+    state.filter_out1[k] = y;
     return y;
 }
 
 } // namespace
 
-double synth_lowpass2(int k, double x, double f, double q) {
-    return run(k, section_for(k, false, f, q), x);
+double synth_lowpass2(SynthState& state, int k, double x, double f, double q) {
+    return run(state, k, section_for(state, k, false, f, q), x);
 }
 
-double synth_highpass2(int k, double x, double f, double q) {
-    return run(k, section_for(k, true, f, q), x);
+double synth_highpass2(SynthState& state, int k, double x, double f, double q) {
+    return run(state, k, section_for(state, k, true, f, q), x);
 }

@@ -2,6 +2,8 @@
 // history in SynthState.
 #pragma once
 
+struct SynthState;
+
 // f: cut-off as a fraction of the Nyquist frequency; q: resonance, 0 = none.
-double synth_lowpass2(int k, double x, double f, double q);
-double synth_highpass2(int k, double x, double f, double q);
+double synth_lowpass2(SynthState& state, int k, double x, double f, double q);
+double synth_highpass2(SynthState& state, int k, double x, double f, double q);

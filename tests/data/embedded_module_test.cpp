@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/embedded_module.h"
-#include "driver/sample_hook.h"
+#include "library/rendered_samples.h"
 #include "synth/embedded_render_program.h"
 #include "synth/render_program.h"
 #include "tests/support/module_loading.h"
@@ -41,9 +41,8 @@ TEST(EmbeddedModule, ComposingTheScoreAgainGivesTheEmbeddedBytes) {
 
 // Records the resolution the file stores each sample with.
 std::vector<int32_t> stored_bits;
-int32_t record_bits(int16_t*, int32_t, int32_t bits, int32_t, int32_t) {
+void record_bits(void*, int16_t*, int32_t, int32_t bits, int32_t, int32_t) {
     stored_bits.push_back(bits);
-    return 0;
 }
 
 TEST(EmbeddedModule, HasTheShapeTheProgramExpects) {
@@ -52,7 +51,7 @@ TEST(EmbeddedModule, HasTheShapeTheProgramExpects) {
     EXPECT_EQ(u32_at(bytes, 60), 276u); // header size
     stored_bits.clear();
     std::string reason;
-    SongPtr song = load_module(bytes, &reason, record_bits);
+    SongPtr song = load_module(bytes, &reason, {record_bits, nullptr});
     ASSERT_NE(song, nullptr) << reason;
     EXPECT_EQ(song->song_length, 31);
     EXPECT_EQ(song->restart_position, 0);

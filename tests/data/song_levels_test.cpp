@@ -6,13 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/memory_stream.h"
-#include "driver/render_phase.h"
-#include "driver/sample_hook.h"
-#include "player/offline_render.h"
-#include "player/player.h"
-#include "replay/module_loader.h"
-#include "synth/embedded_render_program.h"
+#include "include/korvex/korvex.h"
 
 namespace {
 
@@ -20,27 +14,24 @@ constexpr int32_t SONG_LIMIT_MS = 120000;
 constexpr int64_t FRAMES_PER_ROW = 6 * 918; // speed 6 at 120 BPM
 constexpr int64_t ROWS_PER_BAR = 16;
 
-bool collect(const RenderedBlock& block, void* user) {
-    auto* pcm = static_cast<std::vector<int16_t>*>(user);
-    pcm->insert(pcm->end(), block.pcm, block.pcm + block.frames * 2);
-    return true;
-}
-
 // The whole performance as `korvex --render` writes it: interleaved stereo 16-bit values.
 const std::vector<int16_t>& performance() {
     static std::vector<int16_t> pcm;
     if (!pcm.empty()) return pcm;
-    render_program_run(embedded_render_program(), render_slots, nullptr);
-    player_set_file_callbacks(memstream_open, memstream_close, memstream_read, memstream_seek,
-                              memstream_tell);
-    testing::internal::CaptureStdout(); // the hook's "+" marks
-    Song* song = song_create(nullptr, rendered_sample_hook);
-    testing::internal::GetCapturedStdout();
+    korvex_song* song = korvex_song_load_builtin(nullptr, nullptr, 0);
     EXPECT_NE(song, nullptr);
-    if (song) {
-        render_offline(song, SONG_LIMIT_MS, collect, &pcm);
-        song_free(song);
+    if (!song) return pcm;
+    // Block by block up to and including the first that reaches the limit.
+    korvex_player* player = korvex_player_create(song);
+    korvex_position at{};
+    while (at.time_ms < SONG_LIMIT_MS) {
+        size_t end = pcm.size();
+        pcm.resize(end + 2 * KORVEX_BLOCK_FRAMES);
+        korvex_player_read(player, pcm.data() + end, KORVEX_BLOCK_FRAMES);
+        korvex_player_position(player, &at);
     }
+    korvex_player_free(player);
+    korvex_song_free(song);
     return pcm;
 }
 

@@ -18,9 +18,10 @@ struct Flush {
     std::array<int32_t, SLOT_COUNT> lengths;
 };
 
+RenderSlots slots;
+
 ssize_t record_flush(void* cookie, const char* data, size_t size) {
-    static_cast<std::vector<Flush>*>(cookie)->push_back(
-        {std::string(data, size), render_slots.length});
+    static_cast<std::vector<Flush>*>(cookie)->push_back({std::string(data, size), slots.length});
     return static_cast<ssize_t>(size);
 }
 
@@ -30,7 +31,7 @@ TEST(RenderPhase, BannerAndProgressAreFlushedOneByOneBeforeTheirWork) {
     ASSERT_NE(console, nullptr);
     // Fully buffered: text reaches the cookie only when the program flushes.
     std::setvbuf(console, nullptr, _IOFBF, 1 << 16);
-    render_phase_run(console);
+    render_phase_run(console, slots);
     std::fclose(console);
 
     const std::string rule = std::string(73, '=') + "\n\n";

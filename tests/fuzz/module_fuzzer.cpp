@@ -1,13 +1,14 @@
-// libFuzzer target: any bytes, loaded as a module through the memory stream without and with a
-// sample hook. A load either fails with a reason or gives a song that keeps every guarantee
-// the replay engine relies on; the song is then played for a few thousand ticks, the first
-// of them mixed as the block fill does, and freed. Sanitizers catch the rest.
+// libFuzzer target: any bytes, loaded as a module through the library's korvex_song_load_memory
+// and, with a sample hook, through the loader itself. A load either fails with a reason or
+// gives a song that keeps every guarantee the replay engine relies on; the song is then read
+// through a korvex player in odd chunk sizes, then played on for a few thousand ticks, and
+// freed. Sanitizers catch the rest.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "driver/memory_stream.h"
-#include "player/player.h"
+#include "library/api_records.h"
+#include "library/memory_stream.h"
 #include "replay/module_loader.h"
 #include "replay/tick_sequencer.h"
 #include "tests/support/replay_invariants.h"
@@ -17,11 +18,10 @@ namespace {
 
 // Writes every byte it is told it may write: a byte count beyond the buffer shows as an
 // AddressSanitizer report.
-int32_t filling_hook(int16_t* data, int32_t byte_count, int32_t, int32_t, int32_t) {
+void filling_hook(void*, int16_t* data, int32_t byte_count, int32_t, int32_t, int32_t) {
     auto* bytes = reinterpret_cast<uint8_t*>(data);
     for (int32_t k = 0; k < byte_count; ++k)
         bytes[k] = static_cast<uint8_t>(k * 31);
-    return 0;
 }
 
 [[noreturn]] void finding(const char* what, const std::string& detail) {
@@ -33,44 +33,57 @@ int32_t filling_hook(int16_t* data, int32_t byte_count, int32_t, int32_t, int32_
 constexpr int MIXED_BLOCKS = 32;
 constexpr int PLAYED_TICKS = 3000;
 
-void play(Song* song) {
-    player_prepare(song);
-    player_allocate_ring();
+// Chunk sizes that do not divide the engine's block.
+constexpr size_t CHUNKS[] = {1, 7, 1000, 4096, 883};
+
+void play(const korvex_song* song) {
+    korvex_player* player = korvex_player_create(song);
+    if (!player) finding("no player for a loaded song", "");
+    static int16_t pcm[2 * 4096];
     for (int b = 0; b < MIXED_BLOCKS; ++b) {
-        player_fill_block();
-        std::string fault = replay_invariant_fault(*song);
+        if (korvex_player_read(player, pcm, CHUNKS[b % 5]) != CHUNKS[b % 5])
+            finding("short read", "");
+        std::string fault = replay_invariant_fault(player->player.replay);
         if (!fault.empty()) finding("replay broke a guarantee", fault);
     }
     for (int t = 0; t < PLAYED_TICKS; ++t) {
-        song_tick(song);
-        std::string fault = replay_invariant_fault(*song);
+        replay_tick(player->player.replay);
+        std::string fault = replay_invariant_fault(player->player.replay);
         if (!fault.empty()) finding("replay broke a guarantee", fault);
     }
+    korvex_player_free(player);
 }
 
 // What a successfully loaded song goes through before it is freed.
 void exercise(Song* song) {
     std::string fault = song_invariant_fault(*song);
     if (!fault.empty()) finding("broken guarantee", fault);
-    play(song);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0x7FFFFFFF) return 0;
-    player_set_file_callbacks(memstream_open_blob, memstream_close, memstream_read, memstream_seek,
-                              memstream_tell);
-    MemoryBlob blob{data, static_cast<int32_t>(size)};
-    for (SampleLoadHook hook : {SampleLoadHook{nullptr}, SampleLoadHook{filling_hook}}) {
-        std::string reason;
-        Song* song = song_create(&blob, hook, reason);
-        if (!song) {
-            if (reason.empty()) finding("failed load without a reason", "");
-            continue;
-        }
-        exercise(song);
-        song_free(song);
+    char error[128];
+    error[0] = '\0';
+    korvex_song* loaded = korvex_song_load_memory(data, size, error, sizeof error);
+    if (!loaded && error[0] == '\0') finding("failed load without a reason", "");
+    if (loaded) {
+        exercise(loaded->song);
+        play(loaded);
+        korvex_song_free(loaded);
     }
+
+    if (size > 0x7FFFFFFF) return 0;
+    MemoryBlob blob{data, static_cast<int32_t>(size)};
+    std::string reason;
+    Song* hooked = song_create(MEMORY_STREAM_CALLBACKS, &blob, {filling_hook, nullptr}, &reason);
+    if (!hooked) {
+        if (reason.empty()) finding("failed load without a reason", "");
+        return 0;
+    }
+    exercise(hooked);
+    korvex_song handle{hooked};
+    play(&handle);
+    song_free(hooked);
     return 0;
 }

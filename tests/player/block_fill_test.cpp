@@ -1,183 +1,126 @@
-// The block fill and offline rendering: ring geometry, tick lengths, where ticks fall in blocks,
-// the song time and its records.
+// The block fill: tick lengths, where ticks fall in blocks, the song time and the position each
+// block leaves, and a fresh start of a playback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
-#include "player/offline_render.h"
-#include "player/ring_cursor.h"
-#include "test_voices.h"
+#include "player/player.h"
+#include "tests/replay/replay_fixture.h"
 
 namespace {
 
-TEST(Geometry, FollowsFromTheMixRate) {
-    player_compute_geometry();
-    EXPECT_EQ(engine.block_frames, 884);
-    EXPECT_EQ(engine.ring_frames, 88400);
-    EXPECT_EQ(engine.block_count, 100);
-    EXPECT_EQ(engine.RAMP_FRAMES, 128);
-    EXPECT_EQ(engine.inv_ramp, 0.0078125f);
-    EXPECT_EQ(engine.inv_rate, 1.0f / 44100.0f);
-    EXPECT_LT(engine.inv_rate, 1.0 / 44100.0); // slightly below, so 882 frames count 19 ms
-}
-
-TEST(RingCursor, FollowsTheDevicesByteCountAcrossLapsAndItsWrap) {
-    const uint32_t ring = 88400 * 4;
-    struct Step {
-        uint32_t bytes_played;
-        uint32_t offset;
-    };
-    // From the start, then a count near 2^32 reached by many laps, then the wrap: the offset
-    // moves by exactly the bytes played (bytes_played % ring would jump back at the wrap).
-    const uint32_t near_wrap = 0xFFFFF000u;
-    const Step steps[] = {
-        {4096, 4096},
-        {ring + 8192, 8192},
-        {near_wrap, near_wrap % ring},
-        {near_wrap + 4096, (near_wrap % ring + 4096) % ring},
-        {4096, (near_wrap % ring + 8192) % ring},
-        {12288, (near_wrap % ring + 16384) % ring},
-    };
-    RingCursor cursor = {0, 0};
-    for (const Step& step : steps) {
-        ring_cursor_advance(cursor, step.bytes_played, ring);
-        EXPECT_EQ(cursor.offset, step.offset) << step.bytes_played;
-    }
+TEST(Geometry, BlocksAndRampsFollowFromTheMixRate) {
+    EXPECT_EQ(BLOCK_FRAMES, 884);
+    EXPECT_EQ(RAMP_FRAMES, 128);
 }
 
 TEST(TickLength, FollowsTheTempo) {
-    player_compute_geometry();
-    Song song = {};
+    auto replay = std::make_unique<Replay>();
     const std::pair<int, int> cases[] = {{120, 918}, {125, 882}, {32, 3445}, {255, 432}};
     for (auto [bpm, frames] : cases) {
-        song_set_bpm(&song, bpm);
-        EXPECT_EQ(song.bpm, bpm);
-        EXPECT_EQ(song.samples_per_tick, frames) << bpm;
+        replay_set_bpm(*replay, bpm);
+        EXPECT_EQ(replay->bpm, bpm);
+        EXPECT_EQ(replay->samples_per_tick, frames) << bpm;
     }
     // The single-precision constants round so that every ordinary tempo gets 110250 / bpm.
     for (int bpm = 1; bpm <= 999; ++bpm) {
-        song_set_bpm(&song, bpm);
-        ASSERT_EQ(song.samples_per_tick, 110250 / bpm) << bpm;
+        replay_set_bpm(*replay, bpm);
+        ASSERT_EQ(replay->samples_per_tick, 110250 / bpm) << bpm;
     }
-}
-
-TEST(TickLength, ZeroTempoTicksAsSlowlyAsOne) {
     // A damaged module's tempo of 0 would divide by zero into an endless tick.
-    Song song = {};
-    song_set_bpm(&song, 0);
-    EXPECT_EQ(song.bpm, 0);
-    EXPECT_EQ(song.samples_per_tick, 110250);
+    replay_set_bpm(*replay, 0);
+    EXPECT_EQ(replay->bpm, 0);
+    EXPECT_EQ(replay->samples_per_tick, 110250);
 }
 
-// Each tick starts voice 0 afresh on a constant sample, 1000 on even ticks, 2000 on odd ones,
-// at exactly unity gain, so the block's values show where every tick began.
-TestSample level_1000;
-TestSample level_2000;
-std::vector<int32_t> tick_blocks; // write_block at each tick
-
-void tick_alternating_levels(Song* song) {
-    bool odd = tick_blocks.size() % 2 == 1;
-    tick_blocks.push_back(engine.write_block);
-    engine.voices[0] = playing_voice(odd ? &level_2000.sample : &level_1000.sample, 0, 0, 1, 0);
-    settle_gains(engine.voices[0], 255, 255);
-    song->row = 300 + static_cast<int>(tick_blocks.size()); // only the low byte is recorded
-}
-
-std::vector<RenderedBlock> rendered;
-std::vector<int16_t> rendered_pcm;
-
-bool keep_blocks(const RenderedBlock& block, void* user) {
-    rendered.push_back(block);
-    rendered_pcm.insert(rendered_pcm.end(), block.pcm, block.pcm + 2 * block.frames);
-    size_t wanted = *static_cast<size_t*>(user);
-    return rendered.size() < wanted;
-}
-
-class BlockFill : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        make_sample(level_1000, std::vector<int16_t>(16, 1000), LOOP_FORWARD, 0, 16);
-        make_sample(level_2000, std::vector<int16_t>(16, 2000), LOOP_FORWARD, 0, 16);
-        tick_blocks.clear();
-        rendered.clear();
-        rendered_pcm.clear();
+// One channel at speed 1 and 120 BPM: a row every tick of 918 frames. Row 1 starts a note on a
+// constant sample, so the first sounding frame shows where the second tick fell.
+struct OneNoteSong {
+    TestSong t{1};
+    OneNoteSong() {
+        SampleSpec spec;
+        spec.length = 16;
+        spec.loop_length = 16;
+        spec.loop_type = LOOP_FORWARD;
+        t.instrument(spec);
+        std::fill_n(t.sample(1).data, 16 + 8, int16_t{1000});
+        t.pattern({"--- .. .. ...", "C-4 01 .. ..."}, 64);
+        t.start(1, 120);
     }
 };
 
-TEST_F(BlockFill, TicksInterleaveWithBlocks) {
-    Song song = test_song(tick_alternating_levels, 120); // 918 frames per tick
-    size_t wanted = 2;
-    EXPECT_FALSE(render_offline(&song, 1000000, keep_blocks, &wanted)); // the sink ended it
-    ASSERT_EQ(rendered.size(), 2u);
+TEST(BlockFill, TicksInterleaveWithBlocks) {
+    OneNoteSong song;
+    auto player = std::make_unique<Player>();
+    player_start(*player, song.t.song);
+    std::vector<int16_t> pcm(2 * BLOCK_FRAMES);
 
-    // Block 0 holds the first tick's start; block 1 its last 34 frames and the next tick.
-    EXPECT_EQ(tick_blocks, (std::vector<int32_t>{0, 1}));
-    for (int frame = 0; frame < 884; ++frame)
-        ASSERT_EQ(rendered_pcm[2 * frame], 1000) << frame;
-    for (int frame = 884; frame < 884 + 34; ++frame)
-        ASSERT_EQ(rendered_pcm[2 * frame], 1000) << frame;
-    for (int frame = 884 + 34; frame < 2 * 884; ++frame) {
-        ASSERT_EQ(rendered_pcm[2 * frame], 2000) << frame;
-        ASSERT_EQ(rendered_pcm[2 * frame + 1], 2000) << frame;
-    }
+    // Block 0 is one piece of 884 frames (20 ms) with the first tick at its start.
+    BlockPosition first = player_fill_block(*player, pcm.data());
+    EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](int16_t v) { return v == 0; }));
+    EXPECT_EQ(first.order, 0);
+    EXPECT_EQ(first.row, 0);
+    EXPECT_EQ(first.time_ms, 20);
+    EXPECT_FALSE(first.ended);
 
-    // Block 0 is one piece of 884 frames (20 ms); block 1 pieces of 34 (0 ms) and 850 (19 ms).
-    EXPECT_EQ(int32_t{rendered[0].record.time_ms}, 20);
-    EXPECT_EQ(int32_t{rendered[1].record.time_ms}, 39);
-    EXPECT_EQ(rendered[0].record.row, (301 & 0xFF));
-    EXPECT_EQ(rendered[1].record.row, (302 & 0xFF));
-    EXPECT_EQ(rendered[1].frames, 884);
+    // Block 1 holds the first tick's last 34 frames (0 ms) and the second tick (850 frames,
+    // 19 ms), whose note ramps in from silence: its first frame still has gain 0.
+    BlockPosition second = player_fill_block(*player, pcm.data());
+    for (int frame = 0; frame <= 34; ++frame)
+        ASSERT_EQ(pcm[2 * frame], 0) << frame;
+    EXPECT_NE(pcm[2 * 35], 0);
+    EXPECT_EQ(second.row, 1);
+    EXPECT_EQ(second.time_ms, 39);
 }
 
-int32_t blocks_counted;
-int32_t last_time_ms;
-int32_t time_before_last;
-
-bool count_blocks(const RenderedBlock& block, void*) {
-    ++blocks_counted;
-    time_before_last = last_time_ms;
-    last_time_ms = block.record.time_ms;
-    return true;
-}
-
-void no_tick(Song*) {}
-
-TEST_F(BlockFill, SongTimeRunsBehindAndEndsTheRenderAtItsLimit) {
+TEST(BlockFill, SongTimeRunsBehind) {
     // 6280 blocks are 125.88 s of audio; the truncated pieces count 120 s only then.
-    Song song = test_song(no_tick, 120);
-    blocks_counted = 0;
-    last_time_ms = 0;
-    EXPECT_TRUE(render_offline(&song, 120000, count_blocks, nullptr));
-    EXPECT_EQ(blocks_counted, 6280);
-    EXPECT_GE(last_time_ms, 120000);
-    EXPECT_LT(time_before_last, 120000);
-    // The engine is left stopped.
-    EXPECT_EQ(engine.current_song, nullptr);
-    EXPECT_EQ(engine.position_records, nullptr);
-    EXPECT_EQ(engine.write_block, 0);
+    OneNoteSong song;
+    auto player = std::make_unique<Player>();
+    player_start(*player, song.t.song);
+    std::vector<int16_t> pcm(2 * BLOCK_FRAMES);
+    int32_t before_last = 0;
+    int32_t last = 0;
+    for (int block = 0; block < 6280; ++block) {
+        before_last = last;
+        last = player_fill_block(*player, pcm.data()).time_ms;
+    }
+    EXPECT_GE(last, 120000);
+    EXPECT_LT(before_last, 120000);
 }
 
-TEST_F(BlockFill, RenderStartsTheSongAfresh) {
-    Song song = test_song(tick_alternating_levels, 120);
-    song.time_ms = 5000;
-    song.tick_samples_left = 17;
-    song.order = 3;
-    song.row = 9;
-    size_t wanted = 1;
-    render_offline(&song, 1000000, keep_blocks, &wanted);
-    EXPECT_EQ(tick_blocks, (std::vector<int32_t>{0})); // the first fill begins with a tick
-    EXPECT_EQ(int32_t{rendered[0].record.time_ms}, 20);
-    EXPECT_EQ(rendered[0].record.order, 0);
-    EXPECT_EQ(song.speed, 6);
-    EXPECT_EQ(song.next_row, -1);
-    EXPECT_EQ(song.next_order, -1);
-    EXPECT_EQ(song.global_volume, 64);
+TEST(BlockFill, TheBlockThatReachesTheEndSaysSo) {
+    // 64 rows of one tick each, then the song would wrap to its start: 64 * 918 frames.
+    OneNoteSong song;
+    auto player = std::make_unique<Player>();
+    player_start(*player, song.t.song);
+    std::vector<int16_t> pcm(2 * BLOCK_FRAMES);
+    int first_ended = -1;
+    for (int block = 0; block < 80 && first_ended < 0; ++block)
+        if (player_fill_block(*player, pcm.data()).ended) first_ended = block;
+    EXPECT_EQ(first_ended, 64 * 918 / BLOCK_FRAMES);
 }
 
-TEST_F(BlockFill, RenderRefusesANullSongOrSink) {
-    Song song = test_song(no_tick);
-    EXPECT_FALSE(render_offline(nullptr, 100, count_blocks, nullptr));
-    EXPECT_FALSE(render_offline(&song, 100, nullptr, nullptr));
+TEST(BlockFill, AStartBeginsThePlaybackAfresh) {
+    OneNoteSong song;
+    auto player = std::make_unique<Player>();
+    std::vector<int16_t> first(2 * BLOCK_FRAMES * 4);
+    std::vector<int16_t> again(first.size());
+    player_start(*player, song.t.song);
+    for (int block = 0; block < 4; ++block)
+        player_fill_block(*player, first.data() + 2 * BLOCK_FRAMES * block);
+    for (int block = 0; block < 100; ++block)
+        player_fill_block(*player, again.data());
+    player_start(*player, song.t.song);
+    BlockPosition at{};
+    for (int block = 0; block < 4; ++block)
+        at = player_fill_block(*player, again.data() + 2 * BLOCK_FRAMES * block);
+    EXPECT_EQ(first, again);
+    // 20 ms, then 19 ms for each block cut in two by a tick: 0 + 19, 1 + 18, 2 + 17.
+    EXPECT_EQ(at.time_ms, 77);
+    EXPECT_EQ(at.row, 3);
 }
 
 } // namespace

@@ -12,18 +12,14 @@ namespace {
 
 class Mixer : public ::testing::Test {
   protected:
-    void SetUp() override {
-        player_compute_geometry();
-        clear_voices();
-    }
-    void TearDown() override { clear_voices(); }
-
-    // Mixes `frames` frames into a buffer that starts at `fill` everywhere.
+    // Mixes `frames` frames of the test's voices into a buffer that starts at `fill` everywhere.
     std::vector<float> mix(int32_t frames, float fill = 0.0f) {
         std::vector<float> out(2 * static_cast<size_t>(frames) + 2, fill);
-        mixer_mix(out.data(), frames);
+        mixer_mix(voices.data(), out.data(), frames);
         return out;
     }
+
+    std::vector<Voice> voices = std::vector<Voice>(VOICE_COUNT);
 };
 
 std::vector<int16_t> ramp_values(size_t count, int16_t scale = 1) {
@@ -60,8 +56,8 @@ TEST_F(Mixer, InterpolatesAndAppliesTargetGains) {
         values[10] = c.at_10;
         values[11] = c.at_11;
         make_sample(s, values, LOOP_NONE);
-        engine.voices[0] = playing_voice(&s.sample, 10, c.fraction, 0, 0);
-        settle_gains(engine.voices[0], c.target_left, c.target_right);
+        voices[0] = playing_voice(&s.sample, 10, c.fraction, 0, 0);
+        settle_gains(voices[0], c.target_left, c.target_right);
         // A step of zero holds the position: both frames read the same place, one through the
         // pair loop's target gains and one through the odd frame's current gains.
         std::vector<float> out = mix(3);
@@ -76,8 +72,8 @@ TEST_F(Mixer, UnityGainReproducesTheSampleOnBothChannels) {
     TestSample s;
     std::vector<int16_t> values = {0, 1, -1, 32767, -32768, 1000, -999, 12345, 7, 8};
     make_sample(s, values, LOOP_NONE);
-    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
-    settle_gains(engine.voices[0], 255, 255);
+    voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    settle_gains(voices[0], 255, 255);
     std::vector<float> out = mix(static_cast<int32_t>(values.size()));
     for (size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(out[2 * i], values[i]) << i;
@@ -88,8 +84,8 @@ TEST_F(Mixer, UnityGainReproducesTheSampleOnBothChannels) {
 TEST_F(Mixer, NoteFadesInLinearlyOverTheRampAndSettlesOnItsTargets) {
     TestSample s;
     make_sample(s, std::vector<int16_t>(64, 1000), LOOP_FORWARD, 0, 64);
-    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
-    start_gains(engine.voices[0], 127, 127);
+    voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    start_gains(voices[0], 127, 127);
     std::vector<float> out = mix(132);
 
     // The gains are kept as integers between segments (here at the loop wrap, frame 64), within
@@ -104,7 +100,7 @@ TEST_F(Mixer, NoteFadesInLinearlyOverTheRampAndSettlesOnItsTargets) {
     for (int frame = 128; frame < 132; ++frame)
         EXPECT_EQ(out[2 * frame], settled) << frame;
 
-    const Voice& v = engine.voices[0];
+    const Voice& v = voices[0];
     EXPECT_EQ(v.current_left, 127 * 256);
     EXPECT_EQ(v.current_right, 127 * 256);
     EXPECT_EQ(v.ramp_remaining, 0);
@@ -115,8 +111,8 @@ TEST_F(Mixer, NoteFadesInLinearlyOverTheRampAndSettlesOnItsTargets) {
 TEST_F(Mixer, RampEndSplitsABlockWithoutAGapInPosition) {
     TestSample s;
     make_sample(s, ramp_values(2000), LOOP_NONE);
-    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
-    start_gains(engine.voices[0], 255, 255);
+    voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    start_gains(voices[0], 255, 255);
     std::vector<float> out = mix(884);
 
     // Value k is played at frame k: from frame 128 on at exactly gain 1.
@@ -126,16 +122,16 @@ TEST_F(Mixer, RampEndSplitsABlockWithoutAGapInPosition) {
         EXPECT_EQ(out[2 * frame], frame) << frame;
         EXPECT_EQ(out[2 * frame + 1], frame) << frame;
     }
-    EXPECT_EQ(engine.voices[0].position, 884u);
-    EXPECT_EQ(engine.voices[0].position_frac, 0u);
+    EXPECT_EQ(voices[0].position, 884u);
+    EXPECT_EQ(voices[0].position_frac, 0u);
 }
 
 TEST_F(Mixer, RampRunsOnAcrossCallsAndRestartsWhenTargetsChange) {
     TestSample s;
     make_sample(s, std::vector<int16_t>(64, 1000), LOOP_FORWARD, 0, 64);
-    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
-    start_gains(engine.voices[0], 200, 100);
-    Voice& v = engine.voices[0];
+    voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    start_gains(voices[0], 200, 100);
+    Voice& v = voices[0];
 
     mix(64);
     EXPECT_EQ(v.ramp_remaining, 64);
@@ -167,8 +163,8 @@ TEST_F(Mixer, UnloopedSampleEndsAndLeavesTheRestOfTheSpanUntouched) {
     std::vector<int16_t> values(1000);
     std::iota(values.begin(), values.end(), 1);
     make_sample(s, values, LOOP_NONE);
-    engine.voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
-    settle_gains(engine.voices[0], 255, 255);
+    voices[0] = playing_voice(&s.sample, 0, 0, 1, 0);
+    settle_gains(voices[0], 255, 255);
     std::vector<float> out = mix(1200, 0.5f);
 
     for (int frame = 0; frame < 1000; ++frame)
@@ -177,55 +173,55 @@ TEST_F(Mixer, UnloopedSampleEndsAndLeavesTheRestOfTheSpanUntouched) {
         EXPECT_EQ(out[2 * frame], 0.5f) << frame;
         EXPECT_EQ(out[2 * frame + 1], 0.5f) << frame;
     }
-    EXPECT_EQ(engine.voices[0].sample, nullptr);
-    EXPECT_EQ(engine.voices[0].position, 0u);
-    EXPECT_EQ(engine.voices[0].position_frac, 0u);
+    EXPECT_EQ(voices[0].sample, nullptr);
+    EXPECT_EQ(voices[0].position, 0u);
+    EXPECT_EQ(voices[0].position_frac, 0u);
 
     mix(10); // an idle voice is skipped
-    EXPECT_EQ(engine.voices[0].sample, nullptr);
+    EXPECT_EQ(voices[0].sample, nullptr);
 }
 
 TEST_F(Mixer, EmptySampleGoesIdleWithoutReadingAnything) {
-    engine.voices[0] = playing_voice(&empty_sample, 0, 0, 1, 0);
-    settle_gains(engine.voices[0], 255, 255);
+    voices[0] = playing_voice(&empty_sample, 0, 0, 1, 0);
+    settle_gains(voices[0], 255, 255);
     std::vector<float> out = mix(16, 0.5f);
     for (float value : out)
         EXPECT_EQ(value, 0.5f);
-    EXPECT_EQ(engine.voices[0].sample, nullptr);
+    EXPECT_EQ(voices[0].sample, nullptr);
 }
 
 TEST_F(Mixer, OnlyTheFirstSixtyFourVoicesAreMixed) {
     TestSample s;
     make_sample(s, std::vector<int16_t>(8, 100), LOOP_FORWARD, 0, 8);
     for (int i : {0, 63, 64, 255}) {
-        engine.voices[i] = playing_voice(&s.sample, 0, 0, 1, 0);
-        settle_gains(engine.voices[i], 255, 255);
+        voices[i] = playing_voice(&s.sample, 0, 0, 1, 0);
+        settle_gains(voices[i], 255, 255);
     }
     std::vector<float> out = mix(4);
     EXPECT_EQ(out[0], 200.0f);
-    EXPECT_EQ(engine.voices[63].position, 4u);
-    EXPECT_EQ(engine.voices[64].position, 0u);
-    EXPECT_EQ(engine.voices[255].position, 0u);
+    EXPECT_EQ(voices[63].position, 4u);
+    EXPECT_EQ(voices[64].position, 0u);
+    EXPECT_EQ(voices[255].position, 0u);
 }
 
 TEST_F(Mixer, ForwardLoopWrapsToItsStartAndInterpolatesIntoTheGuard) {
     TestSample s;
     make_sample(s, ramp_values(300, 10), LOOP_FORWARD, 100, 100);
-    engine.voices[0] = playing_voice(&s.sample, 198, 0, 1, 0);
-    settle_gains(engine.voices[0], 255, 255);
+    voices[0] = playing_voice(&s.sample, 198, 0, 1, 0);
+    settle_gains(voices[0], 255, 255);
     std::vector<float> out = mix(3);
     EXPECT_EQ(out[0], 1980.0f);
     EXPECT_EQ(out[2], 1990.0f);
     EXPECT_EQ(out[4], 1000.0f); // position 199 + 1 became 100
-    EXPECT_EQ(engine.voices[0].position, 101u);
+    EXPECT_EQ(voices[0].position, 101u);
 
     // Between 199 and 200 the value runs toward the guard, a copy of value 100.
-    engine.voices[0] = playing_voice(&s.sample, 199, 0x80000000u, 1, 0);
-    settle_gains(engine.voices[0], 255, 255);
+    voices[0] = playing_voice(&s.sample, 199, 0x80000000u, 1, 0);
+    settle_gains(voices[0], 255, 255);
     out = mix(2);
     EXPECT_EQ(out[0], (1990.0f + 1000.0f) / 2);
-    EXPECT_EQ(engine.voices[0].position, 101u);
-    EXPECT_EQ(engine.voices[0].position_frac, 0x80000000u);
+    EXPECT_EQ(voices[0].position, 101u);
+    EXPECT_EQ(voices[0].position_frac, 0x80000000u);
 }
 
 struct PingPongCase {
@@ -257,14 +253,14 @@ TEST_F(Mixer, PingPongLoopTurnsOneUnitShortOfEachEnd) {
         SCOPED_TRACE(c.what);
         TestSample s;
         make_sample(s, ramp_values(30, 10), LOOP_PINGPONG, 10, 10);
-        engine.voices[0] = playing_voice(&s.sample, c.position, c.fraction, 1, 0);
-        engine.voices[0].direction = c.direction;
-        settle_gains(engine.voices[0], 255, 255);
+        voices[0] = playing_voice(&s.sample, c.position, c.fraction, 1, 0);
+        voices[0].direction = c.direction;
+        settle_gains(voices[0], 255, 255);
         mix(c.frames);
-        EXPECT_EQ(engine.voices[0].position, c.expected_position);
-        EXPECT_EQ(engine.voices[0].position_frac, c.expected_fraction);
-        EXPECT_EQ(engine.voices[0].direction, c.expected_direction);
-        EXPECT_EQ(engine.voices[0].sample, &s.sample);
+        EXPECT_EQ(voices[0].position, c.expected_position);
+        EXPECT_EQ(voices[0].position_frac, c.expected_fraction);
+        EXPECT_EQ(voices[0].direction, c.expected_direction);
+        EXPECT_EQ(voices[0].sample, &s.sample);
     }
 }
 
@@ -272,17 +268,17 @@ TEST_F(Mixer, PingPongLoopAtFrameZeroReadsNothingBeforeTheSample) {
     // A backward voice that stops a hair above frame 0 is mirrored to just below it.
     TestSample s;
     make_sample(s, std::vector<int16_t>(100, 1000), LOOP_PINGPONG, 0, 100);
-    engine.voices[0] = playing_voice(&s.sample, 0, 0x40, 1, 0);
-    engine.voices[0].direction = DIRECTION_BACKWARD;
-    settle_gains(engine.voices[0], 255, 255);
+    voices[0] = playing_voice(&s.sample, 0, 0x40, 1, 0);
+    voices[0].direction = DIRECTION_BACKWARD;
+    settle_gains(voices[0], 255, 255);
     std::vector<float> out = mix(2);
 
     // The first frame plays at -1 + (2^32 - 0x41) / 2^32, between a 0 and value 0 (1000).
     double weight = (0xFFFFFFBFu >> 1) * 0x1p-31;
     EXPECT_EQ(out[0], static_cast<float>(weight * 1000.0));
     EXPECT_EQ(out[2], 1000.0f);
-    EXPECT_EQ(engine.voices[0].direction, DIRECTION_FORWARD);
-    EXPECT_EQ(engine.voices[0].position, 1u);
+    EXPECT_EQ(voices[0].direction, DIRECTION_FORWARD);
+    EXPECT_EQ(voices[0].position, 1u);
 }
 
 // The forward wrap as a loop of subtractions, for loops long enough to run it in a test.
@@ -306,12 +302,12 @@ TEST_F(Mixer, ForwardWrapFromJustShortOfTheEndMatchesRepeatedSubtraction) {
         uint32_t end = c.loop_start + c.loop_length;
         TestSample s;
         make_sample(s, ramp_values(end + 4), LOOP_FORWARD, c.loop_start, c.loop_length);
-        engine.voices[0] = playing_voice(&s.sample, end - 1, 0xFFFFFF80u, 1, 0);
-        settle_gains(engine.voices[0], 255, 255);
+        voices[0] = playing_voice(&s.sample, end - 1, 0xFFFFFF80u, 1, 0);
+        settle_gains(voices[0], 255, 255);
         std::vector<float> out = mix(1);
         uint32_t wrapped = wrap_by_subtraction(end - 1, c.loop_start, c.loop_length);
-        EXPECT_EQ(engine.voices[0].position, wrapped + 1);
-        EXPECT_EQ(engine.voices[0].position_frac, 0xFFFFFF80u);
+        EXPECT_EQ(voices[0].position, wrapped + 1);
+        EXPECT_EQ(voices[0].position_frac, 0xFFFFFF80u);
         EXPECT_NEAR(out[0], wrapped + 1, 0.001);
     }
 }
@@ -321,12 +317,12 @@ TEST_F(Mixer, ForwardLoopWhoseLengthDividesTheRangeDoesNotHangShortOfItsEnd) {
     // meet the same boundary again and again without playing: it goes just below frame 0.
     TestSample s;
     make_sample(s, std::vector<int16_t>(256, 1000), LOOP_FORWARD, 0, 256);
-    engine.voices[0] = playing_voice(&s.sample, 255, 0xFFFFFF80u, 1, 0);
-    settle_gains(engine.voices[0], 255, 255);
+    voices[0] = playing_voice(&s.sample, 255, 0xFFFFFF80u, 1, 0);
+    settle_gains(voices[0], 255, 255);
     std::vector<float> out = mix(3);
     EXPECT_EQ(out[0], static_cast<float>((0xFFFFFF80u >> 1) * 0x1p-31 * 1000.0));
     EXPECT_EQ(out[2], 1000.0f);
-    EXPECT_EQ(engine.voices[0].position, 2u);
+    EXPECT_EQ(voices[0].position, 2u);
 }
 
 TEST_F(Mixer, AVoiceStandingStillInALoopFromFrameZeroKeepsPlayingItsFrame) {
@@ -336,12 +332,12 @@ TEST_F(Mixer, AVoiceStandingStillInALoopFromFrameZeroKeepsPlayingItsFrame) {
     std::vector<int16_t> values(16);
     std::iota(values.begin(), values.end(), int16_t{1000});
     make_sample(s, values, LOOP_FORWARD, 0, 16);
-    engine.voices[0] = playing_voice(&s.sample, 13, 0, 0, 0);
-    settle_gains(engine.voices[0], 255, 255);
+    voices[0] = playing_voice(&s.sample, 13, 0, 0, 0);
+    settle_gains(voices[0], 255, 255);
     std::vector<float> out = mix(884);
     for (int frame = 0; frame < 884; ++frame)
         ASSERT_EQ(out[2 * frame], 1013.0f) << "frame " << frame;
-    EXPECT_EQ(engine.voices[0].position, 13u);
+    EXPECT_EQ(voices[0].position, 13u);
 }
 
 TEST_F(Mixer, DegenerateLoopsAndStepsNeitherHangNorDivideByZero) {
@@ -349,20 +345,20 @@ TEST_F(Mixer, DegenerateLoopsAndStepsNeitherHangNorDivideByZero) {
     make_sample(empty_loop, std::vector<int16_t>(20, 100), LOOP_FORWARD, 10, 0);
     TestSample empty_pingpong;
     make_sample(empty_pingpong, std::vector<int16_t>(20, 100), LOOP_PINGPONG, 10, 0);
-    engine.voices[0] = playing_voice(&empty_loop.sample, 8, 0, 1, 0);
-    engine.voices[1] = playing_voice(&empty_pingpong.sample, 8, 0, 1, 0);
+    voices[0] = playing_voice(&empty_loop.sample, 8, 0, 1, 0);
+    voices[1] = playing_voice(&empty_pingpong.sample, 8, 0, 1, 0);
     // A step below 256 units counts nothing in the 24.8 division.
     TestSample looped;
     make_sample(looped, std::vector<int16_t>(20, 100), LOOP_FORWARD, 0, 20);
-    engine.voices[2] = playing_voice(&looped.sample, 3, 0, 0, 100);
+    voices[2] = playing_voice(&looped.sample, 3, 0, 0, 100);
     for (int i = 0; i < 3; ++i)
-        settle_gains(engine.voices[i], 255, 255);
+        settle_gains(voices[i], 255, 255);
 
     mix(884);
-    EXPECT_EQ(engine.voices[0].sample, nullptr); // a loop of no length ends like no loop
-    EXPECT_EQ(engine.voices[1].sample, nullptr);
-    EXPECT_EQ(engine.voices[2].position, 3u);
-    EXPECT_EQ(engine.voices[2].position_frac, 884u * 100);
+    EXPECT_EQ(voices[0].sample, nullptr); // a loop of no length ends like no loop
+    EXPECT_EQ(voices[1].sample, nullptr);
+    EXPECT_EQ(voices[2].position, 3u);
+    EXPECT_EQ(voices[2].position_frac, 884u * 100);
 }
 
 TEST(MixerToPcm16, RoundsToNearestEvenAndClamps) {

@@ -1,13 +1,11 @@
-// Small fixtures for the player tests: samples with their guard values, voices, and songs that
-// tick through a handler of the test's own.
+// Small fixtures for the mixer tests: samples with their guard values, and voices.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "player/playback_engine.h"
-#include "player/player.h"
 #include "replay/song.h"
+#include "replay/voice.h"
 
 // A value stored just before a sample's first frame: a fetch outside the buffer that read
 // memory would show it.
@@ -42,7 +40,7 @@ inline void make_sample(TestSample& t, const std::vector<int16_t>& values, uint8
 }
 
 // A voice playing `sample` forward at `step` (16.16 is enough here: whole and fraction).
-inline Voice playing_voice(Sample* sample, uint32_t position, uint32_t position_frac, uint32_t step,
+inline Voice playing_voice(const Sample* sample, uint32_t position, uint32_t position_frac, uint32_t step,
                            uint32_t step_frac) {
     Voice v = {};
     v.sample = sample;
@@ -70,39 +68,4 @@ inline void start_gains(Voice& v, int32_t left, int32_t right) {
     v.last_target_left = v.last_target_right = 0;
     v.current_left = v.current_right = 0;
     v.ramp_remaining = 0;
-}
-
-inline void clear_voices() {
-    for (Voice& v : engine.voices)
-        v = Voice{};
-}
-
-// A song with no patterns that ticks through `handler`, at `bpm` throughout.
-inline Song test_song(TickHandler handler, uint16_t bpm = 120) {
-    Song song = {};
-    song.default_bpm = bpm;
-    song.default_speed = 6;
-    song.default_global_volume = 64;
-    song.tick_handler = handler;
-    return song;
-}
-
-// File callbacks that open nothing: the player only needs a complete set to start.
-inline void* null_open_stream(const void*) {
-    return nullptr;
-}
-inline void null_close_stream(void*) {}
-inline int32_t null_read_stream(uint8_t*, int32_t, void*) {
-    return 0;
-}
-inline void* null_seek_stream(void*, int32_t, int32_t) {
-    return nullptr;
-}
-inline int32_t null_tell_stream(void*) {
-    return 0;
-}
-
-inline void register_null_file_callbacks() {
-    player_set_file_callbacks(null_open_stream, null_close_stream, null_read_stream,
-                              null_seek_stream, null_tell_stream);
 }

@@ -10,20 +10,23 @@ namespace {
 // A channel at full volume, centred, with no envelope or fade-out in effect, on voice `voice`.
 Channel full_channel(int voice) {
     Channel channel{};
-    channel.voice = &engine.voices[voice];
+    channel.voice = voice;
     channel.volume = 64;
-    channel.venv_value = 64;
-    channel.penv_value = 32;
+    channel.volume_env.value = 64;
+    channel.panning_env.value = 32;
     channel.fadeout_volume = 65536;
     channel.panning = 128;
     return channel;
 }
 
-Song song_in_mode(bool linear) {
-    Song song{};
-    song.flags = linear ? SONG_LINEAR_FREQUENCIES : 0;
-    song.global_volume = 64;
-    return song;
+// The test replay, playing an empty song in the given frequency mode at full global volume.
+Replay& replay_in_mode(bool linear) {
+    static Song songs[2] = {};
+    songs[1].flags = SONG_LINEAR_FREQUENCIES;
+    Replay& replay = test_replay();
+    replay.song = &songs[linear ? 1 : 0];
+    replay.global_volume = 64;
+    return replay;
 }
 
 Sample sample_of(uint32_t length, uint32_t loop_start = 0, uint32_t loop_length = 0) {
@@ -90,46 +93,46 @@ TEST(VoiceUpdate, FrequencyFromThePeriod) {
     };
     reset_voices();
     for (const Case& c : cases) {
-        Song song = song_in_mode(c.linear);
+        Replay& replay = replay_in_mode(c.linear);
         Channel channel = full_channel(0);
         channel.period = c.period;
         channel.period_delta = c.delta;
         channel.update_flags = UPDATE_FREQUENCY;
-        channel_update_voice(channel, &empty_sample, song);
-        EXPECT_EQ(voice_frequency(engine.voices[0]), c.frequency)
+        channel_update_voice(replay, channel, &empty_sample);
+        EXPECT_EQ(voice_frequency(replay.voices[0]), c.frequency)
             << (c.linear ? "linear " : "amiga ") << c.period << " + " << c.delta;
-        EXPECT_LT(engine.voices[0].step, 256u);
+        EXPECT_LT(replay.voices[0].step, 256u);
     }
 }
 
 TEST(VoiceUpdate, StepIsThe32Dot32AdvancePerOutputFrame) {
     reset_voices();
-    Song song = song_in_mode(true);
+    Replay& replay = replay_in_mode(true);
     Channel channel = full_channel(0);
     channel.period = 4608;
     channel.update_flags = UPDATE_FREQUENCY;
-    channel_update_voice(channel, &empty_sample, song);
-    EXPECT_EQ(engine.voices[0].step, 0u);
-    EXPECT_EQ(engine.voices[0].step_frac, (uint64_t{8363} << 32) / 44100);
+    channel_update_voice(replay, channel, &empty_sample);
+    EXPECT_EQ(replay.voices[0].step, 0u);
+    EXPECT_EQ(replay.voices[0].step_frac, (uint64_t{8363} << 32) / 44100);
 
     channel.period = 4608 - 768 * 4; // four octaves up: 133808 Hz
-    channel_update_voice(channel, &empty_sample, song);
-    EXPECT_EQ(engine.voices[0].step, 3u);
-    EXPECT_EQ(engine.voices[0].step_frac, (uint64_t{133808 - 3 * 44100} << 32) / 44100);
+    channel_update_voice(replay, channel, &empty_sample);
+    EXPECT_EQ(replay.voices[0].step, 3u);
+    EXPECT_EQ(replay.voices[0].step_frac, (uint64_t{133808 - 3 * 44100} << 32) / 44100);
 }
 
 TEST(VoiceUpdate, PeriodSumOfZeroKeepsTheFrequency) {
     reset_voices();
-    Song song = song_in_mode(false);
+    Replay& replay = replay_in_mode(false);
     Channel channel = full_channel(0);
     channel.period = 1712;
     channel.update_flags = UPDATE_FREQUENCY;
-    channel_update_voice(channel, &empty_sample, song);
+    channel_update_voice(replay, channel, &empty_sample);
     channel.period = 96;
     channel.period_delta = -96;
     channel.update_flags = UPDATE_FREQUENCY;
-    channel_update_voice(channel, &empty_sample, song);
-    EXPECT_EQ(voice_frequency(engine.voices[0]), 8362);
+    channel_update_voice(replay, channel, &empty_sample);
+    EXPECT_EQ(voice_frequency(replay.voices[0]), 8362);
     EXPECT_EQ(channel.update_flags & UPDATE_FREQUENCY, 0);
 }
 
@@ -151,17 +154,17 @@ TEST(VoiceUpdate, GainTargetsFromVolumeEnvelopeFadeAndGlobalVolume) {
     };
     reset_voices();
     for (const Case& c : cases) {
-        Song song = song_in_mode(true);
-        song.global_volume = c.global;
+        Replay& replay = replay_in_mode(true);
+        replay.global_volume = c.global;
         Channel channel = full_channel(0);
         channel.volume = c.volume;
         channel.volume_delta = c.delta;
-        channel.venv_value = c.envelope;
+        channel.volume_env.value = c.envelope;
         channel.fadeout_volume = c.fadeout;
-        engine.voices[0].mix_pan = c.pan;
+        replay.voices[0].mix_pan = c.pan;
         channel.update_flags = UPDATE_VOLUME;
-        channel_update_voice(channel, &empty_sample, song);
-        const Voice& voice = engine.voices[0];
+        channel_update_voice(replay, channel, &empty_sample);
+        const Voice& voice = replay.voices[0];
         EXPECT_EQ(voice.mix_volume, c.mix_volume) << "volume " << c.volume;
         EXPECT_EQ(voice.target_left, c.left) << "volume " << c.volume << " pan " << c.pan;
         EXPECT_EQ(voice.target_right, c.right) << "volume " << c.volume << " pan " << c.pan;
@@ -179,13 +182,13 @@ TEST(VoiceUpdate, PanningEnvelopeReachShrinksTowardsTheSides) {
     };
     reset_voices();
     for (const Case& c : cases) {
-        Song song = song_in_mode(true);
+        Replay& replay = replay_in_mode(true);
         Channel channel = full_channel(0);
         channel.panning = c.panning;
-        channel.penv_value = c.envelope;
+        channel.panning_env.value = c.envelope;
         channel.update_flags = UPDATE_VOLUME | UPDATE_PANNING;
-        channel_update_voice(channel, &empty_sample, song);
-        const Voice& voice = engine.voices[0];
+        channel_update_voice(replay, channel, &empty_sample);
+        const Voice& voice = replay.voices[0];
         EXPECT_EQ(voice.mix_pan, c.pan) << "panning " << c.panning << " envelope " << c.envelope;
         EXPECT_EQ(voice.target_left, 127 * c.pan / 255);
         EXPECT_EQ(voice.target_right, (255 - c.pan) * 127 / 255);
@@ -194,21 +197,21 @@ TEST(VoiceUpdate, PanningEnvelopeReachShrinksTowardsTheSides) {
 
 TEST(VoiceUpdate, TriggerOnASoundingVoiceHandsItToThePartner) {
     reset_voices();
-    Song song = song_in_mode(true);
+    Replay& replay = replay_in_mode(true);
     Sample old_sample = sample_of(1000);
     Sample new_sample = sample_of(2000);
     Channel channel = full_channel(3);
     channel.update_flags = UPDATE_TRIGGER | UPDATE_VOLUME | UPDATE_PANNING;
-    channel_update_voice(channel, &old_sample, song);
-    ASSERT_EQ(channel.voice, &engine.voices[3]) << "a trigger on an idle voice keeps it";
-    engine.voices[3].position = 400; // the mixer has played on
-    engine.voices[3].current_left = 63 * 256;
+    channel_update_voice(replay, channel, &old_sample);
+    ASSERT_EQ(channel.voice, 3) << "a trigger on an idle voice keeps it";
+    replay.voices[3].position = 400; // the mixer has played on
+    replay.voices[3].current_left = 63 * 256;
 
     channel.update_flags = UPDATE_TRIGGER | UPDATE_VOLUME | UPDATE_PANNING;
-    channel_update_voice(channel, &new_sample, song);
-    const Voice& old_voice = engine.voices[3];
-    const Voice& new_voice = engine.voices[35];
-    EXPECT_EQ(channel.voice, &new_voice);
+    channel_update_voice(replay, channel, &new_sample);
+    const Voice& old_voice = replay.voices[3];
+    const Voice& new_voice = replay.voices[35];
+    EXPECT_EQ(&replay.voices[channel.voice], &new_voice);
     EXPECT_EQ(old_voice.sample, &old_sample) << "the old sound runs on";
     EXPECT_EQ(old_voice.position, 400u);
     EXPECT_EQ(old_voice.mix_volume, 0);
@@ -221,14 +224,14 @@ TEST(VoiceUpdate, TriggerOnASoundingVoiceHandsItToThePartner) {
     EXPECT_EQ(new_voice.target_left, 63);
 
     channel.update_flags = UPDATE_TRIGGER;
-    channel_update_voice(channel, &old_sample, song);
-    EXPECT_EQ(channel.voice, &engine.voices[3]) << "the next trigger goes back";
-    EXPECT_EQ(engine.voices[3].index, 3);
+    channel_update_voice(replay, channel, &old_sample);
+    EXPECT_EQ(channel.voice, 3) << "the next trigger goes back";
+    EXPECT_EQ(replay.voices[3].index, 3);
 
-    engine.voices[3].sample = nullptr; // an unlooped sample has ended
+    replay.voices[3].sample = nullptr; // an unlooped sample has ended
     channel.update_flags = UPDATE_TRIGGER;
-    channel_update_voice(channel, &new_sample, song);
-    EXPECT_EQ(channel.voice, &engine.voices[3]);
+    channel_update_voice(replay, channel, &new_sample);
+    EXPECT_EQ(channel.voice, 3);
 }
 
 TEST(VoiceUpdate, StartOffsetInsideTheSampleOrFromZero) {
@@ -246,32 +249,32 @@ TEST(VoiceUpdate, StartOffsetInsideTheSampleOrFromZero) {
     };
     for (Case& c : cases) {
         reset_voices();
-        Song song = song_in_mode(true);
+        Replay& replay = replay_in_mode(true);
         Channel channel = full_channel(0);
-        engine.voices[0].start_offset = c.offset;
-        engine.voices[0].direction = DIRECTION_BACKWARD;
+        replay.voices[0].start_offset = c.offset;
+        replay.voices[0].direction = DIRECTION_BACKWARD;
         channel.update_flags = UPDATE_TRIGGER;
-        channel_update_voice(channel, &c.sample, song);
-        EXPECT_EQ(engine.voices[0].position, c.position) << "offset " << c.offset;
-        EXPECT_EQ(engine.voices[0].start_offset, 0);
-        EXPECT_EQ(engine.voices[0].direction, DIRECTION_FORWARD);
+        channel_update_voice(replay, channel, &c.sample);
+        EXPECT_EQ(replay.voices[0].position, c.position) << "offset " << c.offset;
+        EXPECT_EQ(replay.voices[0].start_offset, 0);
+        EXPECT_EQ(replay.voices[0].direction, DIRECTION_FORWARD);
     }
 }
 
 TEST(VoiceUpdate, RewindGoesBackToTheStartOfTheSamePlayingSample) {
     reset_voices();
-    Song song = song_in_mode(true);
+    Replay& replay = replay_in_mode(true);
     Sample sample = sample_of(1000);
     Channel channel = full_channel(0);
-    engine.voices[0].sample = &sample;
-    engine.voices[0].position = 700;
-    engine.voices[0].position_frac = 12345;
+    replay.voices[0].sample = &sample;
+    replay.voices[0].position = 700;
+    replay.voices[0].position_frac = 12345;
     channel.update_flags = UPDATE_REWIND;
-    channel_update_voice(channel, &empty_sample, song);
-    EXPECT_EQ(channel.voice, &engine.voices[0]);
-    EXPECT_EQ(engine.voices[0].sample, &sample);
-    EXPECT_EQ(engine.voices[0].position, 0u);
-    EXPECT_EQ(engine.voices[0].position_frac, 0u);
+    channel_update_voice(replay, channel, &empty_sample);
+    EXPECT_EQ(channel.voice, 0);
+    EXPECT_EQ(replay.voices[0].sample, &sample);
+    EXPECT_EQ(replay.voices[0].position, 0u);
+    EXPECT_EQ(replay.voices[0].position_frac, 0u);
 }
 
 TEST(InstrumentReset, RestartsEnvelopesFadeAndVibratoUnlessTheWaveformKeepsIt) {
@@ -279,8 +282,8 @@ TEST(InstrumentReset, RestartsEnvelopesFadeAndVibratoUnlessTheWaveformKeepsIt) {
     sample.volume = 40;
     sample.panning = 200;
     Channel channel{};
-    channel.venv_point = 5;
-    channel.venv_done = 1;
+    channel.volume_env.point = 5;
+    channel.volume_env.done = 1;
     channel.released = 1;
     channel.fadeout_volume = 10;
     channel.vibrato_pos = 12;
@@ -289,10 +292,10 @@ TEST(InstrumentReset, RestartsEnvelopesFadeAndVibratoUnlessTheWaveformKeepsIt) {
     channel_reset_instrument(channel, sample);
     EXPECT_EQ(channel.volume, 40);
     EXPECT_EQ(channel.panning, 200);
-    EXPECT_EQ(channel.venv_value, 64);
-    EXPECT_EQ(channel.penv_value, 32);
-    EXPECT_EQ(channel.venv_point, 0);
-    EXPECT_EQ(channel.venv_done, 0);
+    EXPECT_EQ(channel.volume_env.value, 64);
+    EXPECT_EQ(channel.panning_env.value, 32);
+    EXPECT_EQ(channel.volume_env.point, 0);
+    EXPECT_EQ(channel.volume_env.done, 0);
     EXPECT_EQ(channel.released, 0);
     EXPECT_EQ(channel.fadeout_volume, 65536);
     EXPECT_EQ(channel.vibrato_pos, 0);

@@ -1,13 +1,12 @@
-// The module compiled into the program loads through the program's own memory stream, with the
-// sample hook as without it.
+// The module compiled into the library loads through the memory stream, with the sample hook as
+// without it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "data/embedded_module.h"
-#include "driver/memory_stream.h"
-#include "player/player.h"
+#include "library/memory_stream.h"
 #include "replay/module_loader.h"
 
 namespace {
@@ -17,22 +16,20 @@ struct HookCall {
 };
 std::vector<HookCall> hook_calls;
 
-int32_t counting_hook(int16_t*, int32_t byte_count, int32_t bits, int32_t instrument,
-                      int32_t sample) {
+void count_hook_call(void*, int16_t*, int32_t byte_count, int32_t bits, int32_t instrument,
+                     int32_t sample) {
     hook_calls.push_back({byte_count, bits, instrument, sample});
-    return 0;
 }
 
-void use_program_callbacks() {
-    player_set_file_callbacks(memstream_open, memstream_close, memstream_read, memstream_seek,
-                              memstream_tell);
+MemoryBlob embedded_blob() {
+    return {embedded_module, embedded_module_size};
 }
 
 } // namespace
 
 TEST(EmbeddedModuleLoad, TheStreamStartsWithTheSignature) {
-    use_program_callbacks();
-    void* stream = memstream_open(nullptr);
+    MemoryBlob blob = embedded_blob();
+    void* stream = memstream_open_blob(&blob);
     uint8_t bytes[17];
     EXPECT_EQ(memstream_read(bytes, 17, stream), 17);
     EXPECT_EQ(memstream_tell(stream), 17);
@@ -43,12 +40,12 @@ TEST(EmbeddedModuleLoad, TheStreamStartsWithTheSignature) {
 // With the hook, each non-empty sample is handed over once, in file order, with the sizes the
 // load without the hook finds.
 TEST(EmbeddedModuleLoad, LoadsWithAndWithoutTheHook) {
-    use_program_callbacks();
+    MemoryBlob blob = embedded_blob();
     std::string reason;
-    Song* plain = song_create(nullptr, nullptr, reason);
+    Song* plain = song_create(MEMORY_STREAM_CALLBACKS, &blob, {}, &reason);
     ASSERT_NE(plain, nullptr) << reason;
     hook_calls.clear();
-    Song* hooked = song_create(nullptr, counting_hook, reason);
+    Song* hooked = song_create(MEMORY_STREAM_CALLBACKS, &blob, {count_hook_call, nullptr}, &reason);
     ASSERT_NE(hooked, nullptr) << reason;
 
     struct Expected {

@@ -29,9 +29,9 @@ TEST(VolumeEnvelope, FallsFromPointToPointAndStopsOnTheLast) {
     set_volume_envelope(t.instrument(), FALLING, ENVELOPE_ON);
     t.pattern({"C-4 01 .. ..."});
     t.start(12);
-    EXPECT_EQ(t.per_tick(12, [&] { return t.channel(0).venv_value; }),
+    EXPECT_EQ(t.per_tick(12, [&] { return t.channel(0).volume_env.value; }),
               (std::vector<int>{64, 57, 51, 44, 38, 32, 25, 19, 12, 6, 0, 0}));
-    EXPECT_EQ(t.channel(0).venv_done, 1);
+    EXPECT_EQ(t.channel(0).volume_env.done, 1);
     EXPECT_EQ(t.voice(0).mix_volume, 0);
 }
 
@@ -41,9 +41,9 @@ TEST(VolumeEnvelope, HoldsOnTheSustainPointUntilKeyOff) {
     set_volume_envelope(t.instrument(), FALLING, ENVELOPE_ON | ENVELOPE_SUSTAIN, 0);
     t.pattern({"C-4 01 .. ...", "=== .. .. ..."}, 8);
     t.start(4);
-    EXPECT_EQ(t.per_tick(4, [&] { return t.channel(0).venv_value; }),
+    EXPECT_EQ(t.per_tick(4, [&] { return t.channel(0).volume_env.value; }),
               (std::vector<int>{64, 64, 64, 64}));
-    EXPECT_EQ(t.per_tick(4, [&] { return t.channel(0).venv_value; }),
+    EXPECT_EQ(t.per_tick(4, [&] { return t.channel(0).volume_env.value; }),
               (std::vector<int>{64, 57, 51, 44}));
 }
 
@@ -54,7 +54,7 @@ TEST(VolumeEnvelope, LoopsBetweenItsPointsAlsoAfterKeyOff) {
                         ENVELOPE_ON | ENVELOPE_LOOP, 0, 1, 2);
     t.pattern({"C-4 01 .. ...", "=== .. .. ..."}, 8);
     t.start(6);
-    EXPECT_EQ(t.per_tick(16, [&] { return t.channel(0).venv_value; }),
+    EXPECT_EQ(t.per_tick(16, [&] { return t.channel(0).volume_env.value; }),
               (std::vector<int>{0, 16, 32, 48, 64, 56, 48, 40, 64, 56, 48, 40, 64, 56, 48, 40}));
 }
 
@@ -117,7 +117,7 @@ TEST(SetEnvelopePosition, ContinuesFromThePositionOnTheLine) {
         t.pattern({c.cell});
         t.start(31);
         EXPECT_EQ(
-            t.per_tick(static_cast<int>(c.values.size()), [&] { return t.channel(0).venv_value; }),
+            t.per_tick(static_cast<int>(c.values.size()), [&] { return t.channel(0).volume_env.value; }),
             c.values)
             << c.cell;
     }
@@ -224,7 +224,7 @@ TEST(VolumeEnvelope, MalformedEnvelopesStayInsideTheirPoints) {
         t.pattern({"C-4 01 .. ..."});
         t.start(64);
         EXPECT_EQ(
-            t.per_tick(static_cast<int>(c.values.size()), [&] { return t.channel(0).venv_value; }),
+            t.per_tick(static_cast<int>(c.values.size()), [&] { return t.channel(0).volume_env.value; }),
             c.values)
             << c.what;
     }

@@ -201,7 +201,7 @@ TEST(MalformedSong, PlaysOnInsideItsData) {
         c.after_start(t);
         for (int tick = 0; tick < PLAYED_TICKS; tick++) {
             t.tick();
-            ASSERT_EQ(replay_invariant_fault(t.song), "") << c.what << ", tick " << tick;
+            ASSERT_EQ(replay_invariant_fault(t.replay), "") << c.what << ", tick " << tick;
         }
     }
 }
@@ -214,7 +214,7 @@ TEST(MalformedSong, RandomCellsInBothFrequencyModes) {
         t.start(2);
         for (int tick = 0; tick < PLAYED_TICKS; tick++) {
             t.tick();
-            ASSERT_EQ(replay_invariant_fault(t.song), "")
+            ASSERT_EQ(replay_invariant_fault(t.replay), "")
                 << (linear ? "linear" : "amiga") << ", tick " << tick;
         }
     }

@@ -20,9 +20,8 @@ XmModule one_pattern_module() {
     return module;
 }
 
-int32_t quiet_hook(int16_t*, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
-}
+void quiet_fill(void*, int16_t*, int32_t, int32_t, int32_t, int32_t) {}
+const SampleLoadHook quiet_hook{quiet_fill, nullptr};
 
 } // namespace
 
@@ -50,15 +49,14 @@ TEST(ModuleHeader, FilesTooShortForTheSignatureAreNotModules) {
 TEST(ModuleHeader, AWrongSignatureLeavesTheSongUntouched) {
     std::vector<uint8_t> bytes = xm_write(one_pattern_module());
     bytes[0] = 'X';
-    use_blob_callbacks();
     MemoryBlob blob{bytes.data(), static_cast<int32_t>(bytes.size())};
-    StreamHandle* stream = stream_open(&blob);
+    StreamHandle* stream = stream_open(MEMORY_STREAM_CALLBACKS, &blob);
     ASSERT_NE(stream, nullptr);
     Song song{};
     EXPECT_FALSE(song_load(&song, stream));
     stream_close(stream);
-    EXPECT_EQ(song.tick_handler, nullptr);
     EXPECT_EQ(song.default_global_volume, 0);
+    EXPECT_EQ(song.title[0], '\0');
     EXPECT_EQ(song.channel_count, 0);
 }
 
@@ -85,8 +83,6 @@ TEST(ModuleHeader, HeaderValuesLandInTheSong) {
     EXPECT_EQ(song->order_table[3], 1);
     EXPECT_EQ(song->order_table[4], 0);
     EXPECT_EQ(song->default_global_volume, 64);
-    EXPECT_EQ(song->tick_handler, &song_tick);
-    EXPECT_EQ(song->sample_load_hook, &quiet_hook);
 }
 
 // The first pattern starts at 60 + header size: a note in it shows that it was found.

@@ -14,13 +14,11 @@ namespace {
 // Loads the bytes without and with a hook; false (with a message) if a load fails silently or
 // breaks a guarantee.
 testing::AssertionResult loads_soundly(const std::vector<uint8_t>& bytes) {
-    for (SampleLoadHook hook :
-         {SampleLoadHook{nullptr},
-          SampleLoadHook{[](int16_t*data, int32_t byte_count, int32_t, int32_t, int32_t) {
-              for (int32_t k = 0; k < byte_count; ++k)
-                  reinterpret_cast<uint8_t*>(data)[k] = 0x5A;
-              return 0;
-          }}}) {
+    auto fill = [](void*, int16_t* data, int32_t byte_count, int32_t, int32_t, int32_t) {
+        for (int32_t k = 0; k < byte_count; ++k)
+            reinterpret_cast<uint8_t*>(data)[k] = 0x5A;
+    };
+    for (SampleLoadHook hook : {SampleLoadHook{}, SampleLoadHook{fill, nullptr}}) {
         std::string reason;
         SongPtr song = load_module(bytes, &reason, hook);
         if (!song && reason.empty())

@@ -175,8 +175,8 @@ TEST(ModuleSamples, LoopGuards) {
 // A 16-bit sample whose stored length is odd holds one byte that is no value; the next
 // sample's data starts after it (and, with a hook, the next instrument).
 TEST(ModuleSamples, TheOddByteOf16BitDataIsSkipped) {
-    SampleLoadHook silent = [](int16_t*, int32_t, int32_t, int32_t, int32_t) { return 0; };
-    for (SampleLoadHook hook : {SampleLoadHook{nullptr}, silent}) {
+    auto silent = [](void*, int16_t*, int32_t, int32_t, int32_t, int32_t) {};
+    for (SampleLoadHook hook : {SampleLoadHook{}, SampleLoadHook{silent, nullptr}}) {
         for (uint32_t stored : {1u, 7u}) {
             XmSample odd;
             odd.sixteen_bit = true;
@@ -192,7 +192,7 @@ TEST(ModuleSamples, TheOddByteOf16BitDataIsSkipped) {
             const Sample& held = *song->instruments[0].samples[0];
             EXPECT_EQ(held.length, stored / 2);
             EXPECT_EQ(song->instruments[1].fadeout, 42) << stored;
-            if (hook) continue;
+            if (hook.fill) continue;
             for (uint32_t k = 0; k < held.length; ++k)
                 EXPECT_EQ(held.data[k], 0x1111 * static_cast<int>(k + 1)) << k;
             const Sample& after = *song->instruments[0].samples[1];
@@ -222,8 +222,8 @@ std::vector<HookCall> hook_calls;
 
 // Records each call, then fills the whole buffer handed to it (length + 8 values) with a
 // pattern that tells instrument, sample and position apart.
-int32_t recording_hook(int16_t* data, int32_t byte_count, int32_t bits, int32_t instrument,
-                       int32_t sample) {
+void record_hook_call(void*, int16_t* data, int32_t byte_count, int32_t bits, int32_t instrument,
+                      int32_t sample) {
     int32_t values = byte_count * 8 / bits + 8;
     bool zero = true;
     for (int32_t k = 0; k < values; ++k)
@@ -235,8 +235,9 @@ int32_t recording_hook(int16_t* data, int32_t byte_count, int32_t bits, int32_t 
     else
         for (int32_t k = 0; k < 2 * values; ++k)
             reinterpret_cast<int8_t*>(data)[k] = static_cast<int8_t>(10 * sample + k);
-    return 12345; // ignored
 }
+
+const SampleLoadHook recording_hook{record_hook_call, nullptr};
 
 } // namespace
 
@@ -308,7 +309,7 @@ TEST(ModuleSamples, AFileCutInsideSampleDataSaysWhich) {
         {layout.sample_data[1][1], "file ends inside sample 1 of instrument 2"},
         {bytes.size() - 1, "file ends inside sample 1 of instrument 2"},
     };
-    for (SampleLoadHook hook : {SampleLoadHook{nullptr}, SampleLoadHook{recording_hook}}) {
+    for (SampleLoadHook hook : {SampleLoadHook{}, recording_hook}) {
         ASSERT_TRUE(load_module(bytes, nullptr, hook));
         for (const Case& c : cases) {
             std::string reason;
@@ -328,7 +329,7 @@ TEST(ModuleSamples, ASampleLongerThanTheFileFailsTheLoad) {
             sample.values = {1, 2, 3};
             sample.sixteen_bit = sixteen_bit;
             sample.length_bytes = length;
-            for (SampleLoadHook hook : {SampleLoadHook{nullptr}, SampleLoadHook{recording_hook}}) {
+            for (SampleLoadHook hook : {SampleLoadHook{}, recording_hook}) {
                 hook_calls.clear();
                 std::string reason;
                 EXPECT_FALSE(load_module(xm_write(module_with_samples({sample})), &reason, hook));

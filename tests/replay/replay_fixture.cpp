@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "player/player.h"
+#include <memory>
 
 namespace {
 
@@ -54,7 +54,7 @@ std::vector<Cell> parse_row(const std::string& text) {
     return cells;
 }
 
-TestSong::TestSong(int channels, bool linear) : channels_(channels) {
+TestSong::TestSong(int channels, bool linear) : replay(test_replay()), channels_(channels) {
     song.flags = linear ? SONG_LINEAR_FREQUENCIES : 0;
 }
 
@@ -125,24 +125,7 @@ void TestSong::start(int speed, int bpm) {
     song.default_speed = static_cast<uint16_t>(speed);
     song.default_bpm = static_cast<uint16_t>(bpm);
     song.default_global_volume = 64;
-    song.tick_handler = song_tick;
-
-    reset_voices();
-    song.global_volume = song.default_global_volume;
-    song.next_order = -1;
-    song.next_row = -1;
-    song.speed = song.default_speed;
-    song.row = 0;
-    song.order = 0;
-    song.tick_samples_left = 0;
-    song.tick = 0;
-    song.pattern_delay_ticks = 0;
-    song.time_ms = 0;
-    song_set_bpm(&song, song.default_bpm);
-    for (int c = 0; c < MAX_CHANNELS; c++) {
-        engine.channels[c] = Channel{};
-        engine.channels[c].voice = &engine.voices[c];
-    }
+    replay_start(replay, song);
 }
 
 std::vector<int> TestSong::per_tick(int count, const std::function<int()>& probe) {
@@ -155,17 +138,23 @@ std::vector<int> TestSong::per_tick(int count, const std::function<int()>& probe
 }
 
 int64_t voice_frequency(const Voice& voice) {
-    int64_t rate = engine.MIX_RATE;
+    int64_t rate = MIX_RATE;
     // step_frac = floor(r * 2^32 / rate) for the remainder r, so r = ceil(step_frac * rate / 2^32).
     int64_t remainder =
         static_cast<int64_t>(((uint64_t{voice.step_frac} * rate) + 0xFFFFFFFFull) >> 32);
     return int64_t{voice.step} * rate + remainder;
 }
 
+Replay& test_replay() {
+    static std::unique_ptr<Replay> replay = std::make_unique<Replay>();
+    return *replay;
+}
+
 void reset_voices() {
+    Replay& replay = test_replay();
     for (int v = 0; v < VOICE_COUNT; v++) {
-        engine.voices[v] = Voice{};
-        engine.voices[v].index = v;
-        engine.voices[v].step = 1;
+        replay.voices[v] = Voice{};
+        replay.voices[v].index = v;
+        replay.voices[v].step = 1;
     }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/playback_engine.h"
+#include "replay/replay.h"
 #include "replay/song.h"
 #include "replay/tick_sequencer.h"
 
@@ -49,15 +49,13 @@ class TestSong {
     int pattern(int rows, std::vector<Cell> cells);
     // An instrument with one sample that every note maps to; its number counts from 1.
     Instrument& instrument(const SampleSpec& spec = {});
-    Sample& sample(int instrument_number) {
-        return *instruments_[instrument_number - 1].samples[0];
-    }
+    Sample& sample(int instrument_number) { return *samples_[instrument_number - 1]; }
     // The order list; without a call every pattern plays once in turn.
     void orders(std::vector<int> list, int restart = 0);
 
-    // Resets the song, the channels and the voices as playback start does, without a device.
+    // Starts the replay of the song from its start, as a playback does.
     void start(int speed = 6, int bpm = 125);
-    void tick() { song_tick(&song); }
+    void tick() { replay_tick(replay); }
     void ticks(int count) {
         for (int i = 0; i < count; i++)
             tick();
@@ -65,11 +63,12 @@ class TestSong {
     // Plays `count` ticks and returns what `probe` reads after each one.
     std::vector<int> per_tick(int count, const std::function<int()>& probe);
 
-    Channel& channel(int c) { return engine.channels[c]; }
-    Voice& voice(int c) { return *engine.channels[c].voice; }
-    int voice_number(int c) { return static_cast<int>(engine.channels[c].voice - engine.voices); }
+    Channel& channel(int c) { return replay.channels[c]; }
+    Voice& voice(int c) { return replay.voices[replay.channels[c].voice]; }
+    int voice_number(int c) { return replay.channels[c].voice; }
 
     Song song{};
+    Replay& replay;
 
   private:
     std::vector<Pattern> patterns_;
@@ -85,5 +84,7 @@ class TestSong {
 // The sample rate a voice plays at, recovered exactly from its 32.32 step.
 int64_t voice_frequency(const Voice& voice);
 
-// Clears the voices and gives each its number, as playback start does.
+// The replay state that the tests share (as the engine's would be), and a reset of its voices
+// as a playback start does.
+Replay& test_replay();
 void reset_voices();

@@ -109,8 +109,8 @@ TEST(RowProcessing, JumpsAndBreaks) {
         t.orders({0, 1, 1, 1, 1, 1, 1, 1});
         t.start(1);
         t.ticks(2);
-        EXPECT_EQ(t.song.order, c.order) << c.cells;
-        EXPECT_EQ(t.song.row, c.row) << c.cells;
+        EXPECT_EQ(t.replay.order, c.order) << c.cells;
+        EXPECT_EQ(t.replay.row, c.row) << c.cells;
     }
 }
 
@@ -122,8 +122,8 @@ TEST(RowProcessing, BreakOnTheLastOrderPositionGoesToTheFirst) {
     t.orders({0, 1}, 1);
     t.start(1);
     t.ticks(6);
-    EXPECT_EQ(t.song.order, 0);
-    EXPECT_EQ(t.song.row, 2);
+    EXPECT_EQ(t.replay.order, 0);
+    EXPECT_EQ(t.replay.row, 2);
 }
 
 // E60 on row 4 and E62 on row 12: rows 4..12 play three times, then row 13 follows.
@@ -140,7 +140,7 @@ TEST(RowProcessing, PatternLoopRepeatsItsRows) {
         expected.insert(expected.end(), again.begin(), again.end());
     }
     expected.insert(expected.end(), {13, 14, 15, 0});
-    EXPECT_EQ(t.per_tick(static_cast<int>(expected.size()), [&] { return t.song.row; }), expected);
+    EXPECT_EQ(t.per_tick(static_cast<int>(expected.size()), [&] { return t.replay.row; }), expected);
 }
 
 TEST(RowProcessing, SetSpeedAndBpm) {
@@ -158,9 +158,9 @@ TEST(RowProcessing, SetSpeedAndBpm) {
         t.pattern({c.cell});
         t.start(6, 125);
         t.tick();
-        EXPECT_EQ(t.song.speed, c.speed) << c.cell;
-        EXPECT_EQ(t.song.bpm, c.bpm) << c.cell;
-        EXPECT_EQ(t.song.samples_per_tick, c.samples_per_tick) << c.cell;
+        EXPECT_EQ(t.replay.speed, c.speed) << c.cell;
+        EXPECT_EQ(t.replay.bpm, c.bpm) << c.cell;
+        EXPECT_EQ(t.replay.samples_per_tick, c.samples_per_tick) << c.cell;
     }
 }
 
@@ -180,7 +180,7 @@ TEST(RowProcessing, SetVolumeAndGlobalVolume) {
         t.start();
         t.tick();
         EXPECT_EQ(t.channel(0).volume, c.volume) << c.cell;
-        EXPECT_EQ(t.song.global_volume, c.global_volume) << c.cell;
+        EXPECT_EQ(t.replay.global_volume, c.global_volume) << c.cell;
         EXPECT_EQ(t.voice(0).mix_volume, c.mix_volume) << c.cell;
     }
 }
@@ -265,18 +265,22 @@ TEST(RowProcessing, FinePortamentoAndTheirMemories) {
     }
 }
 
-// Row 0 sets the sample's finetune to 8 while its own note keeps the old one; row 1's note and
-// every later note of that sample use the new one.
-TEST(RowProcessing, SetFinetuneWritesIntoTheSample) {
-    TestSong t(1);
+// Row 0 sets the sample's finetune to 8 while its own note keeps the old one; row 1's notes of
+// that sample use the new one, in the other channel too. The song's sample is not written, and a
+// new playback starts with the sample's own finetune again.
+TEST(RowProcessing, SetFinetuneHoldsForTheSampleInThisPlaybackOnly) {
+    TestSong t(2);
     t.instrument();
-    t.pattern({"C-4 01 .. E58", "C-4 01 .. ..."});
-    t.start(1);
-    t.tick();
-    EXPECT_EQ(t.channel(0).period, 4608);
-    EXPECT_EQ(t.sample(1).finetune, 8);
-    t.tick();
-    EXPECT_EQ(t.channel(0).period, 4604);
+    t.pattern({"C-4 01 .. E58 | --- .. .. ...", "C-4 01 .. ... | C-4 01 .. ..."});
+    for (int playback = 0; playback < 2; playback++) {
+        t.start(1);
+        t.tick();
+        EXPECT_EQ(t.channel(0).period, 4608);
+        EXPECT_EQ(t.sample(1).finetune, 0);
+        t.tick();
+        EXPECT_EQ(t.channel(0).period, 4604) << playback;
+        EXPECT_EQ(t.channel(1).period, 4604) << playback;
+    }
 }
 
 TEST(RowProcessing, SetFinetuneLeavesTheSharedEmptySampleAlone) {

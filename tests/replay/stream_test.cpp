@@ -1,7 +1,6 @@
-// The loader-side stream wrappers and the registration of the file callbacks they call.
+// The loader-side stream wrappers and the file callbacks they call.
 #include <gtest/gtest.h>
 
-#include "player/playback_engine.h"
 #include "replay/stream.h"
 #include "tests/support/module_loading.h"
 #include "tests/support/xm_writer.h"
@@ -57,10 +56,11 @@ int32_t fake_tell(void* stream) {
     return 1234;
 }
 
+const FileCallbacks FAKES = {fake_open, fake_close, fake_read, fake_seek, fake_tell};
+
 void register_fakes() {
     log_ = {};
     open_fails = false;
-    player_set_file_callbacks(fake_open, fake_close, fake_read, fake_seek, fake_tell);
 }
 
 } // namespace
@@ -68,7 +68,7 @@ void register_fakes() {
 TEST(Stream, WrappersPassTheirArgumentsToTheCallbacks) {
     register_fakes();
     const char* name = "a name";
-    StreamHandle* handle = stream_open(name);
+    StreamHandle* handle = stream_open(FAKES, name);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(log_.opened_name, name);
     EXPECT_EQ(handle->stream, FAKE_STREAM);
@@ -105,29 +105,24 @@ TEST(Stream, ANullHandleCallsNothing) {
 TEST(Stream, AFailedOpenGivesNoHandleAndNoSong) {
     register_fakes();
     open_fails = true;
-    EXPECT_EQ(stream_open(nullptr), nullptr);
+    EXPECT_EQ(stream_open(FAKES, nullptr), nullptr);
     std::string reason;
-    EXPECT_EQ(song_create(nullptr, nullptr, reason), nullptr);
+    EXPECT_EQ(song_create(FAKES, nullptr, {}, &reason), nullptr);
     EXPECT_EQ(reason, "cannot open the module");
     EXPECT_EQ(log_.closes, 0);
 }
 
-TEST(Stream, RegisteringANullCallbackClearsAllFive) {
+TEST(Stream, ASetOfCallbacksWithOneMissingOpensNothing) {
     for (int missing = 0; missing < 5; ++missing) {
         register_fakes();
-        player_set_file_callbacks(
+        FileCallbacks partial = {
             missing == 0 ? nullptr : fake_open, missing == 1 ? nullptr : fake_close,
             missing == 2 ? nullptr : fake_read, missing == 3 ? nullptr : fake_seek,
-            missing == 4 ? nullptr : fake_tell);
-        EXPECT_EQ(engine.callbacks.open, nullptr) << missing;
-        EXPECT_EQ(engine.callbacks.close, nullptr) << missing;
-        EXPECT_EQ(engine.callbacks.read, nullptr) << missing;
-        EXPECT_EQ(engine.callbacks.seek, nullptr) << missing;
-        EXPECT_EQ(engine.callbacks.tell, nullptr) << missing;
-        // Without callbacks nothing can be opened, and no load is attempted.
-        EXPECT_EQ(stream_open(nullptr), nullptr) << missing;
+            missing == 4 ? nullptr : fake_tell};
+        // Without all five nothing can be opened, and no load is attempted.
+        EXPECT_EQ(stream_open(partial, nullptr), nullptr) << missing;
         std::string reason;
-        EXPECT_EQ(song_create(nullptr, nullptr, reason), nullptr);
+        EXPECT_EQ(song_create(partial, nullptr, {}, &reason), nullptr);
         EXPECT_EQ(reason, "cannot open the module");
         EXPECT_EQ(log_.calls, 0);
     }
@@ -150,8 +145,8 @@ void counting_close(void* stream) {
 
 // song_create closes what it opened, whether the load succeeds or not.
 TEST(Stream, SongCreateClosesTheStreamWhateverTheResult) {
-    player_set_file_callbacks(counting_open, counting_close, memstream_read, memstream_seek,
-                              memstream_tell);
+    const FileCallbacks counting = {counting_open, counting_close, memstream_read, memstream_seek,
+                                    memstream_tell};
     xm::XmModule module;
     module.patterns.resize(1);
     std::vector<uint8_t> good = xm::xm_write(module);
@@ -160,7 +155,7 @@ TEST(Stream, SongCreateClosesTheStreamWhateverTheResult) {
     for (const auto* bytes : {&good, &bad, &good}) {
         opens = closes = 0;
         MemoryBlob blob{bytes->data(), static_cast<int32_t>(bytes->size())};
-        Song* song = song_create(&blob, nullptr);
+        Song* song = song_create(counting, &blob);
         EXPECT_EQ(song != nullptr, bytes == &good);
         EXPECT_EQ(opens, 1);
         EXPECT_EQ(closes, 1);

@@ -126,8 +126,8 @@ TEST(TickEffects, RetriggerRestartsTheSampleOnThePartnerVoice) {
     t.start(6);
     EXPECT_EQ(t.per_tick(6, [&] { return t.voice_number(0); }),
               (std::vector<int>{0, 0, 0, 32, 32, 32}));
-    EXPECT_EQ(engine.voices[0].target_left, 0);
-    EXPECT_EQ(engine.voices[32].target_left, 63);
+    EXPECT_EQ(t.replay.voices[0].target_left, 0);
+    EXPECT_EQ(t.replay.voices[32].target_left, 63);
 }
 
 TEST(TickEffects, MultiRetrigVolumeCodes) {
@@ -280,7 +280,7 @@ TEST(TickEffects, GlobalVolumeSlideReachesTheVoiceAtItsNextVolumeUpdate) {
     t.instrument();
     t.pattern({"C-4 01 .. H0F", "--- .. .. ..."});
     t.start(6);
-    EXPECT_EQ(t.per_tick(7, [&] { return t.song.global_volume; }),
+    EXPECT_EQ(t.per_tick(7, [&] { return t.replay.global_volume; }),
               (std::vector<int>{64, 49, 34, 19, 4, 0, 0}));
     EXPECT_EQ(t.voice(0).mix_volume, 0);
     t.start(6);
@@ -292,6 +292,6 @@ TEST(TickEffects, GlobalVolumeSlideUpClampsAt64) {
     TestSong t(1);
     t.pattern({"--- .. .. G30", "--- .. .. HA0"});
     t.start(3);
-    EXPECT_EQ(t.per_tick(6, [&] { return t.song.global_volume; }),
+    EXPECT_EQ(t.per_tick(6, [&] { return t.replay.global_volume; }),
               (std::vector<int>{48, 48, 48, 48, 58, 64}));
 }

@@ -9,7 +9,7 @@ namespace {
 
 // order * 100 + row after each of `count` ticks.
 std::vector<int> positions(TestSong& t, int count) {
-    return t.per_tick(count, [&] { return t.song.order * 100 + t.song.row; });
+    return t.per_tick(count, [&] { return t.replay.order * 100 + t.replay.row; });
 }
 
 std::vector<int> repeated(int value, int count) {
@@ -32,9 +32,9 @@ TEST(TickSequencer, SpeedSixReadsARowEverySixTicks) {
     std::vector<int> ticks;
     std::vector<int> rows;
     for (int call = 0; call < 13; call++) {
-        ticks.push_back(t.song.tick);
+        ticks.push_back(t.replay.tick);
         t.tick();
-        rows.push_back(t.song.row);
+        rows.push_back(t.replay.row);
     }
     EXPECT_EQ(ticks, (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0}));
     EXPECT_EQ(rows, joined({repeated(0, 6), repeated(1, 6), {2}}));
@@ -46,7 +46,7 @@ TEST(TickSequencer, PatternDelayLengthensItsRowOnly) {
     t.pattern({"--- .. .. EE2"}, 4);
     t.start(6);
     EXPECT_EQ(positions(t, 25), joined({repeated(0, 18), repeated(1, 6), {2}}));
-    EXPECT_EQ(t.song.pattern_delay_ticks, 0);
+    EXPECT_EQ(t.replay.pattern_delay_ticks, 0);
 }
 
 // Row 0: F00 sets speed 0, after which every tick is a row tick, as with speed 1.
@@ -55,7 +55,7 @@ TEST(TickSequencer, SpeedZeroMakesEveryTickARowTick) {
     t.pattern({"--- .. .. F00", "--- .. .. EE3"}, 8);
     t.start(6);
     EXPECT_EQ(positions(t, 6), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(t.song.tick, 0);
+    EXPECT_EQ(t.replay.tick, 0);
 }
 
 // Positions after each tick at speed 1, from tick `skip` on.
@@ -165,9 +165,9 @@ TEST(TickSequencer, SongLengthOutsideTheOrderTable) {
         std::vector<bool> seen(ORDER_TABLE_SIZE);
         for (int call = 0; call < 600; call++) {
             t.tick();
-            ASSERT_GE(t.song.order, 0);
-            ASSERT_LT(t.song.order, ORDER_TABLE_SIZE);
-            seen[t.song.order] = true;
+            ASSERT_GE(t.replay.order, 0);
+            ASSERT_LT(t.replay.order, ORDER_TABLE_SIZE);
+            seen[t.replay.order] = true;
         }
         EXPECT_EQ(std::count(seen.begin(), seen.end(), true), c.orders_seen)
             << "song length " << c.song_length;

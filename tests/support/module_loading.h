@@ -1,4 +1,4 @@
-// Loading test modules from bytes through the program's memory stream callbacks.
+// Loading test modules from bytes through the memory stream callbacks.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_stream.h"
-#include "player/player.h"
+#include "library/memory_stream.h"
 #include "replay/module_loader.h"
 
 struct SongDeleter {
@@ -15,19 +14,12 @@ struct SongDeleter {
 };
 using SongPtr = std::unique_ptr<Song, SongDeleter>;
 
-// Registers the memory stream callbacks over blobs named by their MemoryBlob.
-inline void use_blob_callbacks() {
-    player_set_file_callbacks(memstream_open_blob, memstream_close, memstream_read, memstream_seek,
-                              memstream_tell);
-}
-
 // Loads a module from `bytes`; null on failure, with the loader's reason in `reason`.
 inline SongPtr load_module(const std::vector<uint8_t>& bytes, std::string* reason = nullptr,
-                           SampleLoadHook hook = nullptr) {
-    use_blob_callbacks();
+                           SampleLoadHook hook = {}) {
     MemoryBlob blob{bytes.data(), static_cast<int32_t>(bytes.size())};
     std::string why;
-    Song* song = song_create(&blob, hook, why);
+    Song* song = song_create(MEMORY_STREAM_CALLBACKS, &blob, hook, &why);
     if (reason) *reason = why;
     return SongPtr(song);
 }

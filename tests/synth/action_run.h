@@ -3,7 +3,6 @@
 #pragma once
 
 #include "synth/action_frame.h"
-#include "synth/generators/synth_state.h"
 #include "synth/render_program.h"
 #include "tests/synth/test_program.h"
 
@@ -38,14 +37,12 @@ struct ActionRun {
     }
 
     // Runs the actions as one program; the slots and the working record carry over from any
-    // earlier run. The delay lines' write position starts at 0, as when the process starts, so
-    // that every run reads its lines at the same fractional positions.
+    // earlier run.
     void run(const std::vector<ActionSpec>& actions) {
-        synth_state.delay_pos = 0;
         TestProgram program;
         for (const ActionSpec& a : actions)
             program.action(a.op, a.target, a.floats, a.bytes, {}, {}, a.ints);
-        render_program_run(program.program(), slots, nullptr, *frame);
+        render_program_run(program.program(), slots, nullptr, nullptr, *frame);
     }
 
     std::vector<double> run_one(const ActionSpec& action) {

@@ -12,7 +12,9 @@ namespace {
 struct EmbeddedRun : ::testing::Test {
     RenderSlots slots;
     std::unique_ptr<ActionFrame> frame = std::make_unique<ActionFrame>();
-    void SetUp() override { render_program_run(embedded_render_program(), slots, nullptr, *frame); }
+    void SetUp() override {
+        render_program_run(embedded_render_program(), slots, nullptr, nullptr, *frame);
+    }
 };
 
 TEST_F(EmbeddedRun, DecoderEndsExactlyBeforeThePadding) {

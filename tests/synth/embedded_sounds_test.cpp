@@ -4,7 +4,6 @@
 // operation, primitive or evaluation order shows here.
 #include "synth/action_frame.h"
 #include "synth/embedded_render_program.h"
-#include "synth/generators/synth_state.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +41,6 @@ TEST(EmbeddedSounds, EveryFinalSlotMatchesItsRecordedDigest) {
         {8, 88200, 0xac19390cea903076ull},  {9, 88200, 0xce5abf49687e0007ull},
         {10, 88200, 0x0a404735438484a4ull},
     };
-    // The program runs as at process start: the delay lines' write position at 0.
-    synth_state.delay_pos = 0;
     RenderSlots slots;
     render_program_run(embedded_render_program(), slots, nullptr);
     for (const SlotDigest& e : expected) {

@@ -35,44 +35,44 @@ TEST(Envelope, ZeroBaseAndZeroSustain) {
 
 class TwoPole : public ::testing::Test {
   protected:
-    void SetUp() override { synth_state_reset(); }
+    SynthState state{};
 };
 
 TEST_F(TwoPole, LowPassStepResponse) {
     // Cut-off at half the Nyquist frequency without resonance: a = 1 / (2 + 1.4142135623).
     const double expected[] = {0.2928932, 0.8786797, 1.1213203, 1.0208153};
     for (double e : expected)
-        EXPECT_NEAR(synth_lowpass2(4, 1.0, 0.5, 0.0), e, 1e-7);
+        EXPECT_NEAR(synth_lowpass2(state, 4, 1.0, 0.5, 0.0), e, 1e-7);
 }
 
 TEST_F(TwoPole, OpenFiltersPassTheSignal) {
     // A low-pass at or above the Nyquist frequency, and a high-pass at 0, pass the input.
     const double signal[] = {0.3, -0.7, 1.0, 0.25, -0.125, 0.0, 0.5};
     for (double f : {1.0, 3.0}) {
-        synth_state_reset();
+        synth_state_reset(state);
         for (double x : signal)
-            EXPECT_NEAR(synth_lowpass2(0, x, f, 0.0), x, 1e-12) << f;
+            EXPECT_NEAR(synth_lowpass2(state, 0, x, f, 0.0), x, 1e-12) << f;
     }
-    synth_state_reset();
+    synth_state_reset(state);
     for (double x : signal)
-        EXPECT_NEAR(synth_highpass2(0, x, 0.0, 0.3), x, 1e-12);
+        EXPECT_NEAR(synth_highpass2(state, 0, x, 0.0, 0.3), x, 1e-12);
 }
 
 TEST_F(TwoPole, HighPassBlocksDirectCurrent) {
     double y = 0;
     for (int i = 0; i < 20000; i++)
-        y = synth_highpass2(1, 1.0, 0.01, 0.0);
+        y = synth_highpass2(state, 1, 1.0, 0.01, 0.0);
     EXPECT_NEAR(y, 0.0, 1e-9);
 }
 
 TEST_F(TwoPole, ResonancePeaksAtTheCutOff) {
     // A resonant low-pass rings above its input after a step; without resonance the
     // overshoot of the Butterworth-like section stays small.
-    auto peak = [](double q) {
-        synth_state_reset();
+    auto peak = [&](double q) {
+        synth_state_reset(state);
         double top = 0;
         for (int i = 0; i < 2000; i++)
-            top = std::max(top, synth_lowpass2(0, 1.0, 0.05, q));
+            top = std::max(top, synth_lowpass2(state, 0, 1.0, 0.05, q));
         return top;
     };
     EXPECT_LT(peak(0.0), 1.05);
@@ -80,16 +80,16 @@ TEST_F(TwoPole, ResonancePeaksAtTheCutOff) {
 }
 
 TEST_F(TwoPole, LowAndHighPassOfOneNumberShareTheirHistory) {
-    double hp = synth_highpass2(3, 1.0, 0.2, 0.0);
+    double hp = synth_highpass2(state, 3, 1.0, 0.2, 0.0);
     // The low-pass sees the high-pass's input as x[n-1] and its output as y[n-1].
-    EXPECT_EQ(synth_state.filter_in1[3], 1.0);
-    EXPECT_EQ(synth_state.filter_out1[3], hp);
-    double lp = synth_lowpass2(3, 0.5, 0.2, 0.0);
-    EXPECT_EQ(synth_state.filter_in2[3], 1.0);
-    EXPECT_EQ(synth_state.filter_out2[3], hp);
-    EXPECT_EQ(synth_state.filter_out1[3], lp);
-    synth_state_reset();
-    EXPECT_NE(synth_lowpass2(3, 0.5, 0.2, 0.0), lp); // a fresh history gives another value
+    EXPECT_EQ(state.filter_in1[3], 1.0);
+    EXPECT_EQ(state.filter_out1[3], hp);
+    double lp = synth_lowpass2(state, 3, 0.5, 0.2, 0.0);
+    EXPECT_EQ(state.filter_in2[3], 1.0);
+    EXPECT_EQ(state.filter_out2[3], hp);
+    EXPECT_EQ(state.filter_out1[3], lp);
+    synth_state_reset(state);
+    EXPECT_NE(synth_lowpass2(state, 3, 0.5, 0.2, 0.0), lp); // a fresh history gives another value
 }
 
 TEST_F(TwoPole, FactorsFollowEveryChangeOfTypeCutOffAndResonance) {
@@ -106,10 +106,10 @@ TEST_F(TwoPole, FactorsFollowEveryChangeOfTypeCutOffAndResonance) {
                  {false, 0.2, 0.0, false, 0.2, 0.5},
                  {true, 0.7, 0.1, true, 0.7, 0.1}};
     for (const Case& c : cases) {
-        synth_state_reset();
-        synth_state.filter_sections[6] = {};
-        auto filter = [](bool high, int k, double x, double f, double q) {
-            return high ? synth_highpass2(k, x, f, q) : synth_lowpass2(k, x, f, q);
+        synth_state_reset(state);
+        state.filter_sections[6] = {};
+        auto filter = [&](bool high, int k, double x, double f, double q) {
+            return high ? synth_highpass2(state, k, x, f, q) : synth_lowpass2(state, k, x, f, q);
         };
         filter(c.high_before, 5, 0.0, c.f_before, c.q_before);
         filter(c.high, 6, 0.0, c.f, c.q);
@@ -121,8 +121,8 @@ TEST_F(TwoPole, FactorsFollowEveryChangeOfTypeCutOffAndResonance) {
 
 TEST_F(TwoPole, NegativeOrUndefinedCutOffClosesTheFilter) {
     // The cut-off is clamped at 0, where the high-pass is open.
-    EXPECT_EQ(synth_highpass2(0, 0.75, -2.0, 0.0), 0.75);
-    EXPECT_EQ(synth_highpass2(1, 0.75, NAN, 0.0), 0.75);
+    EXPECT_EQ(synth_highpass2(state, 0, 0.75, -2.0, 0.0), 0.75);
+    EXPECT_EQ(synth_highpass2(state, 1, 0.75, NAN, 0.0), 0.75);
 }
 
 } // namespace

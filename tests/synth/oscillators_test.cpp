@@ -11,36 +11,39 @@
 namespace {
 
 TEST(Random, SeedOneGivesTheWellKnownSequenceOfThisGenerator) {
+    SynthState state{};
     // state = state * 214013 + 2531011, result (state >> 16) & 0x7fff: the classic sequence.
-    synth_srand(1);
+    synth_srand(state, 1);
     for (int expected : {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}) {
-        EXPECT_EQ(synth_rand(), expected);
+        EXPECT_EQ(synth_rand(state), expected);
     }
 }
 
 TEST(Random, ResetReseedsWithZero) {
-    synth_srand(99);
-    synth_rand();
-    synth_state_reset();
-    EXPECT_EQ(synth_rand(), 38); // (0 * 214013 + 2531011) >> 16
-    synth_state_reset();
-    EXPECT_EQ(synth_rand(), 38);
+    SynthState state{};
+    synth_srand(state, 99);
+    synth_rand(state);
+    synth_state_reset(state);
+    EXPECT_EQ(synth_rand(state), 38); // (0 * 214013 + 2531011) >> 16
+    synth_state_reset(state);
+    EXPECT_EQ(synth_rand(state), 38);
 }
 
 TEST(Random, BetweenMapsTheDrawOntoTheRange) {
-    synth_srand(0);
+    SynthState state{};
+    synth_srand(state, 0);
     // The first draw after seed 0 is 38.
-    EXPECT_EQ(synth_random_between(-1.0, 1.0), ((38.0 * 2.0) * (1.0 / 32767.0)) + -1.0);
+    EXPECT_EQ(synth_random_between(state, -1.0, 1.0), ((38.0 * 2.0) * (1.0 / 32767.0)) + -1.0);
     // Draw 0 gives exactly a; find a seed whose first draw is 0.
     uint32_t seed = 0;
     for (;; seed++) {
-        synth_srand(seed);
-        if (synth_rand() == 0) break;
+        synth_srand(state, seed);
+        if (synth_rand(state) == 0) break;
     }
-    synth_srand(seed);
-    EXPECT_EQ(synth_random_between(-1.0, 1.0), -1.0);
-    synth_srand(seed);
-    EXPECT_EQ(synth_random_between(3.0, -5.0), 3.0); // a > b is allowed
+    synth_srand(state, seed);
+    EXPECT_EQ(synth_random_between(state, -1.0, 1.0), -1.0);
+    synth_srand(state, seed);
+    EXPECT_EQ(synth_random_between(state, 3.0, -5.0), 3.0); // a > b is allowed
 }
 
 TEST(NoteToHz, OctavesAndTheReferencePitch) {
@@ -53,30 +56,30 @@ TEST(NoteToHz, OctavesAndTheReferencePitch) {
 }
 
 TEST(PhaseStep, QuarterCyclesWrapToZero) {
-    synth_state_reset();
+    SynthState state{};
     std::vector<double> seen;
     for (int i = 0; i < 6; i++)
-        seen.push_back(synth_phase_step(3, 11025.0));
+        seen.push_back(synth_phase_step(state, 3, 11025.0));
     EXPECT_EQ(seen, (std::vector<double>{0, 0.25, 0.5, 0.75, 0, 0.25}));
-    EXPECT_EQ(synth_state.phase[2], 0.0); // only the named accumulator moves
+    EXPECT_EQ(state.phase[2], 0.0); // only the named accumulator moves
 }
 
 TEST(PhaseStep, FullRateLeavesThePhaseAndNegativeRateWrapsBelowOne) {
-    synth_state_reset();
-    synth_state.phase[0] = 0.375;
-    EXPECT_EQ(synth_phase_step(0, 44100.0), 0.375);
-    EXPECT_EQ(synth_state.phase[0], 0.375);
+    SynthState state{};
+    state.phase[0] = 0.375;
+    EXPECT_EQ(synth_phase_step(state, 0, 44100.0), 0.375);
+    EXPECT_EQ(state.phase[0], 0.375);
 
-    EXPECT_EQ(synth_phase_step(1, -441.0), 0.0);
-    EXPECT_GT(synth_state.phase[1], 0.98);
-    EXPECT_LT(synth_state.phase[1], 1.0);
+    EXPECT_EQ(synth_phase_step(state, 1, -441.0), 0.0);
+    EXPECT_GT(state.phase[1], 0.98);
+    EXPECT_LT(state.phase[1], 1.0);
 }
 
 TEST(PhaseAdd, AccumulatesWithoutWrapping) {
-    synth_state_reset();
-    EXPECT_EQ(synth_phase_add(5, 1.5), 0.0);
-    EXPECT_EQ(synth_phase_add(5, 1.5), 1.5);
-    EXPECT_EQ(synth_state.phase[5], 3.0);
+    SynthState state{};
+    EXPECT_EQ(synth_phase_add(state, 5, 1.5), 0.0);
+    EXPECT_EQ(synth_phase_add(state, 5, 1.5), 1.5);
+    EXPECT_EQ(state.phase[5], 3.0);
 }
 
 TEST(SinCycle, UsesTwoPiCutToFifteenDigits) {
@@ -98,6 +101,7 @@ TEST(TableReadCyclic, WrapsBothWays) {
 }
 
 TEST(TableReadCyclic, MatchesTheDoubleRemainderFormulaToTheBit) {
+    SynthState state{};
     // The read wraps with fmod(fmod(x, n) + n, n); positions near the ends of the ring and
     // across one and several laps must give the very same blend.
     std::vector<double> ring(90000);
@@ -114,9 +118,9 @@ TEST(TableReadCyclic, MatchesTheDoubleRemainderFormulaToTheBit) {
                                      1e-12,       89999.999999, -89999.999999, 90000.0,   -90000.0,
                                      89999.0,     -89999.5,     45000.25,      -45000.25, 179999.75,
                                      -270000.125, 1e9 + 0.5};
-    synth_srand(5);
+    synth_srand(state, 5);
     for (int k = 0; k < 20000; k++) {
-        double x = (synth_rand() - 16384) * 11.0 + synth_rand() / 32768.0;
+        double x = (synth_rand(state) - 16384) * 11.0 + synth_rand(state) / 32768.0;
         positions.push_back(x);
         positions.push_back(x * 1e-7);
     }

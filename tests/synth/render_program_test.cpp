@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <cstdio>
-#include <string>
+#include <vector>
 
 namespace {
 
@@ -224,33 +224,41 @@ TEST(Decoding, TargetsOutsideTheTableAreDecodedAndSkipped) {
     EXPECT_EQ(r.frame->float_cursor, 16);
 }
 
-TEST(Progress, EachActionPrintsItsNumberAndTwentyOneSpaces) {
-    std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    TestProgram p;
-    sine(p, 1, 0.0f);
-    sine(p, 2, 0.0f);
-    RenderSlots slots;
-    render_program_run(p.program(), slots, out);
-    std::rewind(out);
-    std::string text(200, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), out));
-    std::fclose(out);
-    const std::string spaces(21, ' ');
-    EXPECT_EQ(text, "Render action no.0\r" + spaces + "Render action no.1\r" + spaces);
+// What the progress callback saw: each action's number and the lengths of slots 1 and 2 then.
+struct ProgressLog {
+    const RenderSlots* slots;
+    std::vector<std::array<int32_t, 3>> calls;
+};
+
+void log_progress(int action, void* user) {
+    auto* log = static_cast<ProgressLog*>(user);
+    log->calls.push_back({action, log->slots->length[1], log->slots->length[2]});
 }
 
-TEST(Progress, NoActionsPrintNothingAndLeaveNoDelayLines) {
-    std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
+TEST(Progress, IsToldEachActionsNumberBeforeTheActionRuns) {
     TestProgram p;
+    sine(p, 1, 0.01f);
+    sine(p, 2, 0.01f);
     RenderSlots slots;
-    render_program_run(p.program(), slots, out);
-    EXPECT_EQ(std::ftell(out), 0);
-    std::fclose(out);
+    ProgressLog log{&slots, {}};
+    render_program_run(p.program(), slots, log_progress, &log);
+    const std::vector<std::array<int32_t, 3>> expected = {{0, 0, 0}, {1, 440, 0}};
+    EXPECT_EQ(log.calls, expected);
+    EXPECT_EQ(slots.length[2], 440);
+}
+
+TEST(Progress, NoActionsCallNothingAndANullCallbackIsSilence) {
+    RenderSlots slots;
+    ProgressLog log{&slots, {}};
+    render_program_run(TestProgram{}.program(), slots, log_progress, &log);
+    EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(slots.length[0], 0);
-    for (double* line : synth_state.delay_lines)
-        EXPECT_EQ(line, nullptr);
+
+    TestProgram p;
+    sine(p, 1, 0.01f);
+    render_program_run(p.program(), slots, nullptr, &log);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(slots.length[1], 440);
 }
 
 TEST(SampleLoop, InputFlagReadsTheTargetsPreviousContent) {
@@ -270,7 +278,7 @@ TEST(SampleLoop, PitchFlagAdvancesPhaseZeroAtTheNote) {
     p.action(0x8a, 2, {0.03125f, 1, 0}, {69, 2}, {{0, 0.5f}, {1, 0.5f}});
     r.run(p);
     ASSERT_EQ(r.slots.length[2], 1378);
-    EXPECT_NEAR(synth_state.phase[0], std::fmod(1378 * 880.0 / 44100.0, 1.0), 1e-10);
+    EXPECT_NEAR(r.frame->synth.phase[0], std::fmod(1378 * 880.0 / 44100.0, 1.0), 1e-10);
     for (double v : slot_contents(r.slots, 2))
         EXPECT_EQ(v, 0.5);
 }
@@ -290,13 +298,12 @@ TEST(SampleLoop, OpBytesWithoutAnOperationRepeatThePreviousOutput) {
 
 TEST(SampleLoop, DelayPositionRunsOnAcrossActionsAndWraps) {
     TestRun r;
-    synth_state.delay_pos = 0;
     TestProgram p;
     p.action(0x81, 2, {2.5f, 0.5f, 0.5f, 1}, {60}); // 110250 samples
     p.action(0x81, 3, {0.03125f, 0.5f, 0.5f, 1}, {60});
     r.run(p);
     ASSERT_EQ(r.slots.length[3], 1378);
-    EXPECT_EQ(synth_state.delay_pos, (110250 + 1378) % DELAY_LINE_LENGTH);
+    EXPECT_EQ(r.frame->synth.delay_pos, (110250 + 1378) % DELAY_LINE_LENGTH);
 }
 
 TEST(SampleLoop, ScratchSlotEndsEmptyAndTargetsAreReplacedWhole) {
@@ -333,11 +340,25 @@ TEST(SampleLoop, EveryActionStartsWithClearDelayLines) {
     EXPECT_EQ(after_silence, after_tone);
 }
 
+TEST(SampleLoop, TheDelayLinesEndWithTheRun) {
+    // The lines' memory is the run's own: the record it leaves points to none of it.
+    TestRun r;
+    slot_fill(r.slots, 2, std::vector<double>(100, 0.5));
+    TestProgram p;
+    p.action(0x5e, 2, {0.9f, 0.6f, 0.1f, 0.4f, 30, 1}, {1});
+    r.run(p);
+    ASSERT_EQ(r.slots.length[2], 100);
+    for (double* line : r.frame->synth.delay_lines)
+        EXPECT_EQ(line, nullptr);
+}
+
 TEST(SampleLoop, EveryRunRendersTheSameBits) {
     // The delay network reads at fractional positions behind the write position, so its bits
-    // depend on where that position stands: every run starts it at 0.
-    auto render = [] {
+    // depend on where that position stands: every run starts it at 0, wherever the record it
+    // is given left it.
+    auto render = [](int32_t position_before) {
         TestRun r;
+        r.frame->synth.delay_pos = position_before;
         std::vector<double> tone(5000);
         for (size_t n = 0; n < tone.size(); n++)
             tone[n] = std::sin(0.05 * n);
@@ -347,9 +368,7 @@ TEST(SampleLoop, EveryRunRendersTheSameBits) {
         r.run(p);
         return slot_contents(r.slots, 3);
     };
-    std::vector<double> first = render();
-    synth_state.delay_pos = 12345;
-    EXPECT_EQ(render(), first);
+    EXPECT_EQ(render(12345), render(0));
 }
 
 TEST(ActionSteps, PeakPrePassGivesTheNormalizingGain) {
@@ -383,11 +402,11 @@ TEST(ActionSteps, GranularResamplerStartsWithItsVoicesIdle) {
 
 TEST(ActionSteps, DelayNetworkValuesGoToTheirLinesAtTheCurrentPosition) {
     std::vector<double> memory(DELAY_LINE_COUNT * DELAY_LINE_LENGTH);
-    for (int k = 0; k < DELAY_LINE_COUNT; k++) {
-        synth_state.delay_lines[k] = memory.data() + k * DELAY_LINE_LENGTH;
-    }
-    synth_state.delay_pos = 777;
     auto frame = std::make_unique<ActionFrame>();
+    for (int k = 0; k < DELAY_LINE_COUNT; k++) {
+        frame->synth.delay_lines[k] = memory.data() + k * DELAY_LINE_LENGTH;
+    }
+    frame->synth.delay_pos = 777;
     frame->input = 0.5;
     for (int i = 0; i < RING_VALUES; i++)
         frame->ring_value[i] = i + 1;
@@ -397,9 +416,7 @@ TEST(ActionSteps, DelayNetworkValuesGoToTheirLinesAtTheCurrentPosition) {
         double value;
     } cases[] = {{8, 0.5}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {7, 5}, {0, 0}, {5, 0}, {6, 0}};
     for (auto c : cases)
-        EXPECT_EQ(synth_state.delay_lines[c.line][777], c.value) << c.line;
-    for (double*& line : synth_state.delay_lines)
-        line = nullptr;
+        EXPECT_EQ(frame->synth.delay_lines[c.line][777], c.value) << c.line;
 }
 
 TEST(ActionSteps, WorkValuesClearedPerActionExceptVAndW) {

@@ -72,9 +72,10 @@ TEST(NoiseSource, NeutralShapeGivesTheGeneratorsValuesFromSeedZero) {
     TestProgram p;
     p.action(0x05, 2, {0.01f, 123.0f, 0.5f, 1.0f}, {0});
     std::vector<double> out = render(p, 2);
-    synth_srand(0);
+    SynthState generator{};
+    synth_srand(generator, 0);
     for (double v : out)
-        EXPECT_EQ(v, synth_random_between(-1.0, 1.0));
+        EXPECT_EQ(v, synth_random_between(generator, -1.0, 1.0));
 }
 
 TEST(NoiseSource, EveryActionStartsFromTheSameDraws) {
@@ -161,7 +162,7 @@ TEST(WaveTableOscillator, ReadsOneCycleOfTheTablePerNoteCycle) {
         double phase, value;
     } cases[] = {{0.0, 0}, {0.5, 64}, {0.25 + 0.5 / 128, 32.5}, {127.5 / 128, 63.5}};
     for (auto c : cases) {
-        synth_state.phase[0] = c.phase;
+        frame->synth.phase[0] = c.phase;
         generate_wave_table_oscillator(*frame);
         EXPECT_EQ(frame->out, c.value) << c.phase;
     }
@@ -184,9 +185,9 @@ TEST(BreakpointOscillators, SquareWaveFromTwoPoints) {
     TestProgram linear;
     linear.action(0x8a, 2, {0.05f, 1.0f, 0}, {57, 2}, {{0, -1}, {0.5f, 1}});
     std::vector<double> ramp = render(linear, 2);
-    synth_state.phase[0] = 0;
+    SynthState pitch{};
     for (size_t n = 0; n < ramp.size(); n++) {
-        double p = synth_phase_step(0, synth_note_to_hz(57));
+        double p = synth_phase_step(pitch, 0, synth_note_to_hz(57));
         double expected = p < 0.5 ? -1 + 4 * p : 1.0;
         ASSERT_NEAR(ramp[n], expected, 1e-12) << n;
     }

@@ -66,6 +66,6 @@ struct TestRun {
     RenderSlots slots;
     std::unique_ptr<ActionFrame> frame = std::make_unique<ActionFrame>();
     void run(const TestProgram& program) {
-        render_program_run(program.program(), slots, nullptr, *frame);
+        render_program_run(program.program(), slots, nullptr, nullptr, *frame);
     }
 };

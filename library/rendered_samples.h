@@ -1,4 +1,5 @@
-// The sample-load hook that fills the first six instruments' samples from the rendered slots.
+// The rendered sounds as module samples: which slot each of the first six instruments takes, and
+// the slot's doubles turned into 16-bit values.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,3 @@ void rendered_slot_to_pcm16(const double* slot, int32_t slot_length, int16_t* da
 bool rendered_sample_fill(const RenderSlots& slots, int16_t* data, int32_t byte_count,
                           int32_t instrument_index);
 
-// The loader's hook: fills a sample of instruments 0..5 from its slot of the process-wide slot
-// table and prints one "+"; samples of other instruments keep their zeros.
-int32_t rendered_sample_hook(int16_t* data, int32_t byte_count, int32_t bits,
-                             int32_t instrument_index, int32_t sample_index);

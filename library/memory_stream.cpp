@@ -1,11 +1,10 @@
 // File callbacks over bytes in memory.
-#include "driver/memory_stream.h"
+#include "library/memory_stream.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "data/embedded_module.h"
-#include "driver/stream_position.h"
+#include "library/stream_position.h"
 
 namespace {
 
@@ -18,10 +17,6 @@ MemoryStream* open_over(const uint8_t* data, int32_t size) {
 }
 
 } // namespace
-
-void* memstream_open(const void*) {
-    return open_over(embedded_module, embedded_module_size);
-}
 
 void* memstream_open_blob(const void* name) {
     const auto* blob = static_cast<const MemoryBlob*>(name);
@@ -49,3 +44,6 @@ void* memstream_seek(void* stream, int32_t offset, int32_t mode) {
 int32_t memstream_tell(void* stream) {
     return static_cast<MemoryStream*>(stream)->position;
 }
+
+const FileCallbacks MEMORY_STREAM_CALLBACKS = {memstream_open_blob, memstream_close, memstream_read,
+                                               memstream_seek, memstream_tell};

@@ -1,35 +1,31 @@
 // The output thread: refills every block of the ring that the device has finished playing.
 #include <chrono>
 
+#include "live/live_engine.h"
+#include "live/ring_cursor.h"
 #include "platform/thread_priority.h"
-#include "player/playback_engine.h"
-#include "player/player.h"
-#include "player/ring_cursor.h"
 
-uint32_t player_output_thread(void*) {
+void live_output_thread(LiveEngine& engine) {
     thread_raise_priority();
     engine.thread_finished = 0;
     RingCursor cursor = {0, 0};
-    uint32_t ring_bytes = static_cast<uint32_t>(engine.ring_frames) * AUDIO_BYTES_PER_FRAME;
+    uint32_t ring_bytes = static_cast<uint32_t>(LIVE_RING_FRAMES) * AUDIO_BYTES_PER_FRAME;
     while (!engine.stop_requested) {
         ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes);
         int32_t playing =
-            static_cast<int32_t>(cursor.offset / AUDIO_BYTES_PER_FRAME) / engine.block_frames;
+            static_cast<int32_t>(cursor.offset / AUDIO_BYTES_PER_FRAME) / KORVEX_BLOCK_FRAMES;
         bool rewritten = false;
         // Everything behind the play cursor, never the block being played.
         while (engine.write_block != playing) {
-            engine.mixing = 1;
             // The device has left this block and plays the next one: the getters move on
             // before the refill rewrites this block's record with a time a lap ahead.
             int32_t next = engine.play_block + 1;
-            engine.play_block = next == engine.block_count ? 0 : next;
-            player_fill_block();
-            engine.mixing = 0;
+            engine.play_block = next == LIVE_BLOCK_COUNT ? 0 : next;
+            live_fill_block(engine);
             rewritten = true;
         }
         if (rewritten) audio_device_ring_written(engine.device);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     engine.thread_finished = 1;
-    return 0;
 }

@@ -1,9 +1,15 @@
-// One voice of the software mixer: a sample played at a 32.32 step with two ramped gains.
+// One voice of the software mixer: a sample played at a 32.32 step with two ramped gains. The
+// replay sets voices up; the mixer plays them at the output rate.
 #pragma once
 
 #include <cstdint>
 
 struct Sample;
+
+// The output rate: every voice step and every tick length is counted in frames of it.
+constexpr int32_t MIX_RATE = 44100;
+// Frames over which a change of gain is spread, so that it does not click.
+constexpr int32_t RAMP_FRAMES = MIX_RATE * 128 / 44100;
 
 constexpr int VOICE_COUNT = 256;
 constexpr int MIXED_VOICE_COUNT = 64;
@@ -17,7 +23,7 @@ struct Voice {
     int32_t mix_volume;
     int32_t mix_pan;
     int32_t start_offset;
-    Sample* sample;       // null: idle
+    const Sample* sample; // null: idle
     int32_t target_left;  // gain target of output channel 0, gain = value / 255
     int32_t target_right; // gain target of output channel 1
     uint32_t position;

@@ -1,11 +1,11 @@
 // File callbacks over a module file on disk.
-#include "driver/file_stream.h"
+#include "library/file_stream.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 
-#include "driver/stream_position.h"
+#include "library/stream_position.h"
 
 void* filestream_open(const void* name) {
     std::FILE* file = std::fopen(static_cast<const char*>(name), "rb");
@@ -24,6 +24,7 @@ void* filestream_open(const void* name) {
     }
     stream->file = file;
     stream->size = static_cast<int32_t>(status.st_size);
+    stream->file_at = 0;
     return stream;
 }
 
@@ -37,10 +38,19 @@ int32_t filestream_read(uint8_t* dst, int32_t length, void* stream) {
     auto* s = static_cast<FileStream*>(stream);
     length = stream_read_length(s->position, length, s->size);
     if (length <= 0) return 0;
-    if (std::fseek(s->file, s->position, SEEK_SET) != 0) return 0;
+    // The loader reads mostly in sequence: the file is moved only when a seek left it elsewhere,
+    // so that sequential reads come from the stdio buffer without a system call each.
+    if (s->file_at != s->position) {
+        if (std::fseek(s->file, s->position, SEEK_SET) != 0) {
+            s->file_at = -1;
+            return 0;
+        }
+        s->file_at = s->position;
+    }
     // A file that shrank since it was opened yields fewer bytes: count only those.
     auto copied = static_cast<int32_t>(std::fread(dst, 1, static_cast<size_t>(length), s->file));
     s->position += copied;
+    s->file_at = copied == length ? s->position : -1;
     return copied;
 }
 
@@ -53,3 +63,6 @@ void* filestream_seek(void* stream, int32_t offset, int32_t mode) {
 int32_t filestream_tell(void* stream) {
     return static_cast<FileStream*>(stream)->position;
 }
+
+const FileCallbacks FILE_STREAM_CALLBACKS = {filestream_open, filestream_close, filestream_read,
+                                             filestream_seek, filestream_tell};

@@ -1,9 +1,6 @@
-// The sample-load hook: rendered slots converted to the 16-bit sample values of instruments 0..5.
-#include "driver/sample_hook.h"
+// The rendered slots converted to the 16-bit sample values of instruments 0..5.
+#include "library/rendered_samples.h"
 
-#include <cstdio>
-
-#include "driver/render_phase.h"
 #include "synth/generators/curves.h"
 
 int32_t rendered_slot_for_instrument(int32_t instrument_index) {
@@ -28,14 +25,4 @@ bool rendered_sample_fill(const RenderSlots& slots, int16_t* data, int32_t byte_
     rendered_slot_to_pcm16(slot_samples(slots, slot), slot_length(slots, slot), data,
                            byte_count / 2);
     return true;
-}
-
-int32_t rendered_sample_hook(int16_t* data, int32_t byte_count, int32_t bits,
-                             int32_t instrument_index, int32_t sample_index) {
-    (void)bits;
-    (void)sample_index; // every sample of an instrument gets the same values
-    if (!rendered_sample_fill(render_slots, data, byte_count, instrument_index)) return 0;
-    std::fputc('+', stdout);
-    std::fflush(stdout);
-    return 1;
 }

@@ -1,10 +1,11 @@
-// Where a module from disk ends: a scripted sequencer walks positions, the watcher decides.
+// Where a song ends: a scripted sequencer walks positions, the watcher decides.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
-#include "driver/song_end.h"
-#include "replay/song.h"
+#include "player/song_end.h"
+#include "replay/replay.h"
 
 namespace {
 
@@ -12,19 +13,6 @@ namespace {
 struct Step {
     int order, row, next_order, next_row;
 };
-
-std::vector<Step> script;
-size_t script_pos = 0;
-
-// Plays one row per tick (speed 1), taking the positions from the script.
-void scripted_tick(Song* song) {
-    const Step& step = script[script_pos++];
-    song->order = step.order;
-    song->row = step.row;
-    song->next_order = step.next_order;
-    song->next_row = step.next_row;
-    song->tick = 0;
-}
 
 // Runs the script; returns the index of the step at which the end was reached, or -1.
 int end_step(const std::vector<Step>& steps) {
@@ -37,15 +25,19 @@ int end_step(const std::vector<Step>& steps) {
     song.song_length = 2;
     song.order_table[0] = 0;
     song.order_table[1] = 1;
-    song.tick_handler = scripted_tick;
-    script = steps;
-    script_pos = 0;
-    song_end_watch(&song);
+    SongEndWatch watch;
+    song_end_start(watch, song);
+    // One row per tick (speed 1), the positions taken from the script.
+    auto replay = std::make_unique<Replay>();
+    replay->song = &song;
     for (size_t i = 0; i < steps.size(); i++) {
-        song.time_ms = static_cast<int32_t>(i) * 100;
-        song.tick_handler(&song);
-        if (song_end_time_ms() >= 0) {
-            EXPECT_EQ(song_end_time_ms(), static_cast<int32_t>(i) * 100);
+        replay->order = steps[i].order;
+        replay->row = steps[i].row;
+        replay->next_order = steps[i].next_order;
+        replay->next_row = steps[i].next_row;
+        song_end_observe(watch, *replay, true, static_cast<int32_t>(i) * 100);
+        if (song_end_reached(watch)) {
+            EXPECT_EQ(watch.end_time_ms, static_cast<int32_t>(i) * 100);
             return static_cast<int>(i);
         }
     }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "player/voice.h"
+#include "replay/voice.h"
 
 struct SamplePosition {
     uint64_t value; // whole frames in the upper 32 bits, 2^-32 frame units in the lower

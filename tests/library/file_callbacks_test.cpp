@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/embedded_module.h"
-#include "driver/file_stream.h"
-#include "driver/memory_stream.h"
+#include "library/file_stream.h"
+#include "library/memory_stream.h"
 
 namespace {
 
@@ -64,11 +63,11 @@ const Callbacks CALLBACKS[] = {
     {"file", open_file, filestream_close, filestream_read, filestream_seek, filestream_tell},
 };
 
-class FileCallbacks : public testing::TestWithParam<Callbacks> {};
+class StreamCallbacks : public testing::TestWithParam<Callbacks> {};
 
 } // namespace
 
-TEST_P(FileCallbacks, ReadsCopyAtMostWhatIsLeft) {
+TEST_P(StreamCallbacks, ReadsCopyAtMostWhatIsLeft) {
     const Callbacks& c = GetParam();
     const std::vector<uint8_t> bytes = blob_bytes();
     void* stream = c.open(bytes);
@@ -99,7 +98,7 @@ TEST_P(FileCallbacks, ReadsCopyAtMostWhatIsLeft) {
     c.close(stream);
 }
 
-TEST_P(FileCallbacks, SeeksStayWithinTheStream) {
+TEST_P(StreamCallbacks, SeeksStayWithinTheStream) {
     const Callbacks& c = GetParam();
     struct Case {
         const char* what;
@@ -137,7 +136,7 @@ TEST_P(FileCallbacks, SeeksStayWithinTheStream) {
     c.close(stream);
 }
 
-TEST_P(FileCallbacks, AnEmptyStreamReadsNothing) {
+TEST_P(StreamCallbacks, AnEmptyStreamReadsNothing) {
     const Callbacks& c = GetParam();
     const std::vector<uint8_t> none;
     void* stream = c.open(none);
@@ -149,20 +148,8 @@ TEST_P(FileCallbacks, AnEmptyStreamReadsNothing) {
     c.close(stream);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothStreams, FileCallbacks, testing::ValuesIn(CALLBACKS),
+INSTANTIATE_TEST_SUITE_P(BothStreams, StreamCallbacks, testing::ValuesIn(CALLBACKS),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MemoryStream, TheProgramsStreamServesTheEmbeddedModule) {
-    void* stream = memstream_open(nullptr);
-    ASSERT_NE(stream, nullptr);
-    const auto* memory = static_cast<MemoryStream*>(stream);
-    EXPECT_EQ(memory->data, embedded_module);
-    EXPECT_EQ(memory->size, embedded_module_size);
-    EXPECT_EQ(memory->position, 0);
-    EXPECT_EQ(memstream_seek(stream, 0, 2), stream);
-    EXPECT_EQ(memstream_tell(stream), embedded_module_size);
-    memstream_close(stream);
-}
 
 TEST(FileStream, OnlyRegularFilesOpen) {
     EXPECT_EQ(filestream_open("/nonexistent/korvex/module.xm"), nullptr);

@@ -1,14 +1,14 @@
-// The sample hook: which slot each instrument takes, and the conversion of slot values to 16 bit.
+// The rendered sounds as samples: which slot each instrument takes, and the conversion of slot
+// values to 16 bit.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "driver/render_phase.h"
-#include "driver/sample_hook.h"
+#include "library/rendered_samples.h"
 
 namespace {
 
-TEST(SampleHook, InstrumentsZeroToFiveTakeSlotsFiveFourAndSix) {
+TEST(RenderedSamples, InstrumentsZeroToFiveTakeSlotsFiveFourAndSix) {
     struct Case {
         int32_t instrument;
         int32_t slot;
@@ -17,7 +17,7 @@ TEST(SampleHook, InstrumentsZeroToFiveTakeSlotsFiveFourAndSix) {
         EXPECT_EQ(rendered_slot_for_instrument(c.instrument), c.slot) << c.instrument;
 }
 
-TEST(SampleHook, ClipsScalesBy32765AndTruncatesTowardZero) {
+TEST(RenderedSamples, ClipsScalesBy32765AndTruncatesTowardZero) {
     struct Case {
         double value;
         int16_t expected;
@@ -33,7 +33,7 @@ TEST(SampleHook, ClipsScalesBy32765AndTruncatesTowardZero) {
     }
 }
 
-TEST(SampleHook, ValuesBeyondAShortOrMissingSlotAreZero) {
+TEST(RenderedSamples, ValuesBeyondAShortOrMissingSlotAreZero) {
     const std::vector<double> slot = {0.5, -0.5, 1.0};
     std::vector<int16_t> out(6, 777);
     rendered_slot_to_pcm16(slot.data(), 3, out.data(), 6);
@@ -44,25 +44,26 @@ TEST(SampleHook, ValuesBeyondAShortOrMissingSlotAreZero) {
     EXPECT_EQ(none, (std::vector<int16_t>(4, 0)));
 }
 
-// Puts `values` into slot `s` of the process-wide slot table.
+RenderSlots render_slots;
+
+// Puts `values` into slot `s` of the test's slot table.
 void set_slot(int s, const std::vector<double>& values) {
     render_slots.samples[s] = std::make_unique<double[]>(values.size());
     std::copy(values.begin(), values.end(), render_slots.samples[s].get());
     render_slots.length[s] = static_cast<int32_t>(values.size());
 }
 
-// Calls the hook as the loader does for a 16-bit sample of `length` values, and returns the
-// buffer (length + 8 values, zero-filled beforehand) and what the hook printed.
-std::vector<int16_t> hook(int32_t instrument, int32_t sample, int32_t length,
-                          std::string& printed) {
+// Fills a 16-bit sample of `length` values as the loader's hook does, and returns the buffer
+// (length + 8 values, zero-filled beforehand); `printed` is the program's "+" mark when the
+// instrument has a slot.
+std::vector<int16_t> hook(int32_t instrument, int32_t, int32_t length, std::string& printed) {
     std::vector<int16_t> buffer(length + 8, 0);
-    testing::internal::CaptureStdout();
-    rendered_sample_hook(buffer.data(), length * 2, 16, instrument, sample);
-    printed = testing::internal::GetCapturedStdout();
+    bool filled = rendered_sample_fill(render_slots, buffer.data(), length * 2, instrument);
+    printed = filled ? "+" : "";
     return buffer;
 }
 
-TEST(SampleHook, FillsEachInstrumentFromItsSlotAndPrintsAMark) {
+TEST(RenderedSamples, FillsEachInstrumentFromItsSlotAndPrintsAMark) {
     set_slot(4, {0.25, 0.25, 0.25});
     set_slot(5, {0.5, 0.5, 0.5});
     set_slot(6, {-0.5, -0.5, -0.5});
@@ -81,7 +82,7 @@ TEST(SampleHook, FillsEachInstrumentFromItsSlotAndPrintsAMark) {
     }
 }
 
-TEST(SampleHook, EverySampleOfAnInstrumentGetsTheSameStartOfTheSlot) {
+TEST(RenderedSamples, EverySampleOfAnInstrumentGetsTheSameStartOfTheSlot) {
     set_slot(5, {0.5, -0.5, 1.5, -2.0});
     std::string printed;
     std::vector<int16_t> first = hook(0, 0, 4, printed);
@@ -91,7 +92,7 @@ TEST(SampleHook, EverySampleOfAnInstrumentGetsTheSameStartOfTheSlot) {
     EXPECT_EQ(first[3], -32765);
 }
 
-TEST(SampleHook, ASampleLongerThanItsSlotKeepsZerosPastTheSlot) {
+TEST(RenderedSamples, ASampleLongerThanItsSlotKeepsZerosPastTheSlot) {
     set_slot(4, {1.0, 1.0});
     std::string printed;
     std::vector<int16_t> buffer = hook(1, 0, 5, printed);

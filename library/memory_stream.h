@@ -1,7 +1,9 @@
-// File callbacks over bytes in memory: the module compiled into the program, or any blob.
+// File callbacks over bytes in memory: the module compiled into the library, or any blob.
 #pragma once
 
 #include <cstdint>
+
+#include "replay/file_callbacks.h"
 
 struct MemoryStream {
     int32_t size;        // bytes in the blob
@@ -15,10 +17,10 @@ struct MemoryBlob {
     int32_t size;
 };
 
-// Opens a stream over the embedded module; the name is ignored.
-void* memstream_open(const void* name);
 // Opens a stream over the MemoryBlob that `name` points at.
 void* memstream_open_blob(const void* name);
+// The five callbacks, with memstream_open_blob to open.
+extern const FileCallbacks MEMORY_STREAM_CALLBACKS;
 void memstream_close(void* stream);
 int32_t memstream_read(uint8_t* dst, int32_t length, void* stream);
 void* memstream_seek(void* stream, int32_t offset, int32_t mode);

@@ -1,0 +1,138 @@
+/* libkorvex: plays XM tracker modules, or Korvex's own synthesized song, into your buffers.
+ *
+ * A song is a loaded module; a player is one playback of a song from its start. Players render
+ * 16-bit stereo PCM at 44100 Hz in any chunk size; the same song always gives the same bytes.
+ *
+ *     char error[256];
+ *     korvex_song *song = korvex_song_load_file("tune.xm", error, sizeof error);
+ *     if (!song) { fprintf(stderr, "%s\n", error); return 1; }
+ *     korvex_player *player = korvex_player_create(song);
+ *     int16_t pcm[2 * 1024];
+ *     korvex_position at = {0};
+ *     while (!at.ended) {
+ *         korvex_player_read(player, pcm, 1024);
+ *         korvex_player_position(player, &at);
+ *         ... hand the 1024 frames to your device or file ...
+ *     }
+ *     korvex_player_free(player);
+ *     korvex_song_free(song);
+ *
+ * Threads: a player is used by one thread at a time. A song is read-only once loaded: any
+ * number of players, on any threads, may play it at once. Free a song only after every player
+ * of it has been freed. The library keeps no global state and prints nothing.
+ */
+#ifndef KORVEX_KORVEX_H
+#define KORVEX_KORVEX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define KORVEX_VERSION_MAJOR 1
+#define KORVEX_VERSION_MINOR 0
+#define KORVEX_VERSION_PATCH 0
+#define KORVEX_VERSION_STRING "1.0.0"
+
+#if defined(_WIN32) && defined(KORVEX_SHARED_LIBRARY)
+#define KORVEX_API __declspec(dllexport)
+#elif defined(__GNUC__)
+#define KORVEX_API __attribute__((visibility("default")))
+#else
+#define KORVEX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What every player produces: interleaved stereo frames (left first) of signed 16-bit samples. */
+#define KORVEX_SAMPLE_RATE 44100
+#define KORVEX_CHANNELS 2
+/* The player renders in blocks of this many frames (20 ms); positions are counted per block. */
+#define KORVEX_BLOCK_FRAMES 884
+
+/* The library's version, "MAJOR.MINOR.PATCH"; compare with KORVEX_VERSION_STRING. */
+KORVEX_API const char *korvex_version(void);
+
+typedef struct korvex_song korvex_song;     /* a loaded module; read-only while played */
+typedef struct korvex_player korvex_player; /* one playback of a song from its start */
+
+typedef struct korvex_position {
+    int order, row;   /* of the 884-frame block that holds the last frame read */
+    uint32_t time_ms; /* that block's song time, as the status line counts it */
+    int ended;        /* nonzero once that block or an earlier one holds the song's end: the
+                         row at which the song would start to repeat (a pattern loop is not
+                         an end) */
+} korvex_position;
+
+/* What a loaded module says about itself. */
+typedef struct korvex_song_info {
+    char title[21];  /* the module's name, without trailing spaces, always terminated */
+    int channels;    /* 1..32 */
+    int orders;      /* order positions in the song, 1..256 */
+    int patterns;    /* patterns stored in the file */
+    int instruments; /* 0..128 */
+    int samples;     /* samples of all instruments */
+    int linear_frequencies; /* nonzero: linear frequency table; zero: Amiga periods */
+    int default_speed;      /* ticks per row at the start */
+    int default_bpm;        /* beats per minute at the start */
+} korvex_song_info;
+
+/* Five callbacks through which a module is read, for modules that live in your own storage.
+ * `name` is what korvex_song_load_callbacks was given; `open` returns your stream (NULL on
+ * failure). `read` copies up to `length` bytes and returns how many it copied. `seek` moves to
+ * `offset` from the start (mode 0), the current position (1) or the end (2). `tell` returns
+ * the current position. */
+typedef struct korvex_file_callbacks {
+    void *(*open)(const void *name);
+    void (*close)(void *stream);
+    int32_t (*read)(uint8_t *dst, int32_t length, void *stream);
+    void *(*seek)(void *stream, int32_t offset, int32_t mode);
+    int32_t (*tell)(void *stream);
+} korvex_file_callbacks;
+
+/* What the built-in song reports while it is made; any member may be NULL. */
+typedef struct korvex_builtin_callbacks {
+    /* Before each action of the render program that synthesizes the instruments (0, 1, ...). */
+    void (*render_action)(int action, void *user);
+    /* After a sample of the module has been filled with a synthesized sound. */
+    void (*sample_filled)(int instrument, int sample, void *user);
+    void *user;
+} korvex_builtin_callbacks;
+
+/* Loading. On failure each returns NULL and writes a one-line reason into `error`: always
+ * terminated, never more than `error_size` bytes; `error` may be NULL. */
+KORVEX_API korvex_song *korvex_song_load_file(const char *path, char *error, size_t error_size);
+/* Copies what it keeps: the caller may free `data` as soon as it returns. */
+KORVEX_API korvex_song *korvex_song_load_memory(const void *data, size_t size, char *error,
+                                                size_t error_size);
+KORVEX_API korvex_song *korvex_song_load_callbacks(const korvex_file_callbacks *callbacks,
+                                                   const void *name, char *error,
+                                                   size_t error_size);
+/* Korvex's own song: synthesizes the instruments (about 0.1 s of work), then loads the module
+ * compiled into the library with its first six instruments replaced by the synthesized
+ * sounds. `callbacks` may be NULL. */
+KORVEX_API korvex_song *korvex_song_load_builtin(const korvex_builtin_callbacks *callbacks,
+                                                 char *error, size_t error_size);
+/* NULL is allowed. Free every player of the song first. */
+KORVEX_API void korvex_song_free(korvex_song *song);
+/* Fills `info`; returns 0 (and leaves `info` alone) for a NULL song or info, else 1. */
+KORVEX_API int korvex_song_get_info(const korvex_song *song, korvex_song_info *info);
+
+/* A new playback of `song` from its start; NULL for a NULL song or when out of memory. */
+KORVEX_API korvex_player *korvex_player_create(const korvex_song *song);
+/* NULL is allowed. */
+KORVEX_API void korvex_player_free(korvex_player *player);
+/* Renders the next `count` stereo frames (2 * count values) into `frames` and returns `count`;
+ * 0 only for a NULL player or buffer. The player plays on past the song's end as the song's
+ * order list leads it (korvex_position.ended tells when the end has passed). Any chunk sizes
+ * give the same bytes as one long read. */
+KORVEX_API size_t korvex_player_read(korvex_player *player, int16_t *frames, size_t count);
+/* Where the player stands (see korvex_position); all zero before the first read or for a NULL
+ * player. */
+KORVEX_API void korvex_player_position(const korvex_player *player, korvex_position *position);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KORVEX_KORVEX_H */

@@ -1,0 +1,30 @@
+// What the public handles hold: a loaded song, and one playback of it with the block that its
+// reads are taken from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "include/korvex/korvex.h"
+#include "player/player.h"
+
+struct korvex_song {
+    Song* song; // owned; freed with the handle
+};
+
+struct korvex_player {
+    const korvex_song* song;
+    Player player;
+    int16_t block[BLOCK_FRAMES * 2]; // the block the next frames are read from
+    int32_t block_used;              // frames of it already read; BLOCK_FRAMES: none left
+    korvex_position position;        // of the block that holds the last frame read
+};
+
+// Copies `reason` into the caller's buffer: terminated, cut to `error_size`; nothing for a null
+// buffer or a size of 0.
+void api_report_error(const std::string& reason, char* error, size_t error_size);
+
+// Wraps a loaded song in its handle; on failure (a null song, or no memory for the handle)
+// reports `reason` and returns null.
+korvex_song* api_wrap_song(Song* song, const std::string& reason, char* error, size_t error_size);

@@ -1,0 +1,139 @@
+// The public loaders: from a path, from memory, through the caller's callbacks, and the
+// built-in song; the song's description and release.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "library/api_records.h"
+#include "library/builtin_song.h"
+#include "library/file_stream.h"
+#include "library/memory_stream.h"
+#include "replay/module_loader.h"
+
+void api_report_error(const std::string& reason, char* error, size_t error_size) {
+    if (error == nullptr || error_size == 0) return;
+    size_t length = std::min(reason.size(), error_size - 1);
+    std::memcpy(error, reason.data(), length);
+    error[length] = '\0';
+}
+
+korvex_song* api_wrap_song(Song* song, const std::string& reason, char* error, size_t error_size) {
+    if (song == nullptr) {
+        api_report_error(reason.empty() ? "cannot load the module" : reason, error, error_size);
+        return nullptr;
+    }
+    auto* handle = new (std::nothrow) korvex_song{song};
+    if (handle == nullptr) {
+        song_free(song);
+        api_report_error("out of memory", error, error_size);
+    }
+    return handle;
+}
+
+namespace {
+
+// Loads through `callbacks`, turning a failure of memory into a reason.
+korvex_song* load(const FileCallbacks& callbacks, const void* name, SampleLoadHook hook,
+                  char* error, size_t error_size) {
+    std::string reason;
+    try {
+        Song* song = song_create(callbacks, name, hook, &reason);
+        return api_wrap_song(song, reason, error, error_size);
+    } catch (const std::bad_alloc&) {
+        api_report_error("out of memory", error, error_size);
+        return nullptr;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+const char* korvex_version(void) {
+    return KORVEX_VERSION_STRING;
+}
+
+korvex_song* korvex_song_load_file(const char* path, char* error, size_t error_size) {
+    if (path == nullptr) {
+        api_report_error("no path given", error, error_size);
+        return nullptr;
+    }
+    // The system's reason first (missing, not allowed, ...): the loader could only say that the
+    // module cannot be opened.
+    std::FILE* probe = std::fopen(path, "rb");
+    if (probe == nullptr) {
+        api_report_error(std::strerror(errno), error, error_size);
+        return nullptr;
+    }
+    std::fclose(probe);
+    return load(FILE_STREAM_CALLBACKS, path, {}, error, error_size);
+}
+
+korvex_song* korvex_song_load_memory(const void* data, size_t size, char* error,
+                                     size_t error_size) {
+    if (data == nullptr) {
+        api_report_error("no module data given", error, error_size);
+        return nullptr;
+    }
+    if (size > INT32_MAX) {
+        api_report_error("module larger than 2 GB", error, error_size);
+        return nullptr;
+    }
+    // The loader copies everything it keeps: the caller's bytes are read during the call only.
+    MemoryBlob blob{static_cast<const uint8_t*>(data), static_cast<int32_t>(size)};
+    return load(MEMORY_STREAM_CALLBACKS, &blob, {}, error, error_size);
+}
+
+korvex_song* korvex_song_load_callbacks(const korvex_file_callbacks* callbacks, const void* name,
+                                        char* error, size_t error_size) {
+    if (callbacks == nullptr) {
+        api_report_error("no file callbacks given", error, error_size);
+        return nullptr;
+    }
+    FileCallbacks own{callbacks->open, callbacks->close, callbacks->read, callbacks->seek,
+                      callbacks->tell};
+    if (!file_callbacks_complete(own)) {
+        api_report_error("a file callback is missing", error, error_size);
+        return nullptr;
+    }
+    return load(own, name, {}, error, error_size);
+}
+
+korvex_song* korvex_song_load_builtin(const korvex_builtin_callbacks* callbacks, char* error,
+                                      size_t error_size) {
+    std::string reason;
+    try {
+        Song* song = builtin_song_load(callbacks, reason);
+        return api_wrap_song(song, reason, error, error_size);
+    } catch (const std::bad_alloc&) {
+        api_report_error("out of memory", error, error_size);
+        return nullptr;
+    }
+}
+
+void korvex_song_free(korvex_song* song) {
+    if (song == nullptr) return;
+    song_free(song->song);
+    delete song;
+}
+
+int korvex_song_get_info(const korvex_song* song, korvex_song_info* info) {
+    if (song == nullptr || info == nullptr) return 0;
+    const Song& s = *song->song;
+    *info = {};
+    std::memcpy(info->title, s.title, sizeof s.title);
+    info->channels = s.channel_count;
+    info->orders = s.song_length;
+    info->patterns = s.pattern_count;
+    info->instruments = s.instrument_count;
+    for (int i = 0; i < s.instrument_count; i++)
+        info->samples += static_cast<int>(s.instruments[i].sample_count);
+    info->linear_frequencies = (s.flags & SONG_LINEAR_FREQUENCIES) != 0;
+    info->default_speed = s.default_speed;
+    info->default_bpm = s.default_bpm;
+    return 1;
+}
+
+} // extern "C"

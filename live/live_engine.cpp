@@ -1,0 +1,67 @@
+// Starting and stopping the live engine, the block fill of its ring and the position getter.
+#include "live/live_engine.h"
+
+#include <chrono>
+
+void live_fill_block(LiveEngine& engine) {
+    int32_t block = engine.write_block;
+    int16_t* pcm = engine.ring.get() + static_cast<size_t>(block) * KORVEX_BLOCK_FRAMES * 2;
+    korvex_player_read(engine.player, pcm, KORVEX_BLOCK_FRAMES);
+    korvex_position at;
+    korvex_player_position(engine.player, &at);
+    position_record_publish(engine.position_records[block],
+                            {static_cast<uint8_t>(at.order), static_cast<uint8_t>(at.row),
+                             static_cast<int32_t>(at.time_ms), static_cast<uint8_t>(at.ended)});
+    engine.write_block = block + 1 == LIVE_BLOCK_COUNT ? 0 : block + 1;
+}
+
+bool live_start(LiveEngine& engine, korvex_player* player) {
+    live_stop(engine);
+    engine.player = player;
+    engine.position_records = std::make_unique<PublishedRecord[]>(LIVE_BLOCK_COUNT);
+    if (!audio_device_open(engine.device)) return false;
+    engine.ring = std::make_unique<int16_t[]>(static_cast<size_t>(LIVE_RING_FRAMES) * 2);
+    for (int i = 0; i < LIVE_BLOCK_COUNT; ++i)
+        live_fill_block(engine);
+    audio_device_play_loop(engine.device, engine.ring.get(),
+                           static_cast<uint32_t>(LIVE_RING_FRAMES) * AUDIO_BYTES_PER_FRAME);
+    engine.stop_requested = 0;
+    // Lowered before the thread exists, so that a stop cannot take a thread that has not begun
+    // yet for one that has finished.
+    engine.thread_finished = 0;
+    engine.thread = std::thread(live_output_thread, std::ref(engine));
+    return true;
+}
+
+void live_stop(LiveEngine& engine) {
+    engine.stop_requested = 1;
+    if (engine.thread.joinable()) {
+        while (!engine.thread_finished)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        engine.thread.join();
+    }
+    if (engine.ring != nullptr) {
+        audio_device_reset(engine.device);
+        engine.ring.reset();
+    }
+    engine.position_records.reset();
+    audio_device_close(engine.device);
+    engine.player = nullptr;
+    engine.write_block = 0;
+    engine.play_block = 0;
+}
+
+PositionRecord live_position(const LiveEngine& engine) {
+    if (engine.position_records == nullptr) return {};
+    // The output thread moves `play_block` on before it rewrites the old block's record, so a
+    // record read while `play_block` stayed put is the one of the block being heard.
+    for (;;) {
+        int32_t block = engine.play_block;
+        PositionRecord record = position_record_read(engine.position_records[block]);
+        if (engine.play_block == block) return record;
+    }
+}
+
+const char* live_device_error(const LiveEngine& engine) {
+    return engine.device.error;
+}

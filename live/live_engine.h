@@ -1,0 +1,83 @@
+// The live engine: a ring of blocks that the sound device plays in an endless loop, an output
+// thread that refills every block the device has left from a korvex player, and the position
+// records through which the main thread learns what is being heard.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "include/korvex/korvex.h"
+#include "platform/audio_device.h"
+
+constexpr int32_t LIVE_BUFFER_MS = 1000;
+constexpr int32_t LIVE_BLOCK_MS = 20;
+// Two buffers' worth of 20 ms blocks: 100 blocks of 884 frames.
+constexpr int32_t LIVE_BLOCK_COUNT = LIVE_BUFFER_MS / LIVE_BLOCK_MS * 2;
+constexpr int32_t LIVE_RING_FRAMES = LIVE_BLOCK_COUNT * KORVEX_BLOCK_FRAMES;
+
+// Packed into seven bytes: pass its fields on by value (a reference to `time_ms` is misaligned).
+#pragma pack(push, 1)
+struct PositionRecord {
+    uint8_t order;
+    uint8_t row;
+    int32_t time_ms;
+    uint8_t ended; // the block or an earlier one holds the song's end
+};
+#pragma pack(pop)
+static_assert(sizeof(PositionRecord) <= 8);
+
+// One block's record, published whole in one 8-byte word: a reader on another thread sees
+// either the old record or the new one, never fields of both.
+struct PublishedRecord {
+    std::atomic<uint64_t> word{0};
+};
+
+inline void position_record_publish(PublishedRecord& slot, const PositionRecord& record) {
+    uint64_t word = 0;
+    std::memcpy(&word, &record, sizeof record);
+    slot.word.store(word, std::memory_order_release);
+}
+
+inline PositionRecord position_record_read(const PublishedRecord& slot) {
+    uint64_t word = slot.word.load(std::memory_order_acquire);
+    PositionRecord record;
+    std::memcpy(&record, &word, sizeof record);
+    return record;
+}
+
+struct LiveEngine {
+    korvex_player* player = nullptr; // the caller's; read only by the output thread while it runs
+    // One record per block, zero-filled at start.
+    std::unique_ptr<PublishedRecord[]> position_records;
+    // The 16-bit PCM ring that the device plays.
+    std::unique_ptr<int16_t[]> ring;
+    AudioDevice device;
+    int32_t write_block = 0; // the next block to fill; the output thread's own while it runs
+    std::atomic<int32_t> play_block{0}; // the block being heard, read by the getters
+    // Hand-over between the main thread and the output thread.
+    std::atomic<uint8_t> stop_requested{0};
+    std::atomic<uint8_t> thread_finished{1};
+    std::thread thread;
+};
+
+// Opens the sound device, fills the whole ring from `player` and starts the output thread.
+// False when the device cannot be opened (live_device_error says why); the engine then holds
+// its records, all zero, until live_stop.
+bool live_start(LiveEngine& engine, korvex_player* player);
+// Stops the thread and the device and releases the ring and the records. Safe when nothing
+// plays.
+void live_stop(LiveEngine& engine);
+// Fills block `write_block` of the ring from the player and publishes its record.
+void live_fill_block(LiveEngine& engine);
+// The output thread's body.
+void live_output_thread(LiveEngine& engine);
+
+// The order, row and song time of the block being heard, all from one record; all zero when no
+// records exist.
+PositionRecord live_position(const LiveEngine& engine);
+
+// Why the sound device could not be opened at the last live_start ("" if it could).
+const char* live_device_error(const LiveEngine& engine);

@@ -1,0 +1,167 @@
+// The live engine on SDL's drivers: starting and stopping, the position of the block being
+// heard, and the real device path, whose bytes are exactly what a player renders offline.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "live/live_engine.h"
+#include "live/ring_cursor.h"
+
+namespace {
+
+// Waits for `condition`, giving up after a generous while (a stuck engine fails the test
+// instead of hanging it).
+template <class Condition> bool eventually(Condition condition) {
+    for (int i = 0; i < 20000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+const korvex_song* builtin_song() {
+    static korvex_song* song = korvex_song_load_builtin(nullptr, nullptr, 0);
+    return song;
+}
+
+class LiveEngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_NE(builtin_song(), nullptr);
+        player = korvex_player_create(builtin_song());
+    }
+    void TearDown() override {
+        live_stop(*engine);
+        korvex_player_free(player);
+    }
+    std::unique_ptr<LiveEngine> engine = std::make_unique<LiveEngine>();
+    korvex_player* player = nullptr;
+};
+
+TEST(RingCursor, FollowsTheDevicesByteCountAcrossLapsAndItsWrap) {
+    const uint32_t ring = LIVE_RING_FRAMES * 4;
+    struct Step {
+        uint32_t bytes_played;
+        uint32_t offset;
+    };
+    // From the start, then a count near 2^32 reached by many laps, then the wrap: the offset
+    // moves by exactly the bytes played (bytes_played % ring would jump back at the wrap).
+    const uint32_t near_wrap = 0xFFFFF000u;
+    const Step steps[] = {
+        {4096, 4096},
+        {ring + 8192, 8192},
+        {near_wrap, near_wrap % ring},
+        {near_wrap + 4096, (near_wrap % ring + 4096) % ring},
+        {4096, (near_wrap % ring + 8192) % ring},
+        {12288, (near_wrap % ring + 16384) % ring},
+    };
+    RingCursor cursor = {0, 0};
+    for (const Step& step : steps) {
+        ring_cursor_advance(cursor, step.bytes_played, ring);
+        EXPECT_EQ(cursor.offset, step.offset) << step.bytes_played;
+    }
+}
+
+TEST_F(LiveEngineTest, PositionIsZeroBeforeAnyStartAndStopIsSafeWhenNothingPlays) {
+    PositionRecord at = live_position(*engine);
+    EXPECT_EQ(at.order, 0);
+    EXPECT_EQ(at.row, 0);
+    EXPECT_EQ(at.time_ms, 0);
+    live_stop(*engine);
+    EXPECT_EQ(engine->thread_finished.load(), 1);
+    EXPECT_EQ(engine->write_block, 0);
+}
+
+TEST_F(LiveEngineTest, DeviceThatCannotOpenFailsTheStartWithSdlsReason) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(live_start(*engine, player));
+    EXPECT_STRNE(live_device_error(*engine), "");
+    // Half started: zero records, nothing plays, the status shows the start.
+    EXPECT_FALSE(engine->thread.joinable());
+    EXPECT_EQ(live_position(*engine).time_ms, 0);
+    live_stop(*engine);
+    EXPECT_EQ(engine->position_records, nullptr);
+}
+
+TEST_F(LiveEngineTest, PlaysStopsAndStartsAgainWhileThePositionIsRead) {
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(live_start(*engine, player)) << live_device_error(*engine);
+        EXPECT_STREQ(live_device_error(*engine), "");
+        // The block being played moves on, and with it the song time; never the time of a
+        // block that the device has not reached (song time runs behind the audio).
+        int32_t start_ms = -1;
+        ASSERT_TRUE(eventually([&] {
+            PositionRecord record = live_position(*engine);
+            if (start_ms < 0) start_ms = record.time_ms;
+            return record.time_ms >= start_ms + 300;
+        }));
+        live_stop(*engine);
+        EXPECT_EQ(engine->thread_finished.load(), 1);
+        EXPECT_FALSE(engine->thread.joinable());
+        EXPECT_EQ(engine->ring, nullptr);
+        EXPECT_FALSE(audio_device_is_open(engine->device));
+        EXPECT_EQ(live_position(*engine).time_ms, 0);
+    }
+}
+
+TEST_F(LiveEngineTest, StopRightAfterStartWaitsForTheThread) {
+    // The thread may not have begun when the stop comes.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(live_start(*engine, player));
+        live_stop(*engine);
+        EXPECT_EQ(engine->thread_finished.load(), 1);
+        EXPECT_FALSE(engine->thread.joinable());
+    }
+}
+
+TEST_F(LiveEngineTest, DiskDriverWritesExactlyWhatAPlayerRendersOffline) {
+    std::string path = testing::TempDir() + "korvex_disk_" + std::to_string(getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ASSERT_TRUE(live_start(*engine, player)) << live_device_error(*engine);
+    // Over a lap and a half of the ring, so that refilled blocks are heard too.
+    bool heard = eventually([&] { return live_position(*engine).time_ms >= 3500; });
+    live_stop(*engine);
+    ASSERT_TRUE(heard);
+
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> played((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+
+    korvex_player* offline = korvex_player_create(builtin_song());
+    std::vector<int16_t> pcm(2 * 44100 * 6);
+    korvex_player_read(offline, pcm.data(), pcm.size() / 2);
+    korvex_player_free(offline);
+    const char* rendered = reinterpret_cast<const char*>(pcm.data());
+    size_t rendered_bytes = pcm.size() * 2;
+
+    // The driver writes silence until the ring starts playing, and again once it is reset; the
+    // song starts with silence too, so the first sound is where the two are lined up.
+    auto first_sound = std::find_if(rendered, rendered + rendered_bytes, [](char b) { return b != 0; });
+    size_t lead = static_cast<size_t>(first_sound - rendered) & ~size_t{3};
+    const size_t probe = 4096;
+    auto start = std::search(played.begin(), played.end(), rendered + lead, rendered + lead + probe);
+    ASSERT_NE(start, played.end()) << "the first sound of the song is not in the disk file";
+    ASSERT_EQ((start - played.begin()) % 4, 0);
+    auto [in_file, in_render] =
+        std::mismatch(start, played.end(), rendered + lead, rendered + rendered_bytes);
+    size_t matched = static_cast<size_t>(in_render - rendered);
+    EXPECT_GE(matched, 3u * 44100 * 4) << "the disk file and the render part within 3 s";
+    EXPECT_TRUE(std::all_of(in_file, played.end(), [](char b) { return b == 0; }))
+        << "after " << matched << " bytes the disk file holds sound the render does not";
+}
+
+} // namespace
