@@ -42,18 +42,6 @@ TEST(ModuleInvariants, SeedModulesLoadAndKeepTheGuarantees) {
     }
 }
 
-TEST(ModuleInvariants, EveryCutOfASeedModuleFailsWithAReason) {
-    for (const auto& [name, module] : seed_modules()) {
-        const std::vector<uint8_t> bytes = xm_write(module);
-        for (size_t size = 0; size < bytes.size(); ++size) {
-            std::string reason;
-            EXPECT_FALSE(load_module({bytes.begin(), bytes.begin() + size}, &reason))
-                << name << " cut to " << size;
-            EXPECT_FALSE(reason.empty()) << name << " cut to " << size;
-        }
-    }
-}
-
 TEST(ModuleInvariants, ChangingAnyOneByteNeverBreaksAGuarantee) {
     for (const auto& [name, module] : seed_modules()) {
         const std::vector<uint8_t> bytes = xm_write(module);

@@ -1,0 +1,257 @@
+// The public API: every entry refuses bad arguments with a reason instead of crashing; a module
+// cut anywhere fails to load with a reason; reads in any chunk sizes give the bytes of one long
+// read; players of one song, interleaved or on two threads, each give the bytes they give alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "include/korvex/korvex.h"
+#include "tests/support/seed_modules.h"
+
+namespace {
+
+const korvex_song* builtin_song() {
+    static korvex_song* song = korvex_song_load_builtin(nullptr, nullptr, 0);
+    return song;
+}
+
+// `frames` frames of a fresh player of `song`, read in chunks that cycle through `chunks`.
+std::vector<int16_t> render(const korvex_song* song, size_t frames,
+                            const std::vector<size_t>& chunks, korvex_position* last = nullptr) {
+    std::vector<int16_t> pcm(2 * frames);
+    korvex_player* player = korvex_player_create(song);
+    EXPECT_NE(player, nullptr);
+    size_t done = 0;
+    for (size_t k = 0; done < frames; ++k) {
+        size_t n = std::min(chunks[k % chunks.size()], frames - done);
+        EXPECT_EQ(korvex_player_read(player, pcm.data() + 2 * done, n), n);
+        done += n;
+    }
+    if (last) korvex_player_position(player, last);
+    korvex_player_free(player);
+    return pcm;
+}
+
+std::vector<uint8_t> seed_bytes(const char* wanted) {
+    for (const auto& [name, module] : xm::seed_modules())
+        if (name == wanted) return xm::xm_write(module);
+    ADD_FAILURE() << "no seed module " << wanted;
+    return {};
+}
+
+TEST(Api, VersionMatchesTheHeader) {
+    EXPECT_STREQ(korvex_version(), KORVEX_VERSION_STRING);
+    EXPECT_EQ(std::to_string(KORVEX_VERSION_MAJOR) + "." + std::to_string(KORVEX_VERSION_MINOR) +
+                  "." + std::to_string(KORVEX_VERSION_PATCH),
+              KORVEX_VERSION_STRING);
+}
+
+TEST(Api, NullAndGarbageArgumentsGiveNullAndAReason) {
+    struct Case {
+        const char* what;
+        korvex_song* (*load)(char* error, size_t size);
+    } cases[] = {
+        {"null path", [](char* e, size_t n) { return korvex_song_load_file(nullptr, e, n); }},
+        {"missing file",
+         [](char* e, size_t n) { return korvex_song_load_file("/nonexistent/k.xm", e, n); }},
+        {"a folder", [](char* e, size_t n) { return korvex_song_load_file("/", e, n); }},
+        {"null data", [](char* e, size_t n) { return korvex_song_load_memory(nullptr, 5, e, n); }},
+        {"garbage",
+         [](char* e, size_t n) {
+             static const uint8_t bytes[] = {'E', 'x', 't', 0xFF, 0, 1, 2, 3};
+             return korvex_song_load_memory(bytes, sizeof bytes, e, n);
+         }},
+        {"no bytes",
+         [](char* e, size_t n) { return korvex_song_load_memory("", 0, e, n); }},
+        {"null callbacks",
+         [](char* e, size_t n) { return korvex_song_load_callbacks(nullptr, nullptr, e, n); }},
+        {"incomplete callbacks",
+         [](char* e, size_t n) {
+             static korvex_file_callbacks none = {};
+             return korvex_song_load_callbacks(&none, nullptr, e, n);
+         }},
+    };
+    for (const Case& c : cases) {
+        char error[64];
+        std::memset(error, 'x', sizeof error);
+        EXPECT_EQ(c.load(error, sizeof error), nullptr) << c.what;
+        EXPECT_NE(std::memchr(error, '\0', sizeof error), nullptr) << c.what;
+        EXPECT_GT(std::strlen(error), 0u) << c.what;
+        EXPECT_EQ(std::strchr(error, '\n'), nullptr) << c.what;
+        // No buffer, or one too small for any text, is fine too.
+        EXPECT_EQ(c.load(nullptr, 100), nullptr) << c.what;
+        char tiny[4] = {'x', 'x', 'x', 'x'};
+        EXPECT_EQ(c.load(tiny, 1), nullptr) << c.what;
+        EXPECT_EQ(tiny[0], '\0') << c.what;
+        EXPECT_EQ(tiny[1], 'x') << c.what << ": written past the buffer's size";
+    }
+
+    EXPECT_EQ(korvex_player_create(nullptr), nullptr);
+    int16_t pcm[8];
+    EXPECT_EQ(korvex_player_read(nullptr, pcm, 4), 0u);
+    korvex_player* player = korvex_player_create(builtin_song());
+    EXPECT_EQ(korvex_player_read(player, nullptr, 4), 0u);
+    EXPECT_EQ(korvex_player_read(player, pcm, 0), 0u);
+    korvex_position at;
+    std::memset(&at, 0x55, sizeof at);
+    korvex_player_position(nullptr, &at);
+    EXPECT_EQ(at.time_ms, 0u);
+    EXPECT_EQ(at.ended, 0);
+    korvex_player_position(player, nullptr);
+    korvex_player_position(player, &at); // nothing read yet
+    EXPECT_EQ(at.order, 0);
+    EXPECT_EQ(at.time_ms, 0u);
+    korvex_player_free(player);
+    korvex_player_free(nullptr);
+    korvex_song_free(nullptr);
+    korvex_song_info info;
+    EXPECT_EQ(korvex_song_get_info(nullptr, &info), 0);
+    EXPECT_EQ(korvex_song_get_info(builtin_song(), nullptr), 0);
+}
+
+TEST(Api, EveryCutOfASeedModuleFailsWithAReason) {
+    for (const auto& [name, module] : xm::seed_modules()) {
+        const std::vector<uint8_t> bytes = xm::xm_write(module);
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            char error[128] = "";
+            korvex_song* song = korvex_song_load_memory(bytes.data(), size, error, sizeof error);
+            EXPECT_EQ(song, nullptr) << name << " cut to " << size;
+            EXPECT_GT(std::strlen(error), 0u) << name << " cut to " << size;
+            korvex_song_free(song);
+        }
+    }
+}
+
+TEST(Api, SongInfoDescribesTheModule) {
+    std::vector<uint8_t> bytes = seed_bytes("replay_linear");
+    korvex_song* song = korvex_song_load_memory(bytes.data(), bytes.size(), nullptr, 0);
+    ASSERT_NE(song, nullptr);
+    korvex_song_info info;
+    ASSERT_EQ(korvex_song_get_info(song, &info), 1);
+    EXPECT_STREQ(info.title, "korvex test module");
+    EXPECT_GE(info.channels, 1);
+    EXPECT_EQ(info.orders, 3);
+    korvex_song_free(song);
+
+    ASSERT_EQ(korvex_song_get_info(builtin_song(), &info), 1);
+    EXPECT_EQ(info.channels, 32);
+    EXPECT_EQ(info.orders, 31);
+    EXPECT_EQ(info.patterns, 12);
+    EXPECT_EQ(info.linear_frequencies, 1);
+}
+
+// Any chunk sizes give the bytes, and the final position, of one long read.
+TEST(Api, ChunkSizesDoNotChangeTheBytes) {
+    const size_t frames = 44100 * 4 + 123;
+    korvex_position whole_at;
+    std::vector<int16_t> whole = render(builtin_song(), frames, {frames}, &whole_at);
+    const std::vector<std::vector<size_t>> chunkings = {
+        {1}, {7}, {884}, {1000}, {4096}, {1, 7, 884, 1000, 4096}, {883, 885, 2}};
+    for (const auto& chunks : chunkings) {
+        korvex_position at;
+        std::vector<int16_t> pieces = render(builtin_song(), frames, chunks, &at);
+        EXPECT_TRUE(pieces == whole) << "chunks of " << chunks[0] << " first";
+        EXPECT_EQ(at.time_ms, whole_at.time_ms);
+        EXPECT_EQ(at.row, whole_at.row);
+        EXPECT_EQ(at.order, whole_at.order);
+    }
+    EXPECT_GT(whole_at.time_ms, 3800u); // song time runs a little behind the audio
+}
+
+// Two players of one song, and players of two songs, read turn about on one thread or side by
+// side on two threads, each give the bytes they give alone.
+TEST(Api, PlayersOfOneSongDoNotMeet) {
+    std::vector<uint8_t> bytes = seed_bytes("replay_linear");
+    korvex_song* module = korvex_song_load_memory(bytes.data(), bytes.size(), nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    const size_t frames = 44100 * 2;
+    std::vector<int16_t> alone = render(builtin_song(), frames, {frames});
+    std::vector<int16_t> module_alone = render(module, frames, {frames});
+
+    korvex_player* a = korvex_player_create(builtin_song());
+    korvex_player* b = korvex_player_create(builtin_song());
+    korvex_player* c = korvex_player_create(module);
+    std::vector<int16_t> pa(2 * frames), pb(2 * frames), pc(2 * frames);
+    for (size_t done = 0; done < frames; done += 500) {
+        size_t n = std::min<size_t>(500, frames - done);
+        korvex_player_read(a, pa.data() + 2 * done, n);
+        korvex_player_read(c, pc.data() + 2 * done, n);
+        korvex_player_read(b, pb.data() + 2 * done, n);
+    }
+    korvex_player_free(a);
+    korvex_player_free(b);
+    korvex_player_free(c);
+    EXPECT_TRUE(pa == alone);
+    EXPECT_TRUE(pb == alone);
+    EXPECT_TRUE(pc == module_alone);
+
+    std::vector<int16_t> on_thread_1, on_thread_2, on_thread_3;
+    std::thread t1([&] { on_thread_1 = render(builtin_song(), frames, {333}); });
+    std::thread t2([&] { on_thread_2 = render(builtin_song(), frames, {4096}); });
+    std::thread t3([&] { on_thread_3 = render(module, frames, {1000}); });
+    t1.join();
+    t2.join();
+    t3.join();
+    EXPECT_TRUE(on_thread_1 == alone);
+    EXPECT_TRUE(on_thread_2 == alone);
+    EXPECT_TRUE(on_thread_3 == module_alone);
+    korvex_song_free(module);
+}
+
+// The caller's bytes may go as soon as the load returns; from a file, the same song.
+TEST(Api, LoadFromMemoryKeepsNothingOfTheCallersBuffer) {
+    std::vector<uint8_t> bytes = seed_bytes("replay_linear");
+    auto* copy = new uint8_t[bytes.size()];
+    std::memcpy(copy, bytes.data(), bytes.size());
+    korvex_song* from_memory = korvex_song_load_memory(copy, bytes.size(), nullptr, 0);
+    std::memset(copy, 0xEE, bytes.size());
+    delete[] copy;
+    ASSERT_NE(from_memory, nullptr);
+
+    std::string path = testing::TempDir() + "korvex_api_module.xm";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    char error[128] = "";
+    korvex_song* from_file = korvex_song_load_file(path.c_str(), error, sizeof error);
+    std::remove(path.c_str());
+    ASSERT_NE(from_file, nullptr) << error;
+
+    const size_t frames = 44100;
+    EXPECT_TRUE(render(from_memory, frames, {frames}) == render(from_file, frames, {frames}));
+    korvex_song_free(from_memory);
+    korvex_song_free(from_file);
+}
+
+// The built-in song's callbacks hear of every render action in order and of the samples of the
+// first six instruments.
+TEST(Api, BuiltinSongReportsItsRenderActionsAndFilledSamples) {
+    struct Heard {
+        std::vector<int> actions;
+        std::vector<int> instruments;
+    } heard;
+    korvex_builtin_callbacks callbacks = {
+        [](int action, void* user) { static_cast<Heard*>(user)->actions.push_back(action); },
+        [](int instrument, int, void* user) {
+            static_cast<Heard*>(user)->instruments.push_back(instrument);
+        },
+        &heard};
+    korvex_song* song = korvex_song_load_builtin(&callbacks, nullptr, 0);
+    ASSERT_NE(song, nullptr);
+    ASSERT_EQ(heard.actions.size(), 25u);
+    for (int k = 0; k < 25; k++)
+        EXPECT_EQ(heard.actions[k], k);
+    EXPECT_FALSE(heard.instruments.empty());
+    for (int instrument : heard.instruments)
+        EXPECT_TRUE(instrument >= 0 && instrument <= 5) << instrument;
+    // The same song as one loaded without callbacks.
+    EXPECT_TRUE(render(song, 44100, {44100}) == render(builtin_song(), 44100, {44100}));
+    korvex_song_free(song);
+}
+
+} // namespace
