@@ -4,18 +4,16 @@
 
 #include "data/embedded_module.h"
 #include "library/memory_stream.h"
-#include "player/player.h"
 #include "replay/module_loader.h"
 
 namespace {
 
-int32_t silent_hook(int16_t*, int32_t, int32_t, int32_t, int32_t) { return 0; }
+void silent_fill(void*, int16_t*, int32_t, int32_t, int32_t, int32_t) {}
 
 void load_embedded(benchmark::State& state, SampleLoadHook hook) {
-    player_set_file_callbacks(memstream_open, memstream_close, memstream_read, memstream_seek,
-                              memstream_tell);
+    MemoryBlob blob{embedded_module, embedded_module_size};
     for (auto _ : state) {
-        Song* song = song_create(nullptr, hook);
+        Song* song = song_create(MEMORY_STREAM_CALLBACKS, &blob, hook);
         if (!song) {
             state.SkipWithError("the embedded module does not load");
             return;
@@ -26,8 +24,10 @@ void load_embedded(benchmark::State& state, SampleLoadHook hook) {
     state.SetBytesProcessed(state.iterations() * int64_t{embedded_module_size});
 }
 
-void embedded_module_with_hook(benchmark::State& state) { load_embedded(state, silent_hook); }
-void embedded_module_without_hook(benchmark::State& state) { load_embedded(state, nullptr); }
+void embedded_module_with_hook(benchmark::State& state) {
+    load_embedded(state, {silent_fill, nullptr});
+}
+void embedded_module_without_hook(benchmark::State& state) { load_embedded(state, {}); }
 
 } // namespace
 

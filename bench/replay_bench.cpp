@@ -2,35 +2,32 @@
 // kind of effect, ticked without mixing.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "data/embedded_module.h"
 #include "library/memory_stream.h"
-#include "player/playback_engine.h"
-#include "player/player.h"
 #include "replay/module_loader.h"
+#include "replay/replay.h"
 #include "replay/tick_sequencer.h"
 
 namespace {
 
-int32_t silent_hook(int16_t*, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
-}
-
 void tick_song(benchmark::State& state, Song* song) {
-    player_prepare(song);
+    auto replay = std::make_unique<Replay>();
+    replay_start(*replay, *song);
     for (auto _ : state) {
-        song_tick(song);
-        benchmark::DoNotOptimize(engine.voices[0].step_frac);
+        replay_tick(*replay);
+        benchmark::DoNotOptimize(replay->voices[0].step_frac);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["channels"] = song->channel_count;
 }
 
 void embedded_song(benchmark::State& state) {
-    player_set_file_callbacks(memstream_open, memstream_close, memstream_read, memstream_seek,
-                              memstream_tell);
-    Song* song = song_create(nullptr, silent_hook);
+    MemoryBlob blob{embedded_module, embedded_module_size};
+    auto silent = [](void*, int16_t*, int32_t, int32_t, int32_t, int32_t) {};
+    Song* song = song_create(MEMORY_STREAM_CALLBACKS, &blob, {silent, nullptr});
     if (!song) {
         state.SkipWithError("the embedded module does not load");
         return;
