@@ -10,7 +10,8 @@
 #include "player/player.h"
 
 struct korvex_song {
-    Song* song; // owned; freed with the handle
+    Song* song;          // owned; freed with the handle
+    std::string warning; // what the load overlooked, in one line; empty when nothing
 };
 
 struct korvex_player {

@@ -64,6 +64,21 @@ size_t korvex_player_read(korvex_player* player, int16_t* frames, size_t count) 
     return count;
 }
 
+int korvex_player_seek(korvex_player* player, uint32_t time_ms) {
+    if (player == nullptr) return 0;
+    korvex_player& p = *player;
+    // The voices' state at a block depends on every frame mixed before it, so the way there is
+    // rendered, not skipped. Back, or to the start, means from the start.
+    if (time_ms < p.position.time_ms || time_ms == 0) {
+        player_start(p.player, *p.song->song);
+        p.position = {};
+    }
+    p.block_used = BLOCK_FRAMES;
+    while (p.position.time_ms < time_ms)
+        take_block(p, p.block);
+    return 1;
+}
+
 void korvex_player_position(const korvex_player* player, korvex_position* position) {
     if (position == nullptr) return;
     *position = player != nullptr ? player->position : korvex_position{};

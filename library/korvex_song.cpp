@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "library/api_records.h"
@@ -24,7 +25,7 @@ korvex_song* api_wrap_song(Song* song, const std::string& reason, char* error, s
         api_report_error(reason.empty() ? "cannot load the module" : reason, error, error_size);
         return nullptr;
     }
-    auto* handle = new (std::nothrow) korvex_song{song};
+    auto* handle = new (std::nothrow) korvex_song{song, {}};
     if (handle == nullptr) {
         song_free(song);
         api_report_error("out of memory", error, error_size);
@@ -33,6 +34,9 @@ korvex_song* api_wrap_song(Song* song, const std::string& reason, char* error, s
 }
 
 namespace {
+
+// Where the length of a song that never reaches its end is cut: a day of song time.
+constexpr int32_t DURATION_LIMIT_MS = 24 * 3600 * 1000;
 
 // Loads through `callbacks`, turning a failure of memory into a reason.
 korvex_song* load(const FileCallbacks& callbacks, const void* name, SampleLoadHook hook,
@@ -117,6 +121,27 @@ void korvex_song_free(korvex_song* song) {
     if (song == nullptr) return;
     song_free(song->song);
     delete song;
+}
+
+const char* korvex_song_warning(const korvex_song* song) {
+    return song != nullptr ? song->warning.c_str() : "";
+}
+
+uint32_t korvex_song_duration_ms(const korvex_song* song) {
+    if (song == nullptr) return 0;
+    try {
+        auto player = std::make_unique<Player>();
+        player_start(*player, *song->song);
+        // Song time does not depend on what the voices play: ticks and block cuts alone.
+        for (;;) {
+            BlockPosition at = player_skip_block(*player);
+            if (at.ended) return static_cast<uint32_t>(at.time_ms);
+            // A song without an end (no rows at all) is as long as it has been played.
+            if (at.time_ms >= DURATION_LIMIT_MS) return static_cast<uint32_t>(at.time_ms);
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 int korvex_song_get_info(const korvex_song* song, korvex_song_info* info) {

@@ -16,6 +16,28 @@ void player_tick(Player& player) {
     song_end_observe(player.end, player.replay, row_tick, began);
 }
 
+// Runs one block's ticks, calling `mix_piece(first_frame, frames)` for every piece between them.
+template <class MixPiece> BlockPosition run_block(Player& player, const MixPiece& mix_piece) {
+    int32_t done = 0;
+    int left = player.tick_samples_left;
+    while (done < BLOCK_FRAMES) {
+        if (left <= 0) {
+            player_tick(player);
+            // Read after the tick: a tempo change made in it already sets this tick's length.
+            left = std::max(player.replay.samples_per_tick, 1);
+        }
+        int32_t n = std::min(left, BLOCK_FRAMES - done);
+        mix_piece(done, n);
+        done += n;
+        left -= n;
+        // Each piece's milliseconds are truncated on their own: the song time runs behind.
+        player.time_ms += static_cast<int>(n * static_cast<double>(INV_MIX_RATE) * 1000.0);
+    }
+    player.tick_samples_left = left;
+    return {player.replay.order, player.replay.row, player.time_ms,
+            song_end_reached(player.end)};
+}
+
 } // namespace
 
 void player_start(Player& player, const Song& song) {
@@ -28,23 +50,13 @@ void player_start(Player& player, const Song& song) {
 BlockPosition player_fill_block(Player& player, int16_t* pcm) {
     float* mix = player.mix;
     std::fill(mix, mix + BLOCK_FRAMES * 2, 0.0f);
-    int32_t done = 0;
-    int left = player.tick_samples_left;
-    while (done < BLOCK_FRAMES) {
-        if (left <= 0) {
-            player_tick(player);
-            // Read after the tick: a tempo change made in it already sets this tick's length.
-            left = std::max(player.replay.samples_per_tick, 1);
-        }
-        int32_t n = std::min(left, BLOCK_FRAMES - done);
-        mixer_mix(player.replay.voices, mix + static_cast<size_t>(done) * 2, n);
-        done += n;
-        left -= n;
-        // Each piece's milliseconds are truncated on their own: the song time runs behind.
-        player.time_ms += static_cast<int>(n * static_cast<double>(INV_MIX_RATE) * 1000.0);
-    }
-    player.tick_samples_left = left;
+    BlockPosition at = run_block(player, [&](int32_t first, int32_t frames) {
+        mixer_mix(player.replay.voices, mix + static_cast<size_t>(first) * 2, frames);
+    });
     mixer_to_pcm16(pcm, mix, BLOCK_FRAMES);
-    return {player.replay.order, player.replay.row, player.time_ms,
-            song_end_reached(player.end)};
+    return at;
+}
+
+BlockPosition player_skip_block(Player& player) {
+    return run_block(player, [](int32_t, int32_t) {});
 }

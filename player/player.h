@@ -33,3 +33,7 @@ void player_start(Player& player, const Song& song);
 // Renders the next block (BLOCK_FRAMES stereo frames) into `pcm` and says where it leaves the
 // song.
 BlockPosition player_fill_block(Player& player, int16_t* pcm);
+
+// Plays the next block's ticks without mixing: the position and song time move on exactly as in
+// player_fill_block, the voices do not (the playback's sound is no longer exact afterwards).
+BlockPosition player_skip_block(Player& player);

@@ -117,6 +117,13 @@ KORVEX_API korvex_song *korvex_song_load_builtin(const korvex_builtin_callbacks 
 KORVEX_API void korvex_song_free(korvex_song *song);
 /* Fills `info`; returns 0 (and leaves `info` alone) for a NULL song or info, else 1. */
 KORVEX_API int korvex_song_get_info(const korvex_song *song, korvex_song_info *info);
+/* What the load had to overlook, in one line (a file that ends early plays what it has), or ""
+ * when nothing; never NULL. */
+KORVEX_API const char *korvex_song_warning(const korvex_song *song);
+/* The song's length: the song time (as korvex_position counts it) of the block in which a
+ * player reaches the song's end; 0 for a NULL song. Computed by playing the song's ticks
+ * without mixing: a few milliseconds. */
+KORVEX_API uint32_t korvex_song_duration_ms(const korvex_song *song);
 
 /* A new playback of `song` from its start; NULL for a NULL song or when out of memory. */
 KORVEX_API korvex_player *korvex_player_create(const korvex_song *song);
@@ -130,6 +137,11 @@ KORVEX_API size_t korvex_player_read(korvex_player *player, int16_t *frames, siz
 /* Where the player stands (see korvex_position); all zero before the first read or for a NULL
  * player. */
 KORVEX_API void korvex_player_position(const korvex_player *player, korvex_position *position);
+/* Moves the player to where an uninterrupted playback stands after the first block whose song
+ * time reaches `time_ms` (0: the song's start, nothing played): the blocks up to there are
+ * rendered and dropped, from the song's start when seeking back. What it reads from there on is
+ * exactly what the uninterrupted playback reads. Returns 1, or 0 for a NULL player. */
+KORVEX_API int korvex_player_seek(korvex_player *player, uint32_t time_ms);
 
 #ifdef __cplusplus
 }

@@ -255,3 +255,70 @@ TEST(Api, BuiltinSongReportsItsRenderActionsAndFilledSamples) {
 }
 
 } // namespace
+
+namespace {
+
+// Reads whole blocks of a fresh player until its position first reaches `time_ms`; returns the
+// frames read, and the next `frames` frames in `after`.
+size_t frames_until(const korvex_song* song, uint32_t time_ms, size_t frames,
+                    std::vector<int16_t>& after) {
+    korvex_player* player = korvex_player_create(song);
+    std::vector<int16_t> block(2 * KORVEX_BLOCK_FRAMES);
+    korvex_position at{};
+    size_t read = 0;
+    while (at.time_ms < time_ms) {
+        korvex_player_read(player, block.data(), KORVEX_BLOCK_FRAMES);
+        korvex_player_position(player, &at);
+        read += KORVEX_BLOCK_FRAMES;
+    }
+    after.assign(2 * frames, 0);
+    korvex_player_read(player, after.data(), frames);
+    korvex_player_free(player);
+    return read;
+}
+
+// After a seek, forward or back, a player reads what an uninterrupted playback reads from the
+// block after the first that reaches the time.
+TEST(Api, SeekGivesTheBytesOfAnUninterruptedPlay) {
+    const size_t frames = 5000;
+    korvex_player* player = korvex_player_create(builtin_song());
+    std::vector<int16_t> pcm(2 * frames);
+    for (uint32_t target : {3000u, 7001u, 1500u, 0u, 20000u}) {
+        korvex_player_read(player, pcm.data(), 777); // the seek drops a part-read block too
+        ASSERT_EQ(korvex_player_seek(player, target), 1);
+        korvex_position at;
+        korvex_player_position(player, &at);
+        EXPECT_GE(at.time_ms, target);
+        std::vector<int16_t> expected;
+        frames_until(builtin_song(), target, frames, expected);
+        korvex_player_read(player, pcm.data(), frames);
+        EXPECT_TRUE(pcm == expected) << "seek to " << target;
+    }
+    korvex_player_free(player);
+    EXPECT_EQ(korvex_player_seek(nullptr, 5), 0);
+}
+
+// The length is the song time of the block in which a player reports the end.
+TEST(Api, DurationIsWhereAPlayerReportsTheEnd) {
+    std::vector<uint8_t> bytes = seed_bytes("replay_linear");
+    korvex_song* module = korvex_song_load_memory(bytes.data(), bytes.size(), nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    for (const korvex_song* song : {static_cast<const korvex_song*>(module), builtin_song()}) {
+        korvex_player* player = korvex_player_create(song);
+        std::vector<int16_t> block(2 * KORVEX_BLOCK_FRAMES);
+        korvex_position at{};
+        while (!at.ended) {
+            korvex_player_read(player, block.data(), KORVEX_BLOCK_FRAMES);
+            korvex_player_position(player, &at);
+        }
+        korvex_player_free(player);
+        EXPECT_EQ(korvex_song_duration_ms(song), at.time_ms);
+        EXPECT_GT(at.time_ms, 1000u);
+    }
+    EXPECT_EQ(korvex_song_duration_ms(nullptr), 0u);
+    EXPECT_STREQ(korvex_song_warning(module), "");
+    EXPECT_STREQ(korvex_song_warning(nullptr), "");
+    korvex_song_free(module);
+}
+
+} // namespace
