@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libsdl2-dev libgtest-dev libbenchmark-dev
-    pkg-config)
+    pkg-config libcli11-dev)
 
 install_missing() {
     local missing=()
