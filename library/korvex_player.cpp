@@ -12,6 +12,7 @@ void take_block(korvex_player& p, int16_t* pcm) {
     BlockPosition at = player_fill_block(p.player, pcm);
     p.position.order = at.order;
     p.position.row = at.row;
+    p.position.pattern = at.pattern;
     p.position.time_ms = static_cast<uint32_t>(at.time_ms);
     p.position.ended = at.ended ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 // The public loaders: from a path, from memory, through the caller's callbacks, and the
 // built-in song; the song's description and release.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -65,7 +67,19 @@ korvex_song* korvex_song_load_file(const char* path, char* error, size_t error_s
         return nullptr;
     }
     // The system's reason first (missing, not allowed, ...): the loader could only say that the
-    // module cannot be opened.
+    // module cannot be opened. Only a regular file is opened at all: a FIFO without a writer or a
+    // device would block the open or never end.
+    struct stat status {};
+    if (stat(path, &status) != 0) {
+        api_report_error(std::strerror(errno), error, error_size);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        api_report_error(S_ISDIR(status.st_mode) ? "a folder, not a module file"
+                                                 : "not a regular file",
+                         error, error_size);
+        return nullptr;
+    }
     std::FILE* probe = std::fopen(path, "rb");
     if (probe == nullptr) {
         api_report_error(std::strerror(errno), error, error_size);
@@ -149,6 +163,7 @@ int korvex_song_get_info(const korvex_song* song, korvex_song_info* info) {
     const Song& s = *song->song;
     *info = {};
     std::memcpy(info->title, s.title, sizeof s.title);
+    std::memcpy(info->tracker, s.tracker, sizeof s.tracker);
     info->channels = s.channel_count;
     info->orders = s.song_length;
     info->patterns = s.pattern_count;

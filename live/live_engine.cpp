@@ -11,7 +11,8 @@ void live_fill_block(LiveEngine& engine) {
     korvex_player_position(engine.player, &at);
     position_record_publish(engine.position_records[block],
                             {static_cast<uint8_t>(at.order), static_cast<uint8_t>(at.row),
-                             static_cast<int32_t>(at.time_ms), static_cast<uint8_t>(at.ended)});
+                             static_cast<uint8_t>(at.pattern), static_cast<int32_t>(at.time_ms),
+                             static_cast<uint8_t>(at.ended)});
     engine.write_block = block + 1 == LIVE_BLOCK_COUNT ? 0 : block + 1;
 }
 

@@ -18,11 +18,12 @@ constexpr int32_t LIVE_BLOCK_MS = 20;
 constexpr int32_t LIVE_BLOCK_COUNT = LIVE_BUFFER_MS / LIVE_BLOCK_MS * 2;
 constexpr int32_t LIVE_RING_FRAMES = LIVE_BLOCK_COUNT * KORVEX_BLOCK_FRAMES;
 
-// Packed into seven bytes: pass its fields on by value (a reference to `time_ms` is misaligned).
+// Packed into eight bytes: pass its fields on by value (a reference to `time_ms` is misaligned).
 #pragma pack(push, 1)
 struct PositionRecord {
     uint8_t order;
     uint8_t row;
+    uint8_t pattern;
     int32_t time_ms;
     uint8_t ended; // the block or an earlier one holds the song's end
 };

@@ -89,6 +89,10 @@ void audio_device_ring_written(AudioDevice& device) {
     device.ring_revision.fetch_add(1, std::memory_order_release);
 }
 
+void audio_device_pause(AudioDevice& device, bool paused) {
+    if (device.id != 0) SDL_PauseAudioDevice(device.id, paused ? 1 : 0);
+}
+
 void audio_device_reset(AudioDevice& device) {
     if (device.id == 0) return;
     // Pausing waits for a running callback to return; a paused device calls it no more.

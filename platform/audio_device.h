@@ -31,6 +31,8 @@ void audio_device_play_loop(AudioDevice& device, const void* ring, uint32_t byte
 uint32_t audio_device_bytes_played(const AudioDevice& device);
 // Publishes blocks rewritten in the ring behind the play cursor.
 void audio_device_ring_written(AudioDevice& device);
+// Holds playback where it is (the byte count stands still) or lets it go on.
+void audio_device_pause(AudioDevice& device, bool paused);
 // Stops playback at once and gives the ring back.
 void audio_device_reset(AudioDevice& device);
 void audio_device_close(AudioDevice& device);

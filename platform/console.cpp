@@ -2,8 +2,12 @@
 #include "platform/console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <csignal>
 #include <cstdlib>
@@ -25,6 +29,23 @@ int read_byte() {
 bool byte_waiting() {
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
     return poll(&input, 1, 0) == 1 && (input.revents & POLLIN) != 0;
+}
+
+// The final byte of a plain cursor-key sequence (no parameters) names the key.
+int cursor_key(int final_byte, int parameters) {
+    if (parameters != 0) return 0;
+    switch (final_byte) {
+    case 'A':
+        return KEY_UP;
+    case 'B':
+        return KEY_DOWN;
+    case 'C':
+        return KEY_RIGHT;
+    case 'D':
+        return KEY_LEFT;
+    default:
+        return 0;
+    }
 }
 
 void restore_and_reraise(int signal_number) {
@@ -84,14 +105,38 @@ int console_read_key() {
         pending_key = next;
         return key;
     }
-    if (next == 'O') {
-        if (byte_waiting()) read_byte();
-        return 0;
-    }
+    if (next == 'O') return byte_waiting() ? cursor_key(read_byte(), 0) : 0;
     // '[' then parameter and intermediate bytes, up to a final byte in 0x40..0x7E.
+    int parameters = 0;
     while (byte_waiting()) {
         int byte = read_byte();
-        if (byte < 0 || (byte >= 0x40 && byte <= 0x7E)) break;
+        if (byte < 0) break;
+        if (byte >= 0x40 && byte <= 0x7E) return cursor_key(byte, parameters);
+        parameters++;
     }
     return 0;
+}
+
+bool console_wait_key(int timeout_ms) {
+    if (!is_terminal) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+        return false;
+    }
+    if (pending_key >= 0) return true;
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, timeout_ms) == 1 && (input.revents & POLLIN) != 0;
+}
+
+bool console_has_keys() {
+    return is_terminal;
+}
+
+bool console_output_is_terminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
+int console_width() {
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    return size.ws_col;
 }

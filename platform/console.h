@@ -13,7 +13,24 @@ void console_restore();
 // True when a key can be read without waiting.
 bool console_key_waiting();
 
+// Codes of the cursor keys, above every byte.
+constexpr int KEY_UP = 0x100;
+constexpr int KEY_DOWN = 0x101;
+constexpr int KEY_RIGHT = 0x102;
+constexpr int KEY_LEFT = 0x103;
+
 // Reads one key without echo and returns its code (27 for Escape). A function or cursor key
-// arrives as an escape sequence (Escape, then '[' or 'O', ...); it is swallowed whole and reads
-// as 0, so that only the Escape key itself ends playback. Returns 0 when nothing could be read.
+// arrives as an escape sequence (Escape, then '[' or 'O', ...); it is swallowed whole, so that
+// only the Escape key itself reads as 27: the cursor keys read as KEY_UP ... KEY_LEFT, every
+// other sequence as 0. Returns 0 when nothing could be read.
 int console_read_key();
+
+// Waits up to `timeout_ms` for a key (without a terminal: simply waits); true when one waits.
+bool console_wait_key(int timeout_ms);
+
+// Whether standard input is a terminal that keys can come from (after console_open).
+bool console_has_keys();
+
+// Whether standard output is a terminal, and its width in columns (80 when unknown).
+bool console_output_is_terminal();
+int console_width();

@@ -34,8 +34,11 @@ template <class MixPiece> BlockPosition run_block(Player& player, const MixPiece
         player.time_ms += static_cast<int>(n * static_cast<double>(INV_MIX_RATE) * 1000.0);
     }
     player.tick_samples_left = left;
-    return {player.replay.order, player.replay.row, player.time_ms,
-            song_end_reached(player.end)};
+    const Replay& replay = player.replay;
+    int pattern = replay.order >= 0 && replay.order < ORDER_TABLE_SIZE
+                      ? replay.song->order_table[replay.order]
+                      : 0;
+    return {replay.order, replay.row, pattern, player.time_ms, song_end_reached(player.end)};
 }
 
 } // namespace

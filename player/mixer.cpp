@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "player/mixer_frames.h"
+#include "player/mixer_kernels.h"
 #include "replay/song.h"
 #include "replay/voice.h"
 
@@ -131,14 +132,24 @@ struct SegmentGains {
     double odd_right;
 };
 
-template <class Fetch>
-SamplePosition mix_segment(const Fetch& fetch, SamplePosition p, uint64_t step, float* out,
-                           uint32_t frames, const Ramp& ramp, SegmentGains& gains) {
+// The segment's frames: through the path's kernels where every fetch lies inside the buffer,
+// else through the scalar loops with range-checked fetches.
+SamplePosition mix_segment(const MixerKernels& kernels, const Sample& s, uint64_t buffer_size,
+                           SamplePosition p, uint64_t step, float* out, uint32_t frames,
+                           const Ramp& ramp, SegmentGains& gains) {
+    if (!segment_inside_buffer(p, step, frames, buffer_size)) {
+        GuardedFetch fetch = {s.data, buffer_size};
+        if (ramp.count > 0)
+            return mix_ramped(fetch, p, step, out, frames, gains.left, gains.right,
+                              ramp.increment_left, ramp.increment_right);
+        return mix_constant(fetch, p, step, out, frames, gains.left, gains.right, gains.odd_left,
+                            gains.odd_right);
+    }
     if (ramp.count > 0)
-        return mix_ramped(fetch, p, step, out, frames, gains.left, gains.right, ramp.increment_left,
-                          ramp.increment_right);
-    return mix_constant(fetch, p, step, out, frames, gains.left, gains.right, gains.odd_left,
-                        gains.odd_right);
+        return kernels.ramped(s.data, p, step, out, frames, gains.left, gains.right,
+                              ramp.increment_left, ramp.increment_right);
+    return kernels.constant(s.data, p, step, out, frames, gains.left, gains.right, gains.odd_left,
+                            gains.odd_right);
 }
 
 // Subtracts the loop length (at least once) until the position lies below the loop end, in
@@ -195,7 +206,7 @@ bool wrap_at_boundary(Voice& v, const Sample& s, SamplePosition& p) {
     return false;
 }
 
-void mix_voice(Voice& v, float* out, uint32_t remaining) {
+void mix_voice(const MixerKernels& kernels, Voice& v, float* out, uint32_t remaining) {
     const Sample& s = *v.sample;
     uint64_t buffer_size = s.data != nullptr ? uint64_t{s.length} + 8 : 0;
     SamplePosition p = voice_position(v);
@@ -216,13 +227,8 @@ void mix_voice(Voice& v, float* out, uint32_t remaining) {
                                  ? SegmentGains{now_left, now_right, now_left, now_right}
                                  : SegmentGains{target_left, target_right, now_left, now_right};
         uint64_t step = voice_step(v);
-        if (frames > 0) {
-            if (segment_inside_buffer(p, step, frames, buffer_size))
-                p = mix_segment(BufferFetch{s.data}, p, step, out, frames, ramp, gains);
-            else
-                p = mix_segment(GuardedFetch{s.data, buffer_size}, p, step, out, frames, ramp,
-                                gains);
-        }
+        if (frames > 0)
+            p = mix_segment(kernels, s, buffer_size, p, step, out, frames, ramp, gains);
 
         if (ramp.count > 0) {
             v.current_left = gain_to_current(gains.left);
@@ -248,24 +254,34 @@ void mix_voice(Voice& v, float* out, uint32_t remaining) {
     voice_store_position(v, p);
 }
 
-} // namespace
-
-void mixer_mix(Voice* voices, float* dst, int32_t frames) {
+void mix_voices(const MixerKernels& kernels, Voice* voices, float* dst, int32_t frames) {
     if (frames <= 0) return;
     for (int i = 0; i < MIXED_VOICE_COUNT; ++i) {
         Voice& v = voices[i];
-        if (v.sample != nullptr) mix_voice(v, dst, static_cast<uint32_t>(frames));
+        if (v.sample != nullptr) mix_voice(kernels, v, dst, static_cast<uint32_t>(frames));
     }
 }
 
-void mixer_to_pcm16(int16_t* dst, const float* src, int32_t frames) {
+void convert_to_pcm16(const MixerKernels& kernels, int16_t* dst, const float* src,
+                      int32_t frames) {
     if (frames <= 0 || dst == nullptr || src == nullptr) return;
-    for (int32_t i = 0; i < 2 * frames; ++i) {
-        // Far out of range (or not a number) goes to the limit before rounding.
-        float x = src[i];
-        if (!(x > -40000.0f)) x = -40000.0f;
-        if (x > 40000.0f) x = 40000.0f;
-        long value = std::lrint(x);
-        dst[i] = static_cast<int16_t>(std::clamp(value, -32768L, 32767L));
-    }
+    kernels.to_pcm16(dst, src, 2 * static_cast<uint32_t>(frames));
+}
+
+} // namespace
+
+void mixer_mix(Voice* voices, float* dst, int32_t frames) {
+    mix_voices(mixer_fastest_kernels(), voices, dst, frames);
+}
+
+void mixer_mix_with(MixerPath path, Voice* voices, float* dst, int32_t frames) {
+    mix_voices(mixer_kernels(path), voices, dst, frames);
+}
+
+void mixer_to_pcm16(int16_t* dst, const float* src, int32_t frames) {
+    convert_to_pcm16(mixer_fastest_kernels(), dst, src, frames);
+}
+
+void mixer_to_pcm16_with(MixerPath path, int16_t* dst, const float* src, int32_t frames) {
+    convert_to_pcm16(mixer_kernels(path), dst, src, frames);
 }

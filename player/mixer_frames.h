@@ -1,7 +1,11 @@
 // The mixer's per-frame loops: fetch and interpolate, constant gain two frames at a time, ramped
-// gain. Everything that varies per segment is decided before these loops run.
+// gain, PCM conversion. Everything that varies per segment is decided before these loops run.
+// These scalar loops are the reference: the vector kernels (mixer_kernels_*.cpp) perform the same
+// operations per value in the same order.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "replay/sample_position.h"
@@ -73,4 +77,37 @@ SamplePosition mix_ramped(const Fetch& fetch, SamplePosition p, uint64_t step, f
     gain_left = left;
     gain_right = right;
     return p;
+}
+
+// A segment's positions without the frame-by-frame advance. The advance clears the lowest bit
+// before adding the step, so from the second frame on that bit is the step's own and frame
+// n >= 1 lies at (p & ~1) + n * (step & ~1) + (step & 1). The lowest bit is read by neither the
+// whole frame nor the weight, so fetches may use (p & ~1) + n * (step & ~1) for every frame.
+struct FramePositions {
+    uint64_t first;   // frame 0's position, lowest bit cleared
+    uint64_t stride;  // the step, lowest bit cleared
+    uint64_t low_bit; // the step's lowest bit
+};
+
+inline FramePositions frame_positions(SamplePosition p, uint64_t step) {
+    return {p.value & ~uint64_t{1}, step & ~uint64_t{1}, step & 1};
+}
+
+// Where frame n fetches from: its position up to the lowest bit.
+inline SamplePosition frame_fetch_position(const FramePositions& f, uint32_t n) {
+    return {f.first + n * f.stride};
+}
+
+// The position after `frames` >= 1 frames, exactly as that many position_advance calls leave it.
+inline SamplePosition frame_position_after(const FramePositions& f, uint32_t frames) {
+    return {f.first + frames * f.stride + f.low_bit};
+}
+
+// One mixed value as 16-bit PCM: rounded to the nearest integer (ties to even), clamped.
+inline int16_t pcm16_of(float x) {
+    // Far out of range (or not a number) goes to the limit before rounding.
+    if (!(x > -40000.0f)) x = -40000.0f;
+    if (x > 40000.0f) x = 40000.0f;
+    long value = std::lrint(x);
+    return static_cast<int16_t>(std::clamp(value, -32768L, 32767L));
 }

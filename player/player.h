@@ -15,6 +15,7 @@ constexpr int32_t BLOCK_FRAMES = (MIX_RATE * BLOCK_MS / 1000 + 3) & ~3;
 struct BlockPosition {
     int order;
     int row;
+    int pattern;
     int32_t time_ms; // song time, counted as the status line counts it
     bool ended;      // this block or an earlier one holds the song's end
 };

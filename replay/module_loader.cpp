@@ -73,18 +73,26 @@ bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
     return reader_seek(reader, HEADER_SIZE_OFFSET + header_size, IN_HEADER);
 }
 
-// The module's name: the 20 bytes after the magic, up to the first zero, without trailing
-// spaces. A file too short to hold it keeps what it has (the header read then fails anyway).
-void read_title(StreamHandle* stream, Song* song) {
-    char title[SONG_TITLE_LENGTH] = {};
-    int32_t got = std::max(stream_read(title, SONG_TITLE_LENGTH, stream), 0);
+// A name field of 20 bytes: up to the first zero, without trailing spaces. A file too short to
+// hold it keeps what it has (the header read then fails anyway).
+void read_name(StreamHandle* stream, char (&name)[SONG_TITLE_LENGTH + 1]) {
+    char field[SONG_TITLE_LENGTH] = {};
+    int32_t got = std::max(stream_read(field, SONG_TITLE_LENGTH, stream), 0);
     int length = 0;
-    while (length < got && title[length] != '\0')
+    while (length < got && field[length] != '\0')
         length++;
-    while (length > 0 && title[length - 1] == ' ')
+    while (length > 0 && field[length - 1] == ' ')
         length--;
-    std::memcpy(song->title, title, length);
-    song->title[length] = '\0';
+    std::memcpy(name, field, length);
+    name[length] = '\0';
+}
+
+// The module's name after the magic, then a byte 0x1A, then the name of the tracker.
+void read_names(StreamHandle* stream, Song* song) {
+    read_name(stream, song->title);
+    uint8_t separator;
+    stream_read(&separator, 1, stream);
+    read_name(stream, song->tracker);
 }
 
 bool load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* reason) {
@@ -97,7 +105,7 @@ bool load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* re
     if (stream_read(magic, XM_MAGIC_LENGTH, stream) != XM_MAGIC_LENGTH ||
         std::memcmp(magic, XM_MAGIC, XM_MAGIC_LENGTH) != 0)
         return reader_fail(reader, "not an XM module");
-    read_title(stream, song);
+    read_names(stream, song);
     song->default_global_volume = 64;
 
     int stored_pattern_count = 0;

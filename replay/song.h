@@ -88,7 +88,8 @@ struct Instrument {
 constexpr int SONG_TITLE_LENGTH = 20;
 
 struct Song {
-    char title[SONG_TITLE_LENGTH + 1]; // the module's name, trailing spaces removed
+    char title[SONG_TITLE_LENGTH + 1];   // the module's name, trailing spaces removed
+    char tracker[SONG_TITLE_LENGTH + 1]; // the program that wrote it, likewise
     Pattern* patterns;
     Instrument* instruments;
     int16_t song_length;

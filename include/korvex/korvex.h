@@ -58,6 +58,7 @@ typedef struct korvex_player korvex_player; /* one playback of a song from its s
 
 typedef struct korvex_position {
     int order, row;   /* of the 884-frame block that holds the last frame read */
+    int pattern;      /* the pattern at that order position */
     uint32_t time_ms; /* that block's song time, as the status line counts it */
     int ended;        /* nonzero once that block or an earlier one holds the song's end: the
                          row at which the song would start to repeat (a pattern loop is not
@@ -66,7 +67,8 @@ typedef struct korvex_position {
 
 /* What a loaded module says about itself. */
 typedef struct korvex_song_info {
-    char title[21];  /* the module's name, without trailing spaces, always terminated */
+    char title[21];   /* the module's name, without trailing spaces, always terminated */
+    char tracker[21]; /* the program that wrote it, likewise */
     int channels;    /* 1..32 */
     int orders;      /* order positions in the song, 1..256 */
     int patterns;    /* patterns stored in the file */

@@ -1,0 +1,131 @@
+// The mixer's per-frame loops four frames at a time in AVX2: the same double operations per
+// value, in the same order, as the scalar loops of mixer_frames.h. Only the functions marked
+// KERNEL use AVX2; the dispatch calls them only on a CPU that has it.
+#include "player/mixer_kernels.h"
+
+#if KORVEX_MIXER_AVX2
+
+#include <immintrin.h>
+
+#include "player/mixer_frames.h"
+
+// No FMA among the target's features: a multiply and an add stay two roundings.
+#define KERNEL __attribute__((target("avx2")))
+
+namespace {
+
+// The interpolated values of the frames at the four positions (fetch_interpolated on each).
+KERNEL __m256d interpolate4(const int16_t* data, __m256i positions) {
+    // data[index] and data[index + 1] as one 32-bit load each, the first in the low half.
+    __m256i index = _mm256_srli_epi64(positions, 32);
+    __m128i pairs = _mm256_i64gather_epi32(reinterpret_cast<const int*>(data), index, 2);
+    __m256d s0 = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+    __m256d s1 = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
+    __m128i fractions = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(positions, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    __m256d weight = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_srli_epi32(fractions, 1)),
+                                   _mm256_set1_pd(0x1p-31));
+    return _mm256_add_pd(s0, _mm256_mul_pd(weight, _mm256_sub_pd(s1, s0)));
+}
+
+// add_frame on four frames: the values at gains (left, right, left, right) of frames 0-1 in
+// `gains_01` and of frames 2-3 in `gains_23`.
+KERNEL void add_frames4(float* out, __m256d values, __m256d gains_01, __m256d gains_23) {
+    __m256 sums = _mm256_loadu_ps(out);
+    __m256d frames_01 = _mm256_cvtps_pd(_mm256_castps256_ps128(sums));
+    __m256d frames_23 = _mm256_cvtps_pd(_mm256_extractf128_ps(sums, 1));
+    __m256d values_01 = _mm256_permute4x64_pd(values, 0x50); // v0 v0 v1 v1
+    __m256d values_23 = _mm256_permute4x64_pd(values, 0xFA); // v2 v2 v3 v3
+    frames_01 = _mm256_add_pd(frames_01, _mm256_mul_pd(values_01, gains_01));
+    frames_23 = _mm256_add_pd(frames_23, _mm256_mul_pd(values_23, gains_23));
+    _mm256_storeu_ps(out, _mm256_set_m128(_mm256_cvtpd_ps(frames_23), _mm256_cvtpd_ps(frames_01)));
+}
+
+// Frames 0 to 3's fetch positions.
+KERNEL __m256i first_positions(const FramePositions& f) {
+    return _mm256_setr_epi64x(static_cast<int64_t>(f.first),
+                              static_cast<int64_t>(f.first + f.stride),
+                              static_cast<int64_t>(f.first + 2 * f.stride),
+                              static_cast<int64_t>(f.first + 3 * f.stride));
+}
+
+KERNEL SamplePosition constant_avx2(const int16_t* data, SamplePosition p, uint64_t step,
+                                    float* out, uint32_t frames, double gain_left,
+                                    double gain_right, double odd_left, double odd_right) {
+    FramePositions f = frame_positions(p, step);
+    __m256d gains = _mm256_setr_pd(gain_left, gain_right, gain_left, gain_right);
+    __m256i positions = first_positions(f);
+    __m256i advance = _mm256_set1_epi64x(static_cast<int64_t>(4 * f.stride));
+    // The odd last frame has gains of its own.
+    uint32_t paired = frames & ~1u;
+    uint32_t n = 0;
+    for (; n + 4 <= paired; n += 4) {
+        add_frames4(out + 2 * n, interpolate4(data, positions), gains, gains);
+        positions = _mm256_add_epi64(positions, advance);
+    }
+    for (; n < frames; ++n) {
+        double value = fetch_interpolated(BufferFetch{data}, frame_fetch_position(f, n));
+        if (n < paired)
+            add_frame(out + 2 * n, value, gain_left, gain_right);
+        else
+            add_frame(out + 2 * n, value, odd_left, odd_right);
+    }
+    return frame_position_after(f, frames);
+}
+
+KERNEL SamplePosition ramped_avx2(const int16_t* data, SamplePosition p, uint64_t step, float* out,
+                                  uint32_t frames, double& gain_left, double& gain_right,
+                                  double increment_left, double increment_right) {
+    FramePositions f = frame_positions(p, step);
+    __m256i positions = first_positions(f);
+    __m256i advance = _mm256_set1_epi64x(static_cast<int64_t>(4 * f.stride));
+    // Both running gains side by side, each lane adding its increment once per frame as the
+    // scalar loop does: the running sums stay one chain of additions.
+    __m128d gains = _mm_setr_pd(gain_left, gain_right);
+    __m128d increments = _mm_setr_pd(increment_left, increment_right);
+    uint32_t n = 0;
+    for (; n + 4 <= frames; n += 4) {
+        __m128d gains_0 = gains;
+        __m128d gains_1 = _mm_add_pd(gains_0, increments);
+        __m128d gains_2 = _mm_add_pd(gains_1, increments);
+        __m128d gains_3 = _mm_add_pd(gains_2, increments);
+        gains = _mm_add_pd(gains_3, increments);
+        add_frames4(out + 2 * n, interpolate4(data, positions), _mm256_set_m128d(gains_1, gains_0),
+                    _mm256_set_m128d(gains_3, gains_2));
+        positions = _mm256_add_epi64(positions, advance);
+    }
+    double left = _mm_cvtsd_f64(gains);
+    double right = _mm_cvtsd_f64(_mm_unpackhi_pd(gains, gains));
+    for (; n < frames; ++n) {
+        add_frame(out + 2 * n, fetch_interpolated(BufferFetch{data}, frame_fetch_position(f, n)),
+                  left, right);
+        left += increment_left;
+        right += increment_right;
+    }
+    gain_left = left;
+    gain_right = right;
+    return frame_position_after(f, frames);
+}
+
+// pcm16_of on eight values: maxps returns its second operand when the first is not a number, so
+// NaN goes to the low limit as in the scalar test; packs saturates as the clamp does.
+KERNEL __m128i pcm16_of8(__m256 values) {
+    values = _mm256_max_ps(values, _mm256_set1_ps(-40000.0f));
+    values = _mm256_min_ps(values, _mm256_set1_ps(40000.0f));
+    __m256i whole = _mm256_cvtps_epi32(values); // rounds as lrint does, to nearest even
+    return _mm_packs_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
+}
+
+KERNEL void to_pcm16_avx2(int16_t* dst, const float* src, uint32_t count) {
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), pcm16_of8(_mm256_loadu_ps(src + i)));
+    for (; i < count; ++i)
+        dst[i] = pcm16_of(src[i]);
+}
+
+} // namespace
+
+const MixerKernels MIXER_KERNELS_AVX2 = {constant_avx2, ramped_avx2, to_pcm16_avx2};
+
+#endif
