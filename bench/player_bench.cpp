@@ -1,8 +1,9 @@
-// Mixer throughput (frames mixed per second per voice) and the real-time factor of
-// korvex_player_read on the built-in song.
+// Mixer throughput (frames mixed per second per voice) on each path this CPU runs, PCM
+// conversion per path, and the real-time factor of korvex_player_read on the built-in song.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "include/korvex/korvex.h"
@@ -55,26 +56,20 @@ std::vector<Voice> start_voices(const Sample* sample, int count) {
 }
 
 // Voices at constant gains (the common case between notes).
-void BM_MixConstantGain(benchmark::State& state) {
-    int voices = static_cast<int>(state.range(0));
-    LoopedSample looped(20000, static_cast<uint8_t>(state.range(1)));
+void BM_MixConstantGain(benchmark::State& state, MixerPath path, int voices, uint8_t loop_type) {
+    LoopedSample looped(20000, loop_type);
     std::vector<Voice> playing = start_voices(&looped.sample, voices);
     std::vector<float> block(2 * BLOCK);
     for (auto _ : state) {
-        mixer_mix(playing.data(), block.data(), BLOCK);
+        mixer_mix_with(path, playing.data(), block.data(), BLOCK);
         benchmark::DoNotOptimize(block.data());
     }
     state.SetItemsProcessed(state.iterations() * BLOCK * voices);
     state.SetLabel("items = voice-frames");
 }
-BENCHMARK(BM_MixConstantGain)
-    ->Args({1, LOOP_FORWARD})
-    ->Args({64, LOOP_FORWARD})
-    ->Args({64, LOOP_PINGPONG});
 
 // Voices whose gains change every block: each block starts a 128-frame ramp.
-void BM_MixRampedGain(benchmark::State& state) {
-    int voices = static_cast<int>(state.range(0));
+void BM_MixRampedGain(benchmark::State& state, MixerPath path, int voices) {
     LoopedSample looped(20000, LOOP_FORWARD);
     std::vector<Voice> playing = start_voices(&looped.sample, voices);
     std::vector<float> block(2 * BLOCK);
@@ -83,13 +78,62 @@ void BM_MixRampedGain(benchmark::State& state) {
         target = (target + 37) % 256;
         for (int i = 0; i < voices; ++i)
             playing[i].target_left = target;
-        mixer_mix(playing.data(), block.data(), BLOCK);
+        mixer_mix_with(path, playing.data(), block.data(), BLOCK);
         benchmark::DoNotOptimize(block.data());
     }
     state.SetItemsProcessed(state.iterations() * BLOCK * voices);
     state.SetLabel("items = voice-frames");
 }
-BENCHMARK(BM_MixRampedGain)->Arg(64);
+
+// Voices that ramp all the time: 128-frame pieces, each a fresh ramp.
+void BM_MixRampedOnly(benchmark::State& state, MixerPath path, int voices) {
+    LoopedSample looped(20000, LOOP_FORWARD);
+    std::vector<Voice> playing = start_voices(&looped.sample, voices);
+    std::vector<float> block(2 * RAMP_FRAMES);
+    int32_t target = 0;
+    for (auto _ : state) {
+        target = (target + 37) % 256;
+        for (int i = 0; i < voices; ++i)
+            playing[i].target_left = target;
+        mixer_mix_with(path, playing.data(), block.data(), RAMP_FRAMES);
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetItemsProcessed(state.iterations() * RAMP_FRAMES * voices);
+    state.SetLabel("items = voice-frames");
+}
+
+// One block of mixed floats to PCM, values spread over the whole range and past it.
+void BM_ToPcm16(benchmark::State& state, MixerPath path) {
+    std::vector<float> mixed(2 * BLOCK);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        mixed[i] = static_cast<float>((i * 7919 % 90001)) - 45000.0f + 0.25f * (i % 4);
+    std::vector<int16_t> pcm(2 * BLOCK);
+    for (auto _ : state) {
+        mixer_to_pcm16_with(path, pcm.data(), mixed.data(), BLOCK);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * BLOCK);
+    state.SetLabel("items = samples");
+}
+
+// Every mixer benchmark once per path, named BM_Case/path/voices.
+void register_mixer_benchmarks() {
+    for (MixerPath path : mixer_paths()) {
+        std::string name = mixer_path_name(path);
+        for (int voices : {1, 64}) {
+            std::string suffix = "/" + name + "/" + std::to_string(voices);
+            benchmark::RegisterBenchmark(("BM_MixConstantGain" + suffix).c_str(),
+                                         BM_MixConstantGain, path, voices, LOOP_FORWARD);
+            benchmark::RegisterBenchmark(("BM_MixRampedGain" + suffix).c_str(), BM_MixRampedGain,
+                                         path, voices);
+            benchmark::RegisterBenchmark(("BM_MixRampedOnly" + suffix).c_str(), BM_MixRampedOnly,
+                                         path, voices);
+        }
+        benchmark::RegisterBenchmark(("BM_MixConstantGainPingPong/" + name + "/64").c_str(),
+                                     BM_MixConstantGain, path, 64, LOOP_PINGPONG);
+        benchmark::RegisterBenchmark(("BM_ToPcm16/" + name).c_str(), BM_ToPcm16, path);
+    }
+}
 
 // The built-in song through the public API, a minute of audio per iteration, in the device's
 // block size and in a chunk size that does not divide it.
@@ -113,4 +157,11 @@ BENCHMARK(BM_PlayerReadBuiltinSong)->Arg(884)->Arg(1000)->Unit(benchmark::kMilli
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    register_mixer_benchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

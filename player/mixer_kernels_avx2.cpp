@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "player/mixer_frames.h"
 
 // No FMA among the target's features: a multiply and an add stay two roundings.
@@ -14,16 +16,44 @@
 
 namespace {
 
-// The interpolated values of the frames at the four positions (fetch_interpolated on each).
-KERNEL __m256d interpolate4(const int16_t* data, __m256i positions) {
-    // data[index] and data[index + 1] as one 32-bit load each, the first in the low half.
-    __m256i index = _mm256_srli_epi64(positions, 32);
-    __m128i pairs = _mm256_i64gather_epi32(reinterpret_cast<const int*>(data), index, 2);
+// Four consecutive frames' fetch positions. The whole frames index the loads; the fractions'
+// low 32 bits sit side by side, where adding the advance modulo 2^32 gives the low 32 bits of
+// the 64-bit sums.
+struct Positions4 {
+    uint64_t at[4];
+    __m128i fractions;
+};
+
+KERNEL Positions4 first_positions(const FramePositions& f) {
+    Positions4 q;
+    for (uint32_t k = 0; k < 4; ++k)
+        q.at[k] = frame_fetch_position(f, k).value;
+    q.fractions = _mm_setr_epi32(static_cast<int32_t>(q.at[0]), static_cast<int32_t>(q.at[1]),
+                                 static_cast<int32_t>(q.at[2]), static_cast<int32_t>(q.at[3]));
+    return q;
+}
+
+KERNEL void advance(Positions4& q, uint64_t by) {
+    for (uint64_t& at : q.at)
+        at += by;
+    q.fractions = _mm_add_epi32(q.fractions, _mm_set1_epi32(static_cast<int32_t>(by)));
+}
+
+// Values data[index] and data[index + 1] as one 32-bit load, the first in the low half. The
+// segment lies inside the buffer, so index + 1 does too. (Four loads beat a gather here.)
+KERNEL int32_t load_pair(const int16_t* data, uint64_t at) {
+    int32_t pair;
+    std::memcpy(&pair, data + (at >> 32), sizeof pair);
+    return pair;
+}
+
+// The interpolated values of the four frames (fetch_interpolated on each).
+KERNEL __m256d interpolate4(const int16_t* data, const Positions4& q) {
+    __m128i pairs = _mm_setr_epi32(load_pair(data, q.at[0]), load_pair(data, q.at[1]),
+                                   load_pair(data, q.at[2]), load_pair(data, q.at[3]));
     __m256d s0 = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
     __m256d s1 = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
-    __m128i fractions = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(positions, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-    __m256d weight = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_srli_epi32(fractions, 1)),
+    __m256d weight = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_srli_epi32(q.fractions, 1)),
                                    _mm256_set1_pd(0x1p-31));
     return _mm256_add_pd(s0, _mm256_mul_pd(weight, _mm256_sub_pd(s1, s0)));
 }
@@ -41,27 +71,18 @@ KERNEL void add_frames4(float* out, __m256d values, __m256d gains_01, __m256d ga
     _mm256_storeu_ps(out, _mm256_set_m128(_mm256_cvtpd_ps(frames_23), _mm256_cvtpd_ps(frames_01)));
 }
 
-// Frames 0 to 3's fetch positions.
-KERNEL __m256i first_positions(const FramePositions& f) {
-    return _mm256_setr_epi64x(static_cast<int64_t>(f.first),
-                              static_cast<int64_t>(f.first + f.stride),
-                              static_cast<int64_t>(f.first + 2 * f.stride),
-                              static_cast<int64_t>(f.first + 3 * f.stride));
-}
-
 KERNEL SamplePosition constant_avx2(const int16_t* data, SamplePosition p, uint64_t step,
                                     float* out, uint32_t frames, double gain_left,
                                     double gain_right, double odd_left, double odd_right) {
     FramePositions f = frame_positions(p, step);
     __m256d gains = _mm256_setr_pd(gain_left, gain_right, gain_left, gain_right);
-    __m256i positions = first_positions(f);
-    __m256i advance = _mm256_set1_epi64x(static_cast<int64_t>(4 * f.stride));
+    Positions4 positions = first_positions(f);
     // The odd last frame has gains of its own.
     uint32_t paired = frames & ~1u;
     uint32_t n = 0;
     for (; n + 4 <= paired; n += 4) {
         add_frames4(out + 2 * n, interpolate4(data, positions), gains, gains);
-        positions = _mm256_add_epi64(positions, advance);
+        advance(positions, 4 * f.stride);
     }
     for (; n < frames; ++n) {
         double value = fetch_interpolated(BufferFetch{data}, frame_fetch_position(f, n));
@@ -77,8 +98,7 @@ KERNEL SamplePosition ramped_avx2(const int16_t* data, SamplePosition p, uint64_
                                   uint32_t frames, double& gain_left, double& gain_right,
                                   double increment_left, double increment_right) {
     FramePositions f = frame_positions(p, step);
-    __m256i positions = first_positions(f);
-    __m256i advance = _mm256_set1_epi64x(static_cast<int64_t>(4 * f.stride));
+    Positions4 positions = first_positions(f);
     // Both running gains side by side, each lane adding its increment once per frame as the
     // scalar loop does: the running sums stay one chain of additions.
     __m128d gains = _mm_setr_pd(gain_left, gain_right);
@@ -92,7 +112,7 @@ KERNEL SamplePosition ramped_avx2(const int16_t* data, SamplePosition p, uint64_
         gains = _mm_add_pd(gains_3, increments);
         add_frames4(out + 2 * n, interpolate4(data, positions), _mm256_set_m128d(gains_1, gains_0),
                     _mm256_set_m128d(gains_3, gains_2));
-        positions = _mm256_add_epi64(positions, advance);
+        advance(positions, 4 * f.stride);
     }
     double left = _mm_cvtsd_f64(gains);
     double right = _mm_cvtsd_f64(_mm_unpackhi_pd(gains, gains));

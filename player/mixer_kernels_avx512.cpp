@@ -16,6 +16,8 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <cstring>
+
 #include "player/mixer_frames.h"
 
 // -ffp-contract=off keeps every multiply and add two roundings here too, though the foundation
@@ -24,15 +26,48 @@
 
 namespace {
 
-// The interpolated values of the frames at the eight positions (fetch_interpolated on each).
-KERNEL __m512d interpolate8(const int16_t* data, __m512i positions) {
-    // data[index] and data[index + 1] as one 32-bit load each, the first in the low half.
-    __m512i index = _mm512_srli_epi64(positions, 32);
-    __m256i pairs = _mm512_i64gather_epi32(index, data, 2);
+// Eight consecutive frames' fetch positions. The whole frames index the loads; the fractions'
+// low 32 bits sit side by side, where adding the advance modulo 2^32 gives the low 32 bits of
+// the 64-bit sums.
+struct Positions8 {
+    uint64_t at[8];
+    __m256i fractions;
+};
+
+KERNEL Positions8 first_positions(const FramePositions& f) {
+    Positions8 q;
+    int32_t fractions[8];
+    for (uint32_t k = 0; k < 8; ++k) {
+        q.at[k] = frame_fetch_position(f, k).value;
+        fractions[k] = static_cast<int32_t>(q.at[k]);
+    }
+    q.fractions = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
+    return q;
+}
+
+KERNEL void advance(Positions8& q, uint64_t by) {
+    for (uint64_t& at : q.at)
+        at += by;
+    q.fractions = _mm256_add_epi32(q.fractions, _mm256_set1_epi32(static_cast<int32_t>(by)));
+}
+
+// Values data[index] and data[index + 1] as one 32-bit load, the first in the low half. The
+// segment lies inside the buffer, so index + 1 does too. (Eight loads beat a gather here.)
+KERNEL int32_t load_pair(const int16_t* data, uint64_t at) {
+    int32_t pair;
+    std::memcpy(&pair, data + (at >> 32), sizeof pair);
+    return pair;
+}
+
+// The interpolated values of the eight frames (fetch_interpolated on each).
+KERNEL __m512d interpolate8(const int16_t* data, const Positions8& q) {
+    __m256i pairs = _mm256_setr_epi32(load_pair(data, q.at[0]), load_pair(data, q.at[1]),
+                                      load_pair(data, q.at[2]), load_pair(data, q.at[3]),
+                                      load_pair(data, q.at[4]), load_pair(data, q.at[5]),
+                                      load_pair(data, q.at[6]), load_pair(data, q.at[7]));
     __m512d s0 = _mm512_cvtepi32_pd(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
     __m512d s1 = _mm512_cvtepi32_pd(_mm256_srai_epi32(pairs, 16));
-    __m256i fractions = _mm512_cvtepi64_epi32(positions); // the low halves
-    __m512d weight = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_srli_epi32(fractions, 1)),
+    __m512d weight = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_srli_epi32(q.fractions, 1)),
                                    _mm512_set1_pd(0x1p-31));
     return _mm512_add_pd(s0, _mm512_mul_pd(weight, _mm512_sub_pd(s1, s0)));
 }
@@ -52,14 +87,6 @@ KERNEL void add_frames8(float* out, __m512d values, __m512d gains_low, __m512d g
     _mm256_storeu_ps(out + 8, _mm512_cvtpd_ps(frames_high));
 }
 
-// Frames 0 to 7's fetch positions.
-KERNEL __m512i first_positions(const FramePositions& f) {
-    int64_t at[8];
-    for (uint32_t n = 0; n < 8; ++n)
-        at[n] = static_cast<int64_t>(frame_fetch_position(f, n).value);
-    return _mm512_loadu_si512(at);
-}
-
 // Four gain pairs (left, right) as one vector, the first in the lowest lanes.
 KERNEL __m512d join_gains(__m128d g0, __m128d g1, __m128d g2, __m128d g3) {
     return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_set_m128d(g1, g0)),
@@ -72,14 +99,13 @@ KERNEL SamplePosition constant_avx512(const int16_t* data, SamplePosition p, uin
     FramePositions f = frame_positions(p, step);
     __m512d gains = _mm512_setr_pd(gain_left, gain_right, gain_left, gain_right, gain_left,
                                    gain_right, gain_left, gain_right);
-    __m512i positions = first_positions(f);
-    __m512i advance = _mm512_set1_epi64(static_cast<int64_t>(8 * f.stride));
+    Positions8 positions = first_positions(f);
     // The odd last frame has gains of its own.
     uint32_t paired = frames & ~1u;
     uint32_t n = 0;
     for (; n + 8 <= paired; n += 8) {
         add_frames8(out + 2 * n, interpolate8(data, positions), gains, gains);
-        positions = _mm512_add_epi64(positions, advance);
+        advance(positions, 8 * f.stride);
     }
     for (; n < frames; ++n) {
         double value = fetch_interpolated(BufferFetch{data}, frame_fetch_position(f, n));
@@ -96,8 +122,7 @@ KERNEL SamplePosition ramped_avx512(const int16_t* data, SamplePosition p, uint6
                                     double& gain_right, double increment_left,
                                     double increment_right) {
     FramePositions f = frame_positions(p, step);
-    __m512i positions = first_positions(f);
-    __m512i advance = _mm512_set1_epi64(static_cast<int64_t>(8 * f.stride));
+    Positions8 positions = first_positions(f);
     // Both running gains side by side, each lane adding its increment once per frame as the
     // scalar loop does: the running sums stay one chain of additions.
     __m128d gains = _mm_setr_pd(gain_left, gain_right);
@@ -111,7 +136,7 @@ KERNEL SamplePosition ramped_avx512(const int16_t* data, SamplePosition p, uint6
         gains = _mm_add_pd(g[7], increments);
         add_frames8(out + 2 * n, interpolate8(data, positions), join_gains(g[0], g[1], g[2], g[3]),
                     join_gains(g[4], g[5], g[6], g[7]));
-        positions = _mm512_add_epi64(positions, advance);
+        advance(positions, 8 * f.stride);
     }
     double left = _mm_cvtsd_f64(gains);
     double right = _mm_cvtsd_f64(_mm_unpackhi_pd(gains, gains));
