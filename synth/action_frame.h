@@ -48,8 +48,19 @@ struct ActionFrame {
     double input; // the target's sample at sample_index, for op bytes with the input flag
     double out;   // the operation's result; kept when an operation does not write it
 
-    double work_t, work_m, work_o, work_u; // cleared at the start of every action
-    double work_v, work_w;                 // never cleared by the interpreter
+    // What an operation carries from one sample to the next; the interpreter clears it at the
+    // start of every action.
+    struct Resonator { // op 0x4e: a mass on a spring, driven by the change of its input
+        double position;
+        double velocity;
+        double last_input; // the previous sample's input after its level shaping
+    } resonator;
+    struct BandCompressor { // op 0x50
+        double detector;    // the band's level, held at whole magnitudes and released
+    } band_compressor;
+    struct Normalizer { // op 0x5c
+        double gain;    // 1 / the target's peak, from the pre-pass; 0 for silence
+    } normalizer;
 
     // Note sequencer (op 0x07).
     int row; // the row whose cells were last applied; -1 = none

@@ -16,12 +16,13 @@ void step_reset_grains(ActionFrame& frame) {
 void step_peak_prepass(ActionFrame& frame) {
     const double* samples = target_samples(frame);
     int count = std::min(frame.out_length, target_length(frame));
+    double peak = 0.0;
     for (int n = 0; n < count; n++) {
         double magnitude = std::fabs(samples[n]);
-        if (magnitude > frame.work_t) frame.work_t = magnitude;
+        if (magnitude > peak) peak = magnitude;
     }
     // An all-zero target keeps the gain 0: its normalized form is silence.
-    if (frame.work_t > 0) frame.work_t = 1 / frame.work_t;
+    frame.normalizer.gain = peak > 0 ? 1 / peak : 0.0;
 }
 
 void step_store_ring_values(ActionFrame& frame) {

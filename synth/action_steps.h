@@ -5,5 +5,5 @@
 struct ActionFrame;
 
 void step_reset_grains(ActionFrame& frame);      // before op 0x16's loop
-void step_peak_prepass(ActionFrame& frame);      // before op 0x5c's loop: work_t = 1 / peak
+void step_peak_prepass(ActionFrame& frame);      // before op 0x5c's loop: the normalizer's gain
 void step_store_ring_values(ActionFrame& frame); // after each sample of op 0x5e

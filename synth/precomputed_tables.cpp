@@ -55,21 +55,24 @@ void tables_fill_bands(ActionFrame& frame) {
 void tables_build_wave(ActionFrame& frame) {
     const double* f = frame.fparam;
     frame.harmonic[0] = {0.0, 0.0};
-    frame.work_w = 1 - f[3]; // weight of the ordered phases
-    frame.work_v = 1 - f[4] * 0.5;
+    // Each harmonic's phase mixes a random one (weight f[3]) with one that grows by f[2] half
+    // cycles per harmonic (weight 1 - f[3]).
+    double ordered_weight = 1 - f[3];
+    double ordered_phase = 0.0;
+    double gate_offset = 1 - f[4] * 0.5;
     for (int k = 1; k < HARMONIC_COUNT; k++) {
         int v = 5 * k - 3; // the harmonic's place on the spectral envelope, in 320ths
-        frame.work_m += f[2] * PI_CUT;
+        ordered_phase += f[2] * PI_CUT;
         // The 63 harmonics take the generator's first 63 values, whether or not they are used.
         double r = synth_random_between(frame.synth, 0.0, 1.0);
-        frame.work_u = r * f[3] * TWO_PI_CUT + frame.work_w * frame.work_m;
+        double phase = r * f[3] * TWO_PI_CUT + ordered_weight * ordered_phase;
         double envelope = synth_breakpoint_linear(frame.curve_a.x, frame.curve_a.y, frame.bparam[1],
                                                   v * 0.003125);
         double s = synth_sin_cycle(v * f[5] * 0.1 + f[6]);
-        double gate = std::fabs(s * f[4] * 0.5 + frame.work_v);
-        frame.work_t = roll_off(gate * envelope, frame.bparam[2], k);
-        frame.harmonic[k].cos_amp = std::sin(frame.work_u) * f[1] * frame.work_t;
-        frame.harmonic[k].sin_amp = std::cos(frame.work_u) * f[1] * frame.work_t;
+        double gate = std::fabs(s * f[4] * 0.5 + gate_offset);
+        double weight = roll_off(gate * envelope, frame.bparam[2], k);
+        frame.harmonic[k].cos_amp = std::sin(phase) * f[1] * weight;
+        frame.harmonic[k].sin_amp = std::cos(phase) * f[1] * weight;
     }
     synth_additive_cycle(frame.harmonic, frame.wave_table, WAVE_TABLE_LENGTH);
 }

@@ -151,7 +151,9 @@ void run_action(const RenderProgram& program, RenderSlots& slots, ActionFrame& f
     take_parameters(program, frame, op);
 
     synth_state_reset(frame.synth);
-    frame.work_t = frame.work_m = frame.work_o = frame.work_u = 0.0;
+    frame.resonator = {};
+    frame.band_compressor = {};
+    frame.normalizer = {};
     frame.out_length = output_length(frame, op.length_rule);
     if (frame.target < 1 || frame.target >= SLOT_COUNT) return;
     if (op.length_rule == LengthRule::none) {

@@ -70,8 +70,6 @@ void effect_flanger(ActionFrame& frame) {
     // The delay sweeps between f[1] and f[2] milliseconds.
     double delay = ((s * (f[2] - f[1])) + (f[1] + f[2])) * 22.05;
     double tap = synth_delay_read(frame.synth, 1, delay);
-    frame.work_o = tap;
-    frame.work_m = delay;
     synth_phase_step(frame.synth, 0, f[0]);
     synth_delay_write(frame.synth, 1, f[3] * tap + x);
     frame.out =

@@ -30,24 +30,25 @@ double split_band(ActionFrame& frame, double x) {
 } // namespace
 
 void filter_resonator(ActionFrame& frame) {
-    // A mass-spring system driven by the change of the input: work_m is the mass's position,
-    // work_u its velocity and work_o the previous input.
+    // A mass-spring system driven by the change of the input: the spring's force follows curve
+    // c of the position, the damping curve b of the step.
     const double* f = frame.fparam;
+    ActionFrame::Resonator& mass = frame.resonator;
     double x = shape_on_level_scale(frame.curve_a, frame.bparam[1], frame.input);
     const BreakpointTable& force_curve = frame.curve_c;
     double force = synth_signed_exp_curve9(synth_breakpoint_signed(
-        force_curve.x, force_curve.y, frame.bparam[3], synth_signed_log_curve9(frame.work_m)));
-    frame.work_u = frame.work_u - (synth_exp_curve9(f[1]) * force) * 0.09;
-    double d = (x - frame.work_o) + frame.work_u;
+        force_curve.x, force_curve.y, frame.bparam[3], synth_signed_log_curve9(mass.position)));
+    mass.velocity = mass.velocity - (synth_exp_curve9(f[1]) * force) * 0.09;
+    double d = (x - mass.last_input) + mass.velocity;
     const BreakpointTable& damping_curve = frame.curve_b;
     double k =
         synth_exp_curve9(f[0]) *
         std::fabs(synth_signed_exp_curve6(synth_breakpoint_signed(
             damping_curve.x, damping_curve.y, frame.bparam[2], synth_signed_log_curve6(d * 100))));
-    frame.work_o = x;
-    frame.work_m = (1 - k) * d + frame.work_m;
-    frame.work_u = ((1 - k) * frame.work_u) * 0.999;
-    frame.out = frame.work_m;
+    mass.last_input = x;
+    mass.position = (1 - k) * d + mass.position;
+    mass.velocity = ((1 - k) * mass.velocity) * 0.999;
+    frame.out = mass.position;
 }
 
 void filter_prepare_band_compressor(ActionFrame& frame) {
@@ -61,20 +62,20 @@ void filter_band_compressor(ActionFrame& frame) {
     double x = frame.input;
     double band = split_band(frame, x);
     double rest = x - band;
-    frame.work_o = rest;
     // The detector sees whole magnitudes only: it stays at 0 while the band is inside (-1, 1).
+    double& detector = frame.band_compressor.detector;
     double m = std::fabs(std::trunc(band));
-    if (m > frame.work_t) frame.work_t = m;
+    if (m > detector) detector = m;
     double release = frame.setup.detector_release;
-    frame.work_t = (1 - release) * frame.work_t + (m * f[0]) * release;
-    if (frame.work_t == 0) {
+    detector = (1 - release) * detector + (m * f[0]) * release;
+    if (detector == 0) {
         frame.out = (band + rest) * f[4];
         return;
     }
     const BreakpointTable& curve = frame.curve_a;
     double gain = synth_exp_curve6(synth_breakpoint_linear(curve.x, curve.y, frame.bparam[1],
-                                                           synth_log_curve6(frame.work_t))) /
-                  frame.work_t;
+                                                           synth_log_curve6(detector))) /
+                  detector;
     frame.out = (gain * band + rest) * f[4];
 }
 
@@ -87,7 +88,6 @@ void filter_band_waveshaper(ActionFrame& frame) {
     double x = frame.input;
     double band = split_band(frame, x);
     double rest = x - band;
-    frame.work_o = rest;
     band = shape_on_level_scale(frame.curve_a, frame.bparam[1], band);
     frame.out = (band + rest) * frame.fparam[2];
 }

@@ -67,21 +67,17 @@ void sequencer_play(ActionFrame& frame) {
     int channels = std::clamp(frame.bparam[0], 0, SEQUENCER_CHANNELS);
     frame.out = 0.0;
     double position = frame.sample_index / frame.samples_per_row;
-    frame.work_m = position;
-    frame.work_v = frame.row;
     // A row is applied on its first sample only; rows no sample falls into are skipped.
-    if (std::floor(position) != frame.work_v) {
+    if (std::floor(position) != frame.row) {
         frame.row = static_cast<int>(std::floor(position));
         start_row(frame, channels);
     }
     double f = position - frame.row; // the part of the row that has passed
-    frame.work_m = f;
     for (int c = 0; c < channels; c++) {
         if (!frame.chan_active[c]) continue;
         int slot = frame.chan_slot[c];
         double s = synth_table_read_bounded(slot_samples(*frame.slots, slot),
                                             slot_length(*frame.slots, slot), frame.synth.phase[c]);
-        frame.work_o = s;
         synth_phase_add(frame.synth, c, frame.chan_rate[c]);
         frame.out += s * ((1 - f) * frame.chan_vol[c] + f * frame.chan_vol_next[c]);
     }

@@ -155,8 +155,8 @@ void transform_granulate(ActionFrame& frame) {
         double v = read_target(frame, position);
         double window =
             synth_envelope(frame.grain_attack[i], frame.grain_decay[i], 0.0, 0.0, elapsed);
-        frame.work_o = window * v;
-        out = frame.work_o * frame.grain_gain[i] + out;
+        double voice = window * v;
+        out = voice * frame.grain_gain[i] + out;
         frame.grain_left[i] = frame.grain_left[i] - 1.0;
     }
     frame.out = frame.fparam[14] * out;
@@ -200,5 +200,5 @@ void transform_invert(ActionFrame& frame) {
 }
 
 void transform_normalize(ActionFrame& frame) {
-    frame.out = frame.input * frame.work_t; // work_t is 1 / the target's peak, from the pre-pass
+    frame.out = frame.input * frame.normalizer.gain;
 }

@@ -17,8 +17,9 @@ double clamp_cutoff(double f) {
 }
 
 // The difference equation's factors, each rounded exactly as the equation is written:
-// y = ((b1 * x1 + a * x2) + a * x) - a1 * y1 - a2 * y2.
-TwoPoleSection section(bool high_pass, double f, double q) {
+// y = ((b1 * x1 + a * x2) + a * x) - a1 * y1 - a2 * y2. Kept out of line, so that the check
+// of the kept factors stays small enough to inline into every filter call.
+[[gnu::noinline]] TwoPoleSection section(bool high_pass, double f, double q) {
     double w = clamp_cutoff(f) * PI_CUT;
     double c = high_pass ? std::tan(w) : 1 / std::tan(w);
     double r = (1 - q) * 1.4142135623;

@@ -1,6 +1,7 @@
 // The delay-line effects: where their echoes land, with which gain and sign, and what their dry
 // paths leave of the input.
 #include "action_run.h"
+#include "synth/generators/two_pole_filters.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,16 @@ TEST(Flanger, EqualDelaysOf2MsReadTheLine88Point2SamplesBackWithFeedback) {
     ActionRun run;
     run.fill(2, impulse(200));
     std::vector<double> out = run.run_one({0x53, 2, {3, 2, 2, 0.5f, 2}, {}, {}});
-    EXPECT_EQ(run.frame->work_m, 4 * 22.05);
     // The impulse falls between samples 88 and 89 of the delay (weights 0.8 and 0.2); its
     // echo, written back at half gain, spreads over 176..178.
     expect_echoes(out, {{88, 0.8}, {89, 0.2}, {176, 0.32}, {177, 0.16}, {178, 0.02}}, DC_TAIL);
+    // Until the echo comes round, the output is exactly the DC blocker's answer to those two
+    // weights: a delay off by a billionth of a sample shows here.
+    SynthState blocker{};
+    for (int n = 0; n < 176; n++) {
+        double tap = n == 88 ? 0.8 : n == 89 ? 0.2 : 0.0;
+        EXPECT_NEAR(out[n], synth_highpass2(blocker, 0, tap, 0.001, 0.0), 1e-9) << "sample " << n;
+    }
 }
 
 // Op 0x52 with modulation depth, voice spacing (ms), gain wander, wander range, feedback and

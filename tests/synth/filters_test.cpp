@@ -32,7 +32,7 @@ TEST(BandCompressor, IsAPlainGainWhileTheBandStaysInsideFullScale) {
         run.run_one({0x50, 2, {1, 0.8f, 0.8f, 0.5f, 1.5f, 0, 0.1f, 1, 0.1f}, {0, 2}, {}});
     for (int n = 0; n < 2000; n++)
         EXPECT_NEAR(out[n], input[n] * 1.5, 1e-12) << "sample " << n;
-    EXPECT_EQ(run.frame->work_t, 0.0);
+    EXPECT_EQ(run.frame->band_compressor.detector, 0.0);
 }
 
 TEST(BandCompressor, AFullScaleBandSetsTheDetectorWhichHoldsWithHold1) {
@@ -47,7 +47,7 @@ TEST(BandCompressor, AFullScaleBandSetsTheDetectorWhichHoldsWithHold1) {
         double expected = n < 10 ? input[n] * 2 : std::exp(-3.0) * input[n] * 2;
         EXPECT_NEAR(out[n], expected, 1e-9) << "sample " << n;
     }
-    EXPECT_EQ(run.frame->work_t, 1.0);
+    EXPECT_EQ(run.frame->band_compressor.detector, 1.0);
 }
 
 TEST(BandWaveshaper, AnIdentityCurveKeepsTheBandAndLimitsItToFullScale) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -149,13 +152,36 @@ TEST(WaveTable, AnEmptyEnvelopeReadsTheFirstYOfTheCurveLeftByEarlierActions) {
         EXPECT_DOUBLE_EQ(run.frame->harmonic[k].sin_amp, double(0.3f)) << "k " << k;
 }
 
-TEST(WaveTable, WorkValuesVAndWOutliveTheAction) {
-    ActionRun run;
-    run.fill(2, {0.5});
-    run.run({wave_action({1, 0, 0.25f, 0.5f, 0, 0}, NO_ROLL_OFF, FLAT_ENVELOPE),
-             {0x08, 3, {}, {2}, {}}});
-    EXPECT_EQ(run.frame->work_w, 0.75);
-    EXPECT_EQ(run.frame->work_v, 0.75);
+TEST(WaveTable, RendersTheSameBeforeAndAfterTheNoteSequencer) {
+    // The table's build and the sequencer's row check work with values that last one action:
+    // in either order, each renders what it renders alone.
+    ActionSpec wave = wave_action({1, 0.3f, 0.4f, 0.8f, 0.37f, 0.11f}, 1, {0, 1, 1, 0.2f});
+    // Two channels, four rows at speed 3 and tempo 400; notes at rows 0 and 2 play slot 2.
+    std::vector<uint8_t> notes = {2, 4, 3};
+    notes.resize(3 + 2 * 4 * 5, 0);
+    const uint8_t row0[] = {60, 2, 0}, row2[] = {55, 2, 50};
+    std::copy(std::begin(row0), std::end(row0), notes.begin() + 3);
+    std::copy(std::begin(row2), std::end(row2), notes.begin() + 3 + (2 * 2 + 1) * 5);
+    ActionSpec sequence{0x07, 5, {}, notes, {400}};
+    auto render = [](const std::vector<ActionSpec>& actions) {
+        ActionRun run;
+        std::vector<double> source(2000);
+        for (size_t n = 0; n < source.size(); n++)
+            source[n] = std::sin(0.07 * n);
+        run.fill(2, source);
+        run.run(actions);
+        return std::pair{run.slot(1), run.slot(5)};
+    };
+    std::vector<double> wave_alone = render({wave}).first;
+    std::vector<double> sequence_alone = render({sequence}).second;
+    ASSERT_EQ(wave_alone.size(), 44u);
+    ASSERT_EQ(sequence_alone.size(), 3307u);
+    auto [wave_first, sequence_second] = render({wave, sequence});
+    auto [wave_second, sequence_first] = render({sequence, wave});
+    EXPECT_EQ(wave_first, wave_alone);
+    EXPECT_EQ(wave_second, wave_alone);
+    EXPECT_EQ(sequence_first, sequence_alone);
+    EXPECT_EQ(sequence_second, sequence_alone);
 }
 
 // The equaliser's kernel from ten region levels (lowest region first).

@@ -379,11 +379,11 @@ TEST(ActionSteps, PeakPrePassGivesTheNormalizingGain) {
     for (const Case& c : cases) {
         TestRun r;
         slot_fill(r.slots, 4, c.samples);
-        r.frame->work_t = 9.0; // the action clears it first
+        r.frame->normalizer.gain = 9.0; // the action clears it first
         TestProgram p;
         p.action(0x5c, 4, {}, {});
         r.run(p);
-        EXPECT_EQ(r.frame->work_t, c.gain);
+        EXPECT_EQ(r.frame->normalizer.gain, c.gain);
     }
 }
 
@@ -419,20 +419,19 @@ TEST(ActionSteps, DelayNetworkValuesGoToTheirLinesAtTheCurrentPosition) {
         EXPECT_EQ(frame->synth.delay_lines[c.line][777], c.value) << c.line;
 }
 
-TEST(ActionSteps, WorkValuesClearedPerActionExceptVAndW) {
+TEST(ActionSteps, WhatOperationsCarryFromSampleToSampleIsClearedPerAction) {
     TestRun r;
-    r.frame->work_t = r.frame->work_m = r.frame->work_o = r.frame->work_u = 5.0;
-    r.frame->work_v = 6.0;
-    r.frame->work_w = 7.0;
+    r.frame->resonator = {5.0, 6.0, 7.0};
+    r.frame->band_compressor.detector = 8.0;
+    r.frame->normalizer.gain = 9.0;
     TestProgram p;
     sine(p, 2, 0.001f);
     r.run(p);
-    EXPECT_EQ(r.frame->work_t, 0.0);
-    EXPECT_EQ(r.frame->work_m, 0.0);
-    EXPECT_EQ(r.frame->work_o, 0.0);
-    EXPECT_EQ(r.frame->work_u, 0.0);
-    EXPECT_EQ(r.frame->work_v, 6.0);
-    EXPECT_EQ(r.frame->work_w, 7.0);
+    EXPECT_EQ(r.frame->resonator.position, 0.0);
+    EXPECT_EQ(r.frame->resonator.velocity, 0.0);
+    EXPECT_EQ(r.frame->resonator.last_input, 0.0);
+    EXPECT_EQ(r.frame->band_compressor.detector, 0.0);
+    EXPECT_EQ(r.frame->normalizer.gain, 0.0);
 }
 
 TEST(OpTable, EveryRowSitsAtItsOpIndex) {
