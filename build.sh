@@ -21,10 +21,11 @@ install_missing() {
 }
 
 build() { # build DIR BUILD_TYPE [cmake options]
+    # What the build says goes to standard error: standard output is korvex's (or ctest's) alone.
     local dir=$1 type=$2
     shift 2
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-    cmake --build "$dir"
+    cmake --build "$dir" >&2
 }
 
 command=${1:-}

@@ -1,6 +1,7 @@
 // korvex --render: the performance rendered offline into a 16-bit stereo WAV file.
 #include "driver/render_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -34,7 +35,42 @@ void disarm() {
 
 } // namespace
 
+bool render_seconds_fit(double seconds, std::string& error) {
+    if (seconds <= RENDER_MAX_SECONDS) return true;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "--seconds %g does not fit one WAV file: a render holds at most %.0f seconds "
+                  "of song time",
+                  seconds, RENDER_MAX_SECONDS);
+    error = text;
+    return false;
+}
+
+bool render_output_distinct(const std::string& output_path,
+                            const std::vector<std::string>& input_paths, std::string& error) {
+    struct stat output;
+    bool exists = output_path == "-" ? fstat(STDOUT_FILENO, &output) == 0
+                                     : stat(output_path.c_str(), &output) == 0;
+    if (!exists) return true;
+    for (const std::string& input_path : input_paths) {
+        struct stat input;
+        if (stat(input_path.c_str(), &input) == 0 && input.st_dev == output.st_dev &&
+            input.st_ino == output.st_ino) {
+            std::string name = output_path == "-" ? "standard output" : output_path;
+            error = "cannot write " + name + ": it is the module " + input_path;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool render_command_open(WavWriter& wav, const std::string& path, std::string& error) {
+    WavOutput output;
+    if (!wav_output_find(path, output, error)) return false;
+    // Written straight into, an output leaves nothing to remove; opening a FIFO waits for its
+    // reader, and a signal must still end that wait.
+    if (output.kind != WavOutputKind::file)
+        return wav_writer_open_output(wav, output, WAV_PCM16_STEREO, error);
     // The ending signals wait while the file is created and the handlers set, so that no
     // moment exists in which the file is there and a signal would leave it behind.
     sigset_t ending, previous;
@@ -42,7 +78,7 @@ bool render_command_open(WavWriter& wav, const std::string& path, std::string& e
     for (int signal_number : ENDING_SIGNALS)
         sigaddset(&ending, signal_number);
     sigprocmask(SIG_BLOCK, &ending, &previous);
-    bool opened = wav_writer_open(wav, path, WAV_PCM16_STEREO, error);
+    bool opened = wav_writer_open_output(wav, output, WAV_PCM16_STEREO, error);
     if (opened && wav.temporary.size() < sizeof temporary_to_remove) {
         std::memcpy(temporary_to_remove, wav.temporary.c_str(), wav.temporary.size() + 1);
         for (int signal_number : ENDING_SIGNALS)

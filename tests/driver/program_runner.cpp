@@ -208,7 +208,8 @@ ProgramRun run_in_terminal_into_pipe(const std::vector<std::string>& args,
 }
 
 ProgramRun run_with_pipes(const std::vector<std::string>& args,
-                          const std::vector<std::string>& environment, double timeout_seconds) {
+                          const std::vector<std::string>& environment, double timeout_seconds,
+                          const std::function<void()>& in_child) {
     ProgramRun run;
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return run;
@@ -220,6 +221,7 @@ ProgramRun run_with_pipes(const std::vector<std::string>& args,
         dup2(err_pipe[1], STDERR_FILENO);
         close(out_pipe[0]);
         close(err_pipe[0]);
+        if (in_child) in_child();
         exec_program(args, environment);
     }
     close(out_pipe[1]);

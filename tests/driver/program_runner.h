@@ -30,9 +30,12 @@ ProgramRun run_in_terminal_into_pipe(const std::vector<std::string>& args,
                                      const std::vector<std::string>& environment,
                                      size_t close_after_bytes, double timeout_seconds);
 
-// Runs the program with standard input from /dev/null and its output on pipes.
+// Runs the program with standard input from /dev/null and its output on pipes. `in_child`, when
+// given, runs in the child once those are set, just before the program starts (to redirect a
+// stream elsewhere, or to give the program a mount namespace of its own).
 ProgramRun run_with_pipes(const std::vector<std::string>& args,
-                          const std::vector<std::string>& environment, double timeout_seconds);
+                          const std::vector<std::string>& environment, double timeout_seconds,
+                          const std::function<void()>& in_child = {});
 
 // Runs the program quietly (no input, output discarded), waits until `ready()` holds, then sends
 // it `signal_number`. Returns the signal that ended the program, or 0 if it exited by itself

@@ -1,5 +1,14 @@
-// The WAV writer: headers of both formats, exact sample bytes, and no file left half-written.
+// The WAV writer: headers of both formats, exact sample bytes, no file left half-written, and
+// outputs that are not regular files written through, never replaced.
 #include "driver/wav_file.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +49,20 @@ uint16_t u16(const std::vector<uint8_t>& b, size_t at) {
 std::string tag(const std::vector<uint8_t>& b, size_t at) {
     return std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
 }
+
+// What a path names, without following a link: its type and inode.
+struct Node {
+    mode_t type = 0;
+    ino_t inode = 0;
+    bool operator==(const Node&) const = default;
+};
+Node node(const fs::path& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return {};
+    return {static_cast<mode_t>(info.st_mode & S_IFMT), info.st_ino};
+}
+
+const std::vector<int16_t> FRAMES = {1, -1, 300, -300, 32767, -32768, 7, 8};
 
 TEST(WavFile, DoublesAreWrittenExactlyAsMonoFloat64) {
     TempFolder folder;
@@ -106,30 +129,150 @@ TEST(WavFile, ReplacesAnExistingFileWhole) {
     EXPECT_EQ(folder.entries(), 1u);
 }
 
-TEST(WavFile, FailureIsReportedInOneLineAndLeavesNothing) {
+// Paths that cannot take a WAV are refused at once, in one line, and left exactly as they were.
+TEST(WavFile, RefusedOutputsAreReportedInOneLineAndLeftAsTheyWere) {
     TempFolder folder;
+    std::vector<fs::path> paths = {folder.path / "missing" / "d.wav", folder.path,
+                                   folder.path / "socket"};
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, paths[2].c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A block device (one that no driver serves, so nothing could be harmed): only where this
+    // process may make device nodes.
+    fs::path disk = folder.path / "disk";
+    if (mknod(disk.c_str(), S_IFBLK | 0600, makedev(0, 0)) == 0) paths.push_back(disk);
+    std::vector<Node> before;
+    for (const fs::path& path : paths)
+        before.push_back(node(path));
     const double one = 1.0;
-    struct Case {
-        fs::path path;
-    } cases[] = {{folder.path / "missing" / "d.wav"}, {folder.path}};
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < paths.size(); i++) {
         std::string error;
-        EXPECT_FALSE(wav_file_write_doubles(c.path.string(), &one, 1, error)) << c.path;
-        EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+        EXPECT_FALSE(wav_file_write_doubles(paths[i].string(), &one, 1, error)) << paths[i];
+        EXPECT_EQ(error.rfind("cannot ", 0), 0u) << error;
+        EXPECT_NE(error.find(paths[i].string()), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_TRUE(node(paths[i]) == before[i]) << paths[i];
     }
-    EXPECT_EQ(folder.entries(), 0u);
+    close(sock);
+    EXPECT_EQ(folder.entries(), paths.size() - 2) << "a temporary was left behind";
+}
+
+// A symlink is followed, to a file that exists or not, through relative and chained links; the
+// links stay as they were and the file at their end gets the WAV.
+TEST(WavFile, SymlinksAreFollowedToTheFileTheyName) {
+    TempFolder folder;
+    fs::create_directory(folder.path / "in");
+    fs::create_directory(folder.path / "elsewhere");
+    std::string error;
+    ASSERT_TRUE(wav_file_write_pcm16_stereo((folder.path / "direct.wav").string(), FRAMES.data(), 4,
+                                            error));
+    std::vector<uint8_t> expected = read_file(folder.path / "direct.wav");
+    struct Case {
+        std::string link;               // made in "in"
+        std::vector<std::string> chain; // each link's text, the first one's in "in"
+        std::string target;             // where the WAV must end up, under the folder
+        bool target_exists;
+    } cases[] = {
+        {"to-existing.wav", {"../elsewhere/a.wav"}, "elsewhere/a.wav", true},
+        {"to-new.wav", {"../elsewhere/b.wav"}, "elsewhere/b.wav", false},
+        {"absolute.wav", {(folder.path / "elsewhere/c.wav").string()}, "elsewhere/c.wav", false},
+        {"chain.wav", {"step.wav", "../elsewhere/d.wav"}, "elsewhere/d.wav", true},
+    };
+    for (const Case& c : cases) {
+        if (c.target_exists) std::ofstream(folder.path / c.target) << std::string(9000, 'x');
+        fs::path link = folder.path / "in" / c.link;
+        fs::create_symlink(c.chain[0], link);
+        if (c.chain.size() > 1) fs::create_symlink(c.chain[1], folder.path / "in" / c.chain[0]);
+        ASSERT_TRUE(wav_file_write_pcm16_stereo(link.string(), FRAMES.data(), 4, error)) << error;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.link;
+        EXPECT_EQ(fs::read_symlink(link), c.chain[0]);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.path / c.target))) << c.link;
+        EXPECT_EQ(read_file(folder.path / c.target), expected) << c.link;
+    }
+    // The links and the files they name, and no temporary beside any of them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "in"), fs::directory_iterator()),
+              5);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(folder.path / "elsewhere"), fs::directory_iterator()),
+        4);
+
+    fs::create_symlink("loop-b", folder.path / "loop-a");
+    fs::create_symlink("loop-a", folder.path / "loop-b");
+    EXPECT_FALSE(
+        wav_file_write_pcm16_stereo((folder.path / "loop-a").string(), FRAMES.data(), 4, error));
+    EXPECT_NE(error.find("loop-a"), std::string::npos) << error;
+}
+
+// A FIFO is opened and written into, never replaced; its reader gets the header of a stream,
+// whose sizes are not known when it goes out, and then the samples.
+TEST(WavFile, AFifoIsWrittenThroughWithTheStreamingHeader) {
+    TempFolder folder;
+    fs::path fifo = folder.path / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Node before = node(fifo);
+    // The reader is there first, so that the writer's open does not wait; the few bytes fit in
+    // the pipe's buffer.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string error;
+    ASSERT_TRUE(wav_file_write_pcm16_stereo(fifo.string(), FRAMES.data(), 4, error)) << error;
+    std::vector<uint8_t> b(4096);
+    ssize_t got = read(reader, b.data(), b.size());
+    close(reader);
+    ASSERT_EQ(got, 44 + 16);
+    b.resize(static_cast<size_t>(got));
+    EXPECT_EQ(tag(b, 0), "RIFF");
+    EXPECT_EQ(u32(b, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(tag(b, 8), "WAVE");
+    EXPECT_EQ(u16(b, 22), 2);
+    EXPECT_EQ(tag(b, 36), "data");
+    EXPECT_EQ(u32(b, 40), 0xFFFFFFFFu);
+    EXPECT_EQ(std::memcmp(b.data() + 44, FRAMES.data(), 16), 0);
+    EXPECT_TRUE(node(fifo) == before) << "the FIFO was replaced";
+    EXPECT_EQ(folder.entries(), 1u);
+}
+
+// A replaced file keeps its permissions; a file its user may not write is not replaced, even
+// where the folder would let the writer rename over it.
+TEST(WavFile, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneStays) {
+    TempFolder folder;
+    std::string error;
+    fs::path kept = folder.path / "kept.wav";
+    std::ofstream(kept) << "old";
+    fs::permissions(kept, fs::perms(0640));
+    ASSERT_TRUE(wav_file_write_pcm16_stereo(kept.string(), FRAMES.data(), 4, error)) << error;
+    EXPECT_EQ(fs::status(kept).permissions(), fs::perms(0640));
+
+    fs::path read_only = folder.path / "read-only.wav";
+    std::ofstream(read_only) << "old";
+    fs::permissions(read_only, fs::perms(0444));
+    fs::permissions(folder.path, fs::perms(0777));
+    // Root may write any file: the write is tried as another user then.
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        std::string reason;
+        bool written = wav_file_write_pcm16_stereo(read_only.string(), FRAMES.data(), 4, reason);
+        _exit(written ? 1 : reason.find("Permission denied") == std::string::npos ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(read_only), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(folder.entries(), 2u);
 }
 
 TEST(WavFile, AppendedPiecesMakeTheSameFileAsOneWrite) {
     TempFolder folder;
-    const std::vector<int16_t> frames = {1, -1, 300, -300, 32767, -32768, 7, 8};
+    const std::vector<int16_t>& frames = FRAMES;
     std::string error;
-    ASSERT_TRUE(wav_file_write_pcm16_stereo((folder.path / "whole.wav").string(), frames.data(),
-                                            4, error));
+    ASSERT_TRUE(
+        wav_file_write_pcm16_stereo((folder.path / "whole.wav").string(), frames.data(), 4, error));
     WavWriter writer;
-    ASSERT_TRUE(wav_writer_open(writer, (folder.path / "pieces.wav").string(), WAV_PCM16_STEREO,
-                                error));
+    ASSERT_TRUE(
+        wav_writer_open(writer, (folder.path / "pieces.wav").string(), WAV_PCM16_STEREO, error));
     EXPECT_EQ(folder.entries(), 2u); // the whole file and the temporary, not yet the target
     ASSERT_TRUE(wav_writer_append(writer, frames.data(), 4, error));
     ASSERT_TRUE(wav_writer_append(writer, frames.data() + 2, 12, error));
@@ -142,11 +285,13 @@ TEST(WavFile, AudioBeyondWhatTheHeaderCanCountIsRefusedAndLeavesNothing) {
     TempFolder folder;
     WavWriter writer;
     std::string error;
-    ASSERT_TRUE(wav_writer_open(writer, (folder.path / "long.wav").string(), WAV_PCM16_STEREO,
-                                error));
-    // As if almost 4 GiB had been written: the RIFF sizes are 32-bit.
-    writer.data_bytes = 0xFFFFFFFFu - 64 - 4;
+    ASSERT_TRUE(
+        wav_writer_open(writer, (folder.path / "long.wav").string(), WAV_PCM16_STEREO, error));
+    // As if almost 4 GiB had been written: the RIFF size, 36 bytes of header after it and the
+    // data, is 32-bit.
+    writer.data_bytes = 0xFFFFFFFFu - 36 - 8;
     const int16_t frame[2] = {1, 2};
+    ASSERT_TRUE(wav_writer_append(writer, frame, 4, error));
     ASSERT_TRUE(wav_writer_append(writer, frame, 4, error));
     EXPECT_FALSE(wav_writer_append(writer, frame, 4, error));
     EXPECT_NE(error.find("too much audio"), std::string::npos) << error;
@@ -157,8 +302,8 @@ TEST(WavFile, AnAbandonedFileLeavesNothing) {
     TempFolder folder;
     WavWriter writer;
     std::string error;
-    ASSERT_TRUE(wav_writer_open(writer, (folder.path / "gone.wav").string(), WAV_PCM16_STEREO,
-                                error));
+    ASSERT_TRUE(
+        wav_writer_open(writer, (folder.path / "gone.wav").string(), WAV_PCM16_STEREO, error));
     const int16_t frame[2] = {1, 2};
     ASSERT_TRUE(wav_writer_append(writer, frame, 4, error));
     wav_writer_abandon(writer);
