@@ -146,9 +146,9 @@ SamplePosition mix_segment(const MixerKernels& kernels, const Sample& s, uint64_
                             gains.odd_right);
     }
     if (ramp.count > 0)
-        return kernels.ramped(s.data, p, step, out, frames, gains.left, gains.right,
+        return kernels.ramped(s.data, buffer_size, p, step, out, frames, gains.left, gains.right,
                               ramp.increment_left, ramp.increment_right);
-    return kernels.constant(s.data, p, step, out, frames, gains.left, gains.right, gains.odd_left,
+    return kernels.constant(s.data, buffer_size, p, step, out, frames, gains.left, gains.right, gains.odd_left,
                             gains.odd_right);
 }
 

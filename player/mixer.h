@@ -20,7 +20,7 @@ enum class MixerPath : uint8_t {
     scalar,
     sse2,   // 2 frames at a time
     avx2,   // 4
-    avx512, // 8
+    avx512, // 8 (with the byte-and-word and 256-bit forms)
 };
 
 // The paths compiled into this build that this CPU can run, the scalar path first and the

@@ -18,14 +18,14 @@
 #endif
 #endif
 
-// The loops over one segment whose fetches all lie inside the sample's buffer (see
-// mix_constant and mix_ramped), and PCM conversion (see mixer_to_pcm16).
+// The loops over one segment whose fetches all lie inside the sample's buffer of `size` values
+// (see mix_constant and mix_ramped), and PCM conversion (see mixer_to_pcm16).
 struct MixerKernels {
-    SamplePosition (*constant)(const int16_t* data, SamplePosition p, uint64_t step, float* out,
-                               uint32_t frames, double gain_left, double gain_right,
+    SamplePosition (*constant)(const int16_t* data, uint64_t size, SamplePosition p, uint64_t step,
+                               float* out, uint32_t frames, double gain_left, double gain_right,
                                double odd_left, double odd_right);
-    SamplePosition (*ramped)(const int16_t* data, SamplePosition p, uint64_t step, float* out,
-                             uint32_t frames, double& gain_left, double& gain_right,
+    SamplePosition (*ramped)(const int16_t* data, uint64_t size, SamplePosition p, uint64_t step,
+                             float* out, uint32_t frames, double& gain_left, double& gain_right,
                              double increment_left, double increment_right);
     void (*to_pcm16)(int16_t* dst, const float* src, uint32_t count);
 };

@@ -71,7 +71,7 @@ KERNEL void add_frames4(float* out, __m256d values, __m256d gains_01, __m256d ga
     _mm256_storeu_ps(out, _mm256_set_m128(_mm256_cvtpd_ps(frames_23), _mm256_cvtpd_ps(frames_01)));
 }
 
-KERNEL SamplePosition constant_avx2(const int16_t* data, SamplePosition p, uint64_t step,
+KERNEL SamplePosition constant_avx2(const int16_t* data, uint64_t /*size*/, SamplePosition p, uint64_t step,
                                     float* out, uint32_t frames, double gain_left,
                                     double gain_right, double odd_left, double odd_right) {
     FramePositions f = frame_positions(p, step);
@@ -94,7 +94,7 @@ KERNEL SamplePosition constant_avx2(const int16_t* data, SamplePosition p, uint6
     return frame_position_after(f, frames);
 }
 
-KERNEL SamplePosition ramped_avx2(const int16_t* data, SamplePosition p, uint64_t step, float* out,
+KERNEL SamplePosition ramped_avx2(const int16_t* data, uint64_t /*size*/, SamplePosition p, uint64_t step, float* out,
                                   uint32_t frames, double& gain_left, double& gain_right,
                                   double increment_left, double increment_right) {
     FramePositions f = frame_positions(p, step);

@@ -1,6 +1,7 @@
-// The mixer's per-frame loops eight frames at a time in AVX-512 (the foundation set): the same
-// double operations per value, in the same order, as the scalar loops of mixer_frames.h. Only
-// the functions marked KERNEL use AVX-512; the dispatch calls them only on a CPU that has it.
+// The mixer's per-frame loops eight frames at a time in AVX-512 (foundation, byte-and-word and
+// 256-bit forms): the same double operations per value, in the same order, as the scalar loops
+// of mixer_frames.h. Only the functions marked KERNEL use AVX-512; the dispatch calls them only
+// on a CPU that has it.
 #include "player/mixer_kernels.h"
 
 #if KORVEX_MIXER_AVX512
@@ -10,6 +11,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 #if defined(__GNUC__) && !defined(__clang__)
@@ -22,13 +24,49 @@
 
 // -ffp-contract=off keeps every multiply and add two roundings here too, though the foundation
 // set has fused forms.
-#define KERNEL __attribute__((target("avx512f")))
+#define KERNEL __attribute__((target("avx512f,avx512bw,avx512vl")))
 
 namespace {
 
-// Eight consecutive frames' fetch positions. The whole frames index the loads; the fractions'
-// low 32 bits sit side by side, where adding the advance modulo 2^32 gives the low 32 bits of
-// the 64-bit sums.
+// Values the window fetch loads at once: eight frames less than two values apart span at most
+// 15 of them.
+constexpr uint64_t WINDOW_VALUES = 16;
+
+// Whether the frames lie less than two values apart, so that the window fetch can serve them.
+bool within_window(const FramePositions& f) {
+    int64_t stride = static_cast<int64_t>(f.stride); // negative for a voice moving backward
+    return stride > -(int64_t{2} << 32) && stride < (int64_t{2} << 32);
+}
+
+// Values data[index] and data[index + 1] as one 32-bit load, the first in the low half.
+int32_t load_pair(const int16_t* data, uint64_t at) {
+    int32_t pair;
+    std::memcpy(&pair, data + (at >> 32), sizeof pair);
+    return pair;
+}
+
+// The value pairs of the frames at the eight positions, eight loads.
+KERNEL __m256i loaded_pairs(const int16_t* data, const uint64_t at[8]) {
+    return _mm256_setr_epi32(load_pair(data, at[0]), load_pair(data, at[1]),
+                             load_pair(data, at[2]), load_pair(data, at[3]),
+                             load_pair(data, at[4]), load_pair(data, at[5]),
+                             load_pair(data, at[6]), load_pair(data, at[7]));
+}
+
+// The value pairs of the frames at `positions`, picked out of the 16 values from `base` on,
+// where they all lie: lane k takes the words at offsets o and o + 1.
+KERNEL __m256i window_pairs(const int16_t* data, uint64_t base, __m512i positions) {
+    __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base));
+    __m512i offsets_64 = _mm512_sub_epi64(_mm512_srli_epi64(positions, 32),
+                                          _mm512_set1_epi64(static_cast<int64_t>(base)));
+    __m256i offsets = _mm512_cvtepi64_epi32(offsets_64);
+    __m256i words = _mm256_add_epi32(_mm256_slli_epi32(offsets, 16), offsets);
+    words = _mm256_add_epi32(words, _mm256_set1_epi32(0x10000));
+    return _mm256_permutexvar_epi16(words, window);
+}
+
+// A segment's fetch positions, eight frames at a time, and the low 32 bits of each side by side
+// (adding the advance modulo 2^32 gives the low 32 bits of the 64-bit sums).
 struct Positions8 {
     uint64_t at[8];
     __m256i fractions;
@@ -36,38 +74,17 @@ struct Positions8 {
 
 KERNEL Positions8 first_positions(const FramePositions& f) {
     Positions8 q;
-    int32_t fractions[8];
-    for (uint32_t k = 0; k < 8; ++k) {
+    for (uint32_t k = 0; k < 8; ++k)
         q.at[k] = frame_fetch_position(f, k).value;
-        fractions[k] = static_cast<int32_t>(q.at[k]);
-    }
-    q.fractions = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
+    q.fractions = _mm512_cvtepi64_epi32(_mm512_loadu_si512(q.at));
     return q;
 }
 
-KERNEL void advance(Positions8& q, uint64_t by) {
-    for (uint64_t& at : q.at)
-        at += by;
-    q.fractions = _mm256_add_epi32(q.fractions, _mm256_set1_epi32(static_cast<int32_t>(by)));
-}
-
-// Values data[index] and data[index + 1] as one 32-bit load, the first in the low half. The
-// segment lies inside the buffer, so index + 1 does too. (Eight loads beat a gather here.)
-KERNEL int32_t load_pair(const int16_t* data, uint64_t at) {
-    int32_t pair;
-    std::memcpy(&pair, data + (at >> 32), sizeof pair);
-    return pair;
-}
-
-// The interpolated values of the eight frames (fetch_interpolated on each).
-KERNEL __m512d interpolate8(const int16_t* data, const Positions8& q) {
-    __m256i pairs = _mm256_setr_epi32(load_pair(data, q.at[0]), load_pair(data, q.at[1]),
-                                      load_pair(data, q.at[2]), load_pair(data, q.at[3]),
-                                      load_pair(data, q.at[4]), load_pair(data, q.at[5]),
-                                      load_pair(data, q.at[6]), load_pair(data, q.at[7]));
+// fetch_interpolated on eight frames: their value pairs and the fractions of their positions.
+KERNEL __m512d interpolate8(__m256i pairs, __m256i fractions) {
     __m512d s0 = _mm512_cvtepi32_pd(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
     __m512d s1 = _mm512_cvtepi32_pd(_mm256_srai_epi32(pairs, 16));
-    __m512d weight = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_srli_epi32(q.fractions, 1)),
+    __m512d weight = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_srli_epi32(fractions, 1)),
                                    _mm512_set1_pd(0x1p-31));
     return _mm512_add_pd(s0, _mm512_mul_pd(weight, _mm512_sub_pd(s1, s0)));
 }
@@ -87,26 +104,77 @@ KERNEL void add_frames8(float* out, __m512d values, __m512d gains_low, __m512d g
     _mm256_storeu_ps(out + 8, _mm512_cvtpd_ps(frames_high));
 }
 
-// Four gain pairs (left, right) as one vector, the first in the lowest lanes.
-KERNEL __m512d join_gains(__m128d g0, __m128d g1, __m128d g2, __m128d g3) {
-    return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_set_m128d(g1, g0)),
-                              _mm256_set_m128d(g3, g2), 1);
+// The same gains on every frame.
+struct ConstantGains {
+    __m512d pairs;
+    KERNEL void next8(__m512d& low, __m512d& high) { low = high = pairs; }
+};
+
+// Both running gains side by side, each lane adding its increment once per frame as the scalar
+// loop does: the running sums stay one chain of additions.
+struct RunningGains {
+    __m128d gains;
+    __m128d increments;
+    KERNEL void next8(__m512d& low, __m512d& high) {
+        __m128d g[8];
+        g[0] = gains;
+        for (int k = 1; k < 8; ++k)
+            g[k] = _mm_add_pd(g[k - 1], increments);
+        gains = _mm_add_pd(g[7], increments);
+        low = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_set_m128d(g[1], g[0])),
+                                 _mm256_set_m128d(g[3], g[2]), 1);
+        high = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_set_m128d(g[5], g[4])),
+                                  _mm256_set_m128d(g[7], g[6]), 1);
+    }
+};
+
+// Mixes frames 0 to 8k - 1 of the segment, for the largest 8k <= `frames`; returns 8k.
+template <class Gains>
+KERNEL uint32_t mix_eights(const int16_t* data, uint64_t size, const FramePositions& f,
+                           float* out, uint32_t frames, Gains& gains) {
+    Positions8 q = first_positions(f);
+    __m256i fraction_advance = _mm256_set1_epi32(static_cast<int32_t>(8 * f.stride));
+    __m512d gains_low;
+    __m512d gains_high;
+    uint32_t n = 0;
+    if (within_window(f)) {
+        // The frame with the lowest index: the first moving forward, the last moving backward.
+        uint64_t lowest_at = q.at[static_cast<int64_t>(f.stride) < 0 ? 7 : 0];
+        __m512i at = _mm512_loadu_si512(q.at);
+        __m512i advance = _mm512_set1_epi64(static_cast<int64_t>(8 * f.stride));
+        for (; n + 8 <= frames; n += 8) {
+            uint64_t base = lowest_at >> 32;
+            if (base + WINDOW_VALUES > size) break; // near the buffer's end: load one by one
+            gains.next8(gains_low, gains_high);
+            add_frames8(out + 2 * n, interpolate8(window_pairs(data, base, at), q.fractions),
+                        gains_low, gains_high);
+            at = _mm512_add_epi64(at, advance);
+            q.fractions = _mm256_add_epi32(q.fractions, fraction_advance);
+            lowest_at += 8 * f.stride;
+        }
+        _mm512_storeu_si512(q.at, at);
+    }
+    for (; n + 8 <= frames; n += 8) {
+        gains.next8(gains_low, gains_high);
+        add_frames8(out + 2 * n, interpolate8(loaded_pairs(data, q.at), q.fractions), gains_low,
+                    gains_high);
+        for (uint64_t& at : q.at)
+            at += 8 * f.stride;
+        q.fractions = _mm256_add_epi32(q.fractions, fraction_advance);
+    }
+    return n;
 }
 
-KERNEL SamplePosition constant_avx512(const int16_t* data, SamplePosition p, uint64_t step,
-                                      float* out, uint32_t frames, double gain_left,
-                                      double gain_right, double odd_left, double odd_right) {
+KERNEL SamplePosition constant_avx512(const int16_t* data, uint64_t size, SamplePosition p,
+                                      uint64_t step, float* out, uint32_t frames,
+                                      double gain_left, double gain_right, double odd_left,
+                                      double odd_right) {
     FramePositions f = frame_positions(p, step);
-    __m512d gains = _mm512_setr_pd(gain_left, gain_right, gain_left, gain_right, gain_left,
-                                   gain_right, gain_left, gain_right);
-    Positions8 positions = first_positions(f);
+    ConstantGains gains = {_mm512_setr_pd(gain_left, gain_right, gain_left, gain_right, gain_left,
+                                          gain_right, gain_left, gain_right)};
     // The odd last frame has gains of its own.
     uint32_t paired = frames & ~1u;
-    uint32_t n = 0;
-    for (; n + 8 <= paired; n += 8) {
-        add_frames8(out + 2 * n, interpolate8(data, positions), gains, gains);
-        advance(positions, 8 * f.stride);
-    }
+    uint32_t n = mix_eights(data, size, f, out, paired, gains);
     for (; n < frames; ++n) {
         double value = fetch_interpolated(BufferFetch{data}, frame_fetch_position(f, n));
         if (n < paired)
@@ -117,29 +185,16 @@ KERNEL SamplePosition constant_avx512(const int16_t* data, SamplePosition p, uin
     return frame_position_after(f, frames);
 }
 
-KERNEL SamplePosition ramped_avx512(const int16_t* data, SamplePosition p, uint64_t step,
-                                    float* out, uint32_t frames, double& gain_left,
-                                    double& gain_right, double increment_left,
+KERNEL SamplePosition ramped_avx512(const int16_t* data, uint64_t size, SamplePosition p,
+                                    uint64_t step, float* out, uint32_t frames,
+                                    double& gain_left, double& gain_right, double increment_left,
                                     double increment_right) {
     FramePositions f = frame_positions(p, step);
-    Positions8 positions = first_positions(f);
-    // Both running gains side by side, each lane adding its increment once per frame as the
-    // scalar loop does: the running sums stay one chain of additions.
-    __m128d gains = _mm_setr_pd(gain_left, gain_right);
-    __m128d increments = _mm_setr_pd(increment_left, increment_right);
-    uint32_t n = 0;
-    for (; n + 8 <= frames; n += 8) {
-        __m128d g[8];
-        g[0] = gains;
-        for (int k = 1; k < 8; ++k)
-            g[k] = _mm_add_pd(g[k - 1], increments);
-        gains = _mm_add_pd(g[7], increments);
-        add_frames8(out + 2 * n, interpolate8(data, positions), join_gains(g[0], g[1], g[2], g[3]),
-                    join_gains(g[4], g[5], g[6], g[7]));
-        advance(positions, 8 * f.stride);
-    }
-    double left = _mm_cvtsd_f64(gains);
-    double right = _mm_cvtsd_f64(_mm_unpackhi_pd(gains, gains));
+    RunningGains gains = {_mm_setr_pd(gain_left, gain_right),
+                          _mm_setr_pd(increment_left, increment_right)};
+    uint32_t n = mix_eights(data, size, f, out, frames, gains);
+    double left = _mm_cvtsd_f64(gains.gains);
+    double right = _mm_cvtsd_f64(_mm_unpackhi_pd(gains.gains, gains.gains));
     for (; n < frames; ++n) {
         add_frame(out + 2 * n, fetch_interpolated(BufferFetch{data}, frame_fetch_position(f, n)),
                   left, right);

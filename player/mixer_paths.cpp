@@ -8,14 +8,14 @@
 
 namespace {
 
-SamplePosition constant_scalar(const int16_t* data, SamplePosition p, uint64_t step, float* out,
+SamplePosition constant_scalar(const int16_t* data, uint64_t /*size*/, SamplePosition p, uint64_t step, float* out,
                                uint32_t frames, double gain_left, double gain_right,
                                double odd_left, double odd_right) {
     return mix_constant(BufferFetch{data}, p, step, out, frames, gain_left, gain_right, odd_left,
                         odd_right);
 }
 
-SamplePosition ramped_scalar(const int16_t* data, SamplePosition p, uint64_t step, float* out,
+SamplePosition ramped_scalar(const int16_t* data, uint64_t /*size*/, SamplePosition p, uint64_t step, float* out,
                              uint32_t frames, double& gain_left, double& gain_right,
                              double increment_left, double increment_right) {
     return mix_ramped(BufferFetch{data}, p, step, out, frames, gain_left, gain_right,
@@ -44,7 +44,9 @@ RunnablePaths find_runnable_paths() {
     if (__builtin_cpu_supports("avx2")) found.paths[found.count++] = MixerPath::avx2;
 #endif
 #if KORVEX_MIXER_AVX512
-    if (__builtin_cpu_supports("avx512f")) found.paths[found.count++] = MixerPath::avx512;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl"))
+        found.paths[found.count++] = MixerPath::avx512;
 #endif
     return found;
 }

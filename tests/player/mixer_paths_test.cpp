@@ -342,9 +342,9 @@ TEST(MixerPaths, EveryKernelMatchesTheScalarKernelOnItsSegments) {
             const MixerKernels& kernels = mixer_kernels(path);
             Result result = {{}, gains[0], gains[1]};
             float* at = out.data() + MARGIN;
-            result.end = ramped ? kernels.ramped(data.data(), p, step, at, frames, result.left,
+            result.end = ramped ? kernels.ramped(data.data(), data.size(), p, step, at, frames, result.left,
                                                  result.right, gains[2], gains[3])
-                                : kernels.constant(data.data(), p, step, at, frames, gains[0],
+                                : kernels.constant(data.data(), data.size(), p, step, at, frames, gains[0],
                                                    gains[1], gains[2], gains[3]);
             return result;
         };
