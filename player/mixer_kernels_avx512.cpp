@@ -53,16 +53,40 @@ KERNEL __m256i loaded_pairs(const int16_t* data, const uint64_t at[8]) {
                              load_pair(data, at[6]), load_pair(data, at[7]));
 }
 
-// The value pairs of the frames at `positions`, picked out of the 16 values from `base` on,
-// where they all lie: lane k takes the words at offsets o and o + 1.
-KERNEL __m256i window_pairs(const int16_t* data, uint64_t base, __m512i positions) {
-    __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base));
-    __m512i offsets_64 = _mm512_sub_epi64(_mm512_srli_epi64(positions, 32),
-                                          _mm512_set1_epi64(static_cast<int64_t>(base)));
-    __m256i offsets = _mm512_cvtepi64_epi32(offsets_64);
-    __m256i words = _mm256_add_epi32(_mm256_slli_epi32(offsets, 16), offsets);
-    words = _mm256_add_epi32(words, _mm256_set1_epi32(0x10000));
-    return _mm256_permutexvar_epi16(words, window);
+// The window fetch. Within a chunk of eight frames, frame k lies D_k = (k - b) * stride past
+// the frame b with the lowest index (b is 0 moving forward, 7 moving backward), a distance that
+// is the same for every chunk: with r the lowest frame's fraction, frame k's value lies
+// (D_k >> 32) + carry values past the lowest frame's, where carry is 1 when r + (D_k mod 2^32)
+// passes 2^32, and that sum modulo 2^32 is frame k's fraction.
+struct Window8 {
+    __m256i distance_low; // D_k mod 2^32
+    __m256i words;        // (D_k >> 32) and (D_k >> 32) + 1, the words vpermw takes for lane k
+};
+
+KERNEL Window8 window_of(const FramePositions& f) {
+    uint64_t lowest = static_cast<int64_t>(f.stride) < 0 ? 7 : 0;
+    int32_t low[8];
+    int32_t words[8];
+    for (uint64_t k = 0; k < 8; ++k) {
+        uint64_t distance = (k - lowest) * f.stride; // not negative: both factors share a sign
+        uint32_t offset = static_cast<uint32_t>(distance >> 32);
+        low[k] = static_cast<int32_t>(static_cast<uint32_t>(distance));
+        words[k] = static_cast<int32_t>(offset | (offset + 1) << 16);
+    }
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(low)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words))};
+}
+
+// The value pairs of a chunk from the 16 values from the lowest frame's on (`window`), and the
+// chunk's fractions, given the lowest frame's fraction.
+KERNEL __m256i window_pairs(const Window8& w, const int16_t* window, uint32_t lowest_fraction,
+                            __m256i& fractions) {
+    fractions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(lowest_fraction)),
+                                 w.distance_low);
+    __mmask8 carry = _mm256_cmplt_epu32_mask(fractions, w.distance_low);
+    __m256i words = _mm256_mask_add_epi32(w.words, carry, w.words, _mm256_set1_epi32(0x10001));
+    return _mm256_permutexvar_epi16(words,
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)));
 }
 
 // A segment's fetch positions, eight frames at a time, and the low 32 bits of each side by side
@@ -92,10 +116,8 @@ KERNEL __m512d interpolate8(__m256i pairs, __m256i fractions) {
 // add_frame on eight frames: the values at gains (left, right, ...) of frames 0-3 in
 // `gains_low` and of frames 4-7 in `gains_high`.
 KERNEL void add_frames8(float* out, __m512d values, __m512d gains_low, __m512d gains_high) {
-    __m512 sums = _mm512_loadu_ps(out);
-    __m512d frames_low = _mm512_cvtps_pd(_mm512_castps512_ps256(sums));
-    __m512d frames_high =
-        _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(sums), 1)));
+    __m512d frames_low = _mm512_cvtps_pd(_mm256_loadu_ps(out));
+    __m512d frames_high = _mm512_cvtps_pd(_mm256_loadu_ps(out + 8));
     __m512d values_low = _mm512_permutexvar_pd(_mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3), values);
     __m512d values_high = _mm512_permutexvar_pd(_mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7), values);
     frames_low = _mm512_add_pd(frames_low, _mm512_mul_pd(values_low, gains_low));
@@ -138,21 +160,22 @@ KERNEL uint32_t mix_eights(const int16_t* data, uint64_t size, const FramePositi
     __m512d gains_high;
     uint32_t n = 0;
     if (within_window(f)) {
-        // The frame with the lowest index: the first moving forward, the last moving backward.
+        Window8 w = window_of(f);
         uint64_t lowest_at = q.at[static_cast<int64_t>(f.stride) < 0 ? 7 : 0];
-        __m512i at = _mm512_loadu_si512(q.at);
-        __m512i advance = _mm512_set1_epi64(static_cast<int64_t>(8 * f.stride));
-        for (; n + 8 <= frames; n += 8) {
+        for (; n + 8 <= frames; n += 8, lowest_at += 8 * f.stride) {
             uint64_t base = lowest_at >> 32;
             if (base + WINDOW_VALUES > size) break; // near the buffer's end: load one by one
             gains.next8(gains_low, gains_high);
-            add_frames8(out + 2 * n, interpolate8(window_pairs(data, base, at), q.fractions),
-                        gains_low, gains_high);
-            at = _mm512_add_epi64(at, advance);
-            q.fractions = _mm256_add_epi32(q.fractions, fraction_advance);
-            lowest_at += 8 * f.stride;
+            __m256i fractions;
+            __m256i pairs =
+                window_pairs(w, data + base, static_cast<uint32_t>(lowest_at), fractions);
+            add_frames8(out + 2 * n, interpolate8(pairs, fractions), gains_low, gains_high);
         }
-        _mm512_storeu_si512(q.at, at);
+        if (n + 8 <= frames) {
+            for (uint32_t k = 0; k < 8; ++k)
+                q.at[k] = frame_fetch_position(f, n + k).value;
+            q.fractions = _mm512_cvtepi64_epi32(_mm512_loadu_si512(q.at));
+        }
     }
     for (; n + 8 <= frames; n += 8) {
         gains.next8(gains_low, gains_high);
