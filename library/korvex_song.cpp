@@ -40,13 +40,17 @@ namespace {
 // Where the length of a song that never reaches its end is cut: a day of song time.
 constexpr int32_t DURATION_LIMIT_MS = 24 * 3600 * 1000;
 
-// Loads through `callbacks`, turning a failure of memory into a reason.
+// Loads through `callbacks`, turning a failure of memory into a reason; the song keeps the
+// loader's warning.
 korvex_song* load(const FileCallbacks& callbacks, const void* name, SampleLoadHook hook,
                   char* error, size_t error_size) {
     std::string reason;
+    std::string warning;
     try {
-        Song* song = song_create(callbacks, name, hook, &reason);
-        return api_wrap_song(song, reason, error, error_size);
+        Song* song = song_create(callbacks, name, hook, &reason, &warning);
+        korvex_song* handle = api_wrap_song(song, reason, error, error_size);
+        if (handle != nullptr) handle->warning = std::move(warning);
+        return handle;
     } catch (const std::bad_alloc&) {
         api_report_error("out of memory", error, error_size);
         return nullptr;

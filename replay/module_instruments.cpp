@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "replay/module_reader.h"
 #include "replay/module_samples.h"
@@ -69,6 +70,34 @@ bool read_instrument_settings(ModuleReader& reader, Instrument& instrument,
     return true;
 }
 
+// Releases the instrument's sample records and leaves it empty: no samples, all settings 0.
+void clear_instrument(Instrument& instrument) {
+    for (uint32_t j = 0; j < instrument.sample_count; ++j) {
+        if (!instrument.samples[j]) continue;
+        auto* sample = const_cast<Sample*>(instrument.samples[j]); // the loader's own record
+        std::free(sample->data);
+        std::free(sample);
+    }
+    instrument = empty_instrument;
+    std::fill(std::begin(instrument.samples), std::end(instrument.samples), &empty_sample);
+}
+
+// Reads the headers of the samples beyond the first 16 for the size of their data, which lies
+// after the kept samples' data; `skipped_bytes` receives each size.
+bool read_skipped_sample_headers(ModuleReader& reader, uint32_t* skipped_bytes, uint32_t count,
+                                 const FilePlace& place) {
+    for (uint32_t j = 0; j < count; ++j) {
+        Sample unkept{};
+        StoredSampleData stored{};
+        if (!module_read_sample_header(reader, unkept, stored, place)) return false;
+        skipped_bytes[j] = stored.bytes;
+    }
+    return true;
+}
+
+// Reads instrument `index`; false when the load cannot go on. A file that ends inside the
+// instrument leaves the reader ended: an instrument it ends in before the sample data is
+// empty, one it ends in inside the sample data keeps its samples, silent from the end on.
 bool load_instrument(ModuleReader& reader, Song* song, int index) {
     const FilePlace place{"instrument %d", index + 1};
     Instrument& instrument = song->instruments[index];
@@ -78,33 +107,47 @@ bool load_instrument(ModuleReader& reader, Song* song, int index) {
     if (!reader_read(reader, header_size, sizeof header_size, place) ||
         !reader_skip(reader, INSTRUMENT_NAME_AND_TYPE_SIZE, place) ||
         !reader_read(reader, sample_count_bytes, sizeof sample_count_bytes, place))
-        return false;
+        return reader.ended;
     // The sample headers start where the instrument header ends, whatever was read of it.
     int64_t end = start + read_le32(header_size);
-    uint32_t sample_count = read_le16(sample_count_bytes);
-    if (sample_count > MAX_INSTRUMENT_SAMPLES)
-        return reader_fail(reader, "instrument %d has %u samples, at most %d", index + 1,
-                           sample_count, MAX_INSTRUMENT_SAMPLES);
-    instrument.sample_count = sample_count;
-    std::fill(std::begin(instrument.samples), std::end(instrument.samples), &empty_sample);
-    if (sample_count == 0) return reader_seek(reader, end, place);
+    uint32_t stored_count = read_le16(sample_count_bytes);
+    if (stored_count == 0) return reader_seek(reader, end, place) || reader.ended;
+    // Trackers that hold more samples than an instrument can have write them all; the first
+    // 16 are kept, and the others' data is read past.
+    uint32_t sample_count = std::min<uint32_t>(stored_count, MAX_INSTRUMENT_SAMPLES);
+    if (stored_count > sample_count)
+        reader_warn(reader, "instrument %d has %u samples; the first %d are kept", index + 1,
+                    stored_count, MAX_INSTRUMENT_SAMPLES);
     // Until its record exists, a slot below sample_count is null (song_free skips it).
+    instrument.sample_count = sample_count;
     std::fill_n(instrument.samples, sample_count, nullptr);
 
-    if (!read_instrument_settings(reader, instrument, place) || !reader_seek(reader, end, place))
-        return false;
-    uint32_t stored_bytes[MAX_INSTRUMENT_SAMPLES];
+    StoredSampleData stored[MAX_INSTRUMENT_SAMPLES];
+    bool headers_read =
+        read_instrument_settings(reader, instrument, place) && reader_seek(reader, end, place);
     Sample* samples[MAX_INSTRUMENT_SAMPLES];
-    for (uint32_t j = 0; j < sample_count; ++j) {
+    for (uint32_t j = 0; headers_read && j < sample_count; ++j) {
         samples[j] = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
         if (!samples[j]) return reader_fail(reader, "out of memory");
         instrument.samples[j] = samples[j];
-        if (!module_read_sample_header(reader, *samples[j], stored_bytes[j], place)) return false;
+        headers_read = module_read_sample_header(reader, *samples[j], stored[j], place);
     }
+    std::vector<uint32_t> skipped_bytes(stored_count - sample_count);
+    if (headers_read)
+        headers_read = read_skipped_sample_headers(reader, skipped_bytes.data(),
+                                                   stored_count - sample_count, place);
+    if (!headers_read) {
+        // Without all its sample headers, none of the instrument's data is in the file.
+        clear_instrument(instrument);
+        return true;
+    }
+
     for (uint32_t j = 0; j < sample_count; ++j)
-        if (!module_load_sample_data(reader, *samples[j], stored_bytes[j], index,
-                                     static_cast<int>(j)))
+        if (!module_load_sample_data(reader, *samples[j], stored[j], index, static_cast<int>(j)))
             return false;
+    for (uint32_t j = 0; j < skipped_bytes.size() && !reader.ended; ++j)
+        reader_skip(reader, skipped_bytes[j],
+                    {"sample %d of instrument %d", static_cast<int>(sample_count + j), index + 1});
     return true;
 }
 
@@ -116,6 +159,13 @@ bool module_load_instruments(ModuleReader& reader, Song* song) {
     if (!song->instruments && song->instrument_count > 0)
         return reader_fail(reader, "out of memory");
     for (int i = 0; i < song->instrument_count; ++i)
+        std::fill(std::begin(song->instruments[i].samples), std::end(song->instruments[i].samples),
+                  &empty_sample);
+    for (int i = 0; i < song->instrument_count && !reader.ended; ++i) {
+        // Trackers leave out the empty instruments at the end of the list: a file that ends
+        // where an instrument would start holds all that sounds, and the rest stay empty.
+        if (reader_remaining(reader) == 0) break;
         if (!load_instrument(reader, song, i)) return false;
+    }
     return true;
 }

@@ -95,29 +95,39 @@ void read_names(StreamHandle* stream, Song* song) {
     read_name(stream, song->tracker);
 }
 
-bool load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* reason) {
-    ModuleReader reader{stream, 0, reason, hook};
+bool load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* reason,
+          std::string* warning) {
+    std::string why;
+    ModuleReader reader{stream, 0, &why, hook, false, {}, 0};
     stream_seek(stream, 0, STREAM_SEEK_END);
     reader.size = stream_tell(stream);
+    reader.silence_left = reader.size;
     stream_seek(stream, 0, STREAM_SEEK_START);
 
     char magic[XM_MAGIC_LENGTH];
+    bool loaded = false;
     if (stream_read(magic, XM_MAGIC_LENGTH, stream) != XM_MAGIC_LENGTH ||
-        std::memcmp(magic, XM_MAGIC, XM_MAGIC_LENGTH) != 0)
-        return reader_fail(reader, "not an XM module");
-    read_names(stream, song);
-    song->default_global_volume = 64;
-
-    int stored_pattern_count = 0;
-    return load_header(reader, song, stored_pattern_count) &&
-           module_load_patterns(reader, song, stored_pattern_count) &&
-           module_load_instruments(reader, song);
+        std::memcmp(magic, XM_MAGIC, XM_MAGIC_LENGTH) != 0) {
+        reader_fail(reader, "not an XM module");
+    } else {
+        read_names(stream, song);
+        song->default_global_volume = 64;
+        int stored_pattern_count = 0;
+        // Past the header a file that ends early still loads: the loaders leave empty what
+        // the file lacks, and the warning says where it ends.
+        loaded = load_header(reader, song, stored_pattern_count) &&
+                 module_load_patterns(reader, song, stored_pattern_count) &&
+                 module_load_instruments(reader, song);
+    }
+    if (!loaded && reason) *reason = why;
+    if (loaded && warning) *warning = reader.warning;
+    return loaded;
 }
 
 } // namespace
 
 Song* song_create(const FileCallbacks& callbacks, const void* source, SampleLoadHook hook,
-                  std::string* reason) {
+                  std::string* reason, std::string* warning) {
     auto* song = static_cast<Song*>(std::calloc(1, sizeof(Song)));
     if (!song) {
         if (reason) *reason = "out of memory";
@@ -129,7 +139,7 @@ Song* song_create(const FileCallbacks& callbacks, const void* source, SampleLoad
         if (reason) *reason = "cannot open the module";
         return nullptr;
     }
-    bool loaded = load(song, stream, hook, reason);
+    bool loaded = load(song, stream, hook, reason, warning);
     stream_close(stream);
     if (!loaded) {
         song_free(song);
@@ -138,8 +148,9 @@ Song* song_create(const FileCallbacks& callbacks, const void* source, SampleLoad
     return song;
 }
 
-bool song_load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* reason) {
-    return load(song, stream, hook, reason);
+bool song_load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* reason,
+               std::string* warning) {
+    return load(song, stream, hook, reason, warning);
 }
 
 bool song_free(Song* song) {

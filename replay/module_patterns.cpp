@@ -32,21 +32,23 @@ void normalize_cell(Cell& cell) {
 
 // One packed cell. A first byte with bit 7 set says which of the five fields follow (bits 0
 // to 4: note, instrument, volume, effect, parameter); otherwise it is the note and the other
-// four fields follow.
+// four fields follow. A cell the file ends inside is left as it was: empty.
 bool read_cell(ModuleReader& reader, Cell& cell, const FilePlace& place) {
     uint8_t first;
     if (!reader_read_byte(reader, first, place)) return false;
+    Cell read{};
     if (first & 0x80) {
-        uint8_t* fields[] = {&cell.note, &cell.instrument, &cell.volume, &cell.effect, &cell.param};
+        uint8_t* fields[] = {&read.note, &read.instrument, &read.volume, &read.effect, &read.param};
         for (int field = 0; field < 5; ++field)
             if ((first >> field & 1) && !reader_read_byte(reader, *fields[field], place))
                 return false;
     } else {
         uint8_t rest[4];
         if (!reader_read(reader, rest, sizeof rest, place)) return false;
-        cell = {first, rest[0], rest[1], rest[2], rest[3]};
+        read = {first, rest[0], rest[1], rest[2], rest[3]};
     }
-    normalize_cell(cell);
+    normalize_cell(read);
+    cell = read;
     return true;
 }
 
@@ -55,34 +57,38 @@ Cell* allocate_cells(int rows, int channel_count) {
 }
 
 // Reads pattern `index`; a pattern the order table cannot reach is read past but not kept.
+// False when the load cannot go on. A file that ends inside the pattern leaves the reader
+// ended: the cells from there on are empty, and a pattern without its header has no cells.
 bool load_pattern(ModuleReader& reader, Song* song, int index) {
     const FilePlace place{"pattern %d", index};
     uint8_t header[PATTERN_HEADER_SIZE];
-    if (!reader_read(reader, header, sizeof header, place)) return false;
+    if (!reader_read(reader, header, sizeof header, place)) return reader.ended;
     int rows = read_le16(header + 5);
     int packed_size = read_le16(header + 7);
     int64_t cell_count = int64_t{rows} * song->channel_count;
-    // Every packed cell takes at least one byte.
-    if (packed_size != 0 && cell_count > reader_remaining(reader))
-        return reader_fail(reader, "file ends inside pattern %d", index);
+    // Every packed cell takes at least one byte: a pattern claiming more cells than the file
+    // has bytes left is one the file ends inside, and it keeps the rows a tracker can show.
+    bool cut = packed_size != 0 && cell_count > reader_remaining(reader);
 
     Cell* cells = nullptr;
+    int64_t kept_cells = 0;
     if (index < song->pattern_count) {
         Pattern& pattern = song->patterns[index];
         // A pattern of 0 rows holds nothing, like a pattern the file lacks, and gets the same
         // 64 empty rows, so that the replay always has a row to be on.
-        pattern.rows = rows == 0          ? DEFAULT_PATTERN_ROWS
-                       : packed_size == 0 ? std::min(rows, MAX_EMPTY_PATTERN_ROWS)
-                                          : rows;
+        pattern.rows = rows == 0                 ? DEFAULT_PATTERN_ROWS
+                       : packed_size == 0 || cut ? std::min(rows, MAX_EMPTY_PATTERN_ROWS)
+                                                 : rows;
         pattern.cells = allocate_cells(pattern.rows, song->channel_count);
         if (!pattern.cells) return reader_fail(reader, "out of memory");
         cells = pattern.cells;
+        kept_cells = int64_t{pattern.rows} * song->channel_count;
     }
     if (packed_size == 0) return true;
     // Exactly rows x channels cells follow; the packed size is not used to bound them.
     Cell unkept{};
     for (int64_t k = 0; k < cell_count; ++k)
-        if (!read_cell(reader, cells ? cells[k] : unkept, place)) return false;
+        if (!read_cell(reader, k < kept_cells ? cells[k] : unkept, place)) return reader.ended;
     return true;
 }
 
@@ -98,10 +104,13 @@ bool module_load_patterns(ModuleReader& reader, Song* song, int stored_pattern_c
     if (!song->patterns && pattern_count > 0) return reader_fail(reader, "out of memory");
     song->pattern_count = pattern_count;
 
-    for (int i = 0; i < stored_pattern_count; ++i)
+    for (int i = 0; i < stored_pattern_count && !reader.ended; ++i)
         if (!load_pattern(reader, song, i)) return false;
-    for (int i = stored_pattern_count; i < song->used_pattern_count; ++i) {
+    // The patterns the order table uses but the file lacks, and those it ends before or inside
+    // the header of, are 64 empty rows.
+    for (int i = 0; i < pattern_count; ++i) {
         Pattern& pattern = song->patterns[i];
+        if (pattern.cells) continue;
         pattern.rows = DEFAULT_PATTERN_ROWS;
         pattern.cells = allocate_cells(pattern.rows, song->channel_count);
         if (!pattern.cells) return reader_fail(reader, "out of memory");

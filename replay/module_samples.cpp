@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdlib>
 
 #include "replay/module_reader.h"
@@ -13,6 +14,10 @@ constexpr int SAMPLE_HEADER_SIZE = 40;
 constexpr uint8_t TYPE_FORWARD_LOOP = 0x01;
 constexpr uint8_t TYPE_PINGPONG_LOOP = 0x02;
 constexpr uint8_t TYPE_16_BIT = 0x10;
+// The header byte after the relative note is reserved; 0xAD there marks 8-bit data stored as
+// 4-bit ADPCM, as ModPlug Tracker writes it.
+constexpr uint8_t PACKING_ADPCM = 0xAD;
+constexpr uint32_t ADPCM_TABLE_SIZE = 16;
 constexpr uint8_t MAX_SAMPLE_VOLUME = 64;
 // Spare values after the data, for the mixer's interpolation past the end or the loop.
 constexpr uint32_t SAMPLE_GUARD_VALUES = 8;
@@ -61,13 +66,59 @@ void write_loop_guard(Sample& sample) {
         sample.data[end] = sample.data[sample.loop_start];
 }
 
+// Reads `count` values of ADPCM data: the table of 16 signed deltas, then a nibble for each
+// value, the low nibble of each byte first; a nibble picks the delta added to the previous
+// value (from 0, modulo 256). The 8-bit values land in the high half of 16 bits.
+bool read_adpcm(ModuleReader& reader, int16_t* data, uint32_t count, const FilePlace& place) {
+    uint8_t table[ADPCM_TABLE_SIZE];
+    if (!reader_read(reader, table, sizeof table, place)) return false;
+    uint8_t value = 0;
+    uint8_t chunk[512];
+    for (uint32_t k = 0; k < count;) {
+        uint32_t bytes = std::min<uint32_t>(sizeof chunk, (count - k + 1) / 2);
+        if (!reader_read(reader, chunk, bytes, place)) return false;
+        for (uint32_t b = 0; b < bytes; ++b) {
+            for (int shift : {0, 4}) {
+                if (k == count) break;
+                value = static_cast<uint8_t>(value + table[chunk[b] >> shift & 0x0F]);
+                data[k++] = static_cast<int16_t>(static_cast<uint16_t>(value << 8));
+            }
+        }
+    }
+    return true;
+}
+
+// The values that `present` bytes of the stored data hold.
+uint32_t values_in(const Sample& sample, const StoredSampleData& stored, int64_t present) {
+    if (stored.adpcm)
+        return present < ADPCM_TABLE_SIZE ? 0
+                                          : static_cast<uint32_t>(std::min<int64_t>(
+                                                sample.length, 2 * (present - ADPCM_TABLE_SIZE)));
+    return static_cast<uint32_t>(std::min<int64_t>(sample.length, present * 8 / sample.bits));
+}
+
+// The bytes of the stored data that hold the first `values` values.
+int64_t bytes_of(const Sample& sample, const StoredSampleData& stored, uint32_t values) {
+    if (stored.adpcm) return values == 0 ? 0 : ADPCM_TABLE_SIZE + (int64_t{values} + 1) / 2;
+    return int64_t{values} * sample.bits / 8;
+}
+
+// Ends the sample after its first `length` values, its loop kept inside them.
+void shorten(Sample& sample, uint32_t length) {
+    sample.length = length;
+    if (sample.loop_type == LOOP_NONE)
+        sample.loop_length = length;
+    else
+        keep_loop_inside(sample);
+}
+
 } // namespace
 
-bool module_read_sample_header(ModuleReader& reader, Sample& sample, uint32_t& stored_bytes,
+bool module_read_sample_header(ModuleReader& reader, Sample& sample, StoredSampleData& stored,
                                const FilePlace& place) {
     uint8_t header[SAMPLE_HEADER_SIZE];
     if (!reader_read(reader, header, sizeof header, place)) return false;
-    sample.length = stored_bytes = read_le32(header);
+    sample.length = read_le32(header);
     sample.loop_start = read_le32(header + 4);
     sample.loop_length = read_le32(header + 8);
     sample.volume = std::min(header[12], MAX_SAMPLE_VOLUME);
@@ -80,6 +131,11 @@ bool module_read_sample_header(ModuleReader& reader, Sample& sample, uint32_t& s
     if (type & TYPE_FORWARD_LOOP) sample.loop_type = LOOP_FORWARD;
     if (type & TYPE_PINGPONG_LOOP) sample.loop_type = LOOP_PINGPONG; // both bits: ping-pong
     sample.bits = (type & TYPE_16_BIT) ? 16 : 8;
+    // ADPCM packs 8-bit values only: 16-bit data with the mark is read as it is.
+    stored.adpcm = header[17] == PACKING_ADPCM && sample.bits == 8;
+    stored.bytes = sample.length;
+    if (stored.adpcm && sample.length > 0)
+        stored.bytes = static_cast<uint32_t>(ADPCM_TABLE_SIZE + (uint64_t{sample.length} + 1) / 2);
     if (sample.loop_type == LOOP_NONE) {
         sample.loop_start = 0;
         sample.loop_length = sample.length;
@@ -98,34 +154,50 @@ bool module_read_sample_header(ModuleReader& reader, Sample& sample, uint32_t& s
     return true;
 }
 
-bool module_load_sample_data(ModuleReader& reader, Sample& sample, uint32_t stored_bytes,
+bool module_load_sample_data(ModuleReader& reader, Sample& sample, const StoredSampleData& stored,
                              int instrument_index, int sample_index) {
     const SampleLoadHook& hook = reader.hook;
     const FilePlace place{"sample %d of instrument %d", sample_index, instrument_index + 1};
-    // The data must be in the file, hook or not: this also bounds the allocation.
-    if (stored_bytes > reader_remaining(reader))
-        return reader_fail(reader, "file ends inside sample %d of instrument %d", sample_index,
-                           instrument_index + 1);
-    int64_t byte_count = int64_t{sample.length} * sample.bits / 8;
-    // 16-bit data of an odd number of bytes ends in a byte that is no value: skip it, so that
-    // the next sample's data is found where the file puts it.
-    int64_t odd_byte = stored_bytes - byte_count;
-    if (sample.length == 0) return reader_skip(reader, odd_byte, place);
-    sample.data =
-        static_cast<int16_t*>(std::calloc(sample.length + SAMPLE_GUARD_VALUES, sizeof(int16_t)));
-    if (!sample.data) return reader_fail(reader, "out of memory");
-    if (hook.fill) {
-        hook.fill(hook.user, sample.data, static_cast<int32_t>(byte_count), sample.bits, instrument_index,
-             sample_index);
-        if (!reader_skip(reader, byte_count + odd_byte, place)) return false;
-    } else if (!reader_read(reader, sample.data, byte_count, place) ||
-               !reader_skip(reader, odd_byte, place)) {
-        return false;
+    // The stored data in the file: all of it, or what comes before the end.
+    int64_t present = std::min<int64_t>(stored.bytes, reader_remaining(reader));
+    bool cut = present < stored.bytes;
+    uint32_t values = values_in(sample, stored, present);
+    // Silence stands in for the values the file lacks, within what the reader may give: this
+    // bounds the allocation by the file's size (and a hook's byte count by 32 bits).
+    uint32_t missing = sample.length - values;
+    if (missing > reader.silence_left || int64_t{sample.length} * sample.bits / 8 > INT32_MAX)
+        shorten(sample, values);
+    else
+        reader.silence_left -= missing;
+
+    if (sample.length > 0) {
+        sample.data = static_cast<int16_t*>(
+            std::calloc(sample.length + SAMPLE_GUARD_VALUES, sizeof(int16_t)));
+        if (!sample.data) return reader_fail(reader, "out of memory");
+        int64_t consumed = 0;
+        if (hook.fill) {
+            auto byte_count = static_cast<int32_t>(int64_t{sample.length} * sample.bits / 8);
+            hook.fill(hook.user, sample.data, byte_count, sample.bits, instrument_index,
+                      sample_index);
+            // The hook writes 8-bit values as bytes, packed or not; and the sound itself, not
+            // differences.
+            if (sample.bits == 8) widen_8_bit(sample.data, sample.length);
+        } else if (stored.adpcm) {
+            if (values > 0) read_adpcm(reader, sample.data, values, place);
+            consumed = bytes_of(sample, stored, values);
+        } else {
+            consumed = bytes_of(sample, stored, values);
+            reader_read(reader, sample.data, consumed, place);
+            if (sample.bits == 8) widen_8_bit(sample.data, sample.length);
+            undo_delta_coding(sample.data, values);
+        }
+        sample.bits = 16;
+        write_loop_guard(sample);
+        present -= consumed;
     }
-    if (sample.bits == 8) widen_8_bit(sample.data, sample.length);
-    sample.bits = 16;
-    // What a hook writes is the sound itself, not differences.
-    if (!hook.fill) undo_delta_coding(sample.data, sample.length);
-    write_loop_guard(sample);
+    // What is left of the stored data: 16-bit data of an odd number of bytes ends in a byte
+    // that is no value, skipped so that the next sample's data is found where the file puts it.
+    reader_skip(reader, present, place);
+    if (cut && !reader.ended) reader_end(reader, place);
     return true;
 }

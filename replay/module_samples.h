@@ -1,18 +1,30 @@
-// Reading a sample's header and its data: 8-bit widening, delta decoding and the loop guard.
+// Reading a sample's header and its data: 8-bit widening, delta decoding, 4-bit ADPCM, the
+// loop guard, and data that the file lacks.
 #pragma once
+
+#include <cstdint>
 
 #include "replay/song.h"
 
 struct ModuleReader;
 struct FilePlace;
 
-// Reads one 40-byte sample header into `sample` and brings its lengths to samples;
-// `stored_bytes` receives the size of the sample's data in the file.
-bool module_read_sample_header(ModuleReader& reader, Sample& sample, uint32_t& stored_bytes,
+// How a sample's data is stored in the file.
+struct StoredSampleData {
+    uint32_t bytes; // its size in the file
+    bool adpcm;     // 4-bit ADPCM: a table of 16 deltas, then two values a byte
+};
+
+// Reads one 40-byte sample header into `sample` and brings its lengths to samples; `stored`
+// receives how the sample's data is stored.
+bool module_read_sample_header(ModuleReader& reader, Sample& sample, StoredSampleData& stored,
                                const FilePlace& place);
 
 // Fills the data of sample `sample_index` of instrument `instrument_index` (both from 0): from
 // the hook if there is one (the stored data is skipped), else from the stream. Leaves the
-// stream `stored_bytes` further on.
-bool module_load_sample_data(ModuleReader& reader, Sample& sample, uint32_t stored_bytes,
+// stream past the stored data. Where the file ends inside the data (or has ended before it),
+// the reader ends there and the values from there on are 0; the sample keeps its length as
+// long as the silence the reader may still give covers the missing values, else it ends where
+// its data does. False only when the load cannot go on.
+bool module_load_sample_data(ModuleReader& reader, Sample& sample, const StoredSampleData& stored,
                              int instrument_index, int sample_index);

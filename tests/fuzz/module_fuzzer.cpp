@@ -1,10 +1,11 @@
 // libFuzzer target: any bytes, loaded as a module through the library's korvex_song_load_memory
 // and, with a sample hook, through the loader itself. A load either fails with a reason or
-// gives a song that keeps every guarantee the replay engine relies on; the song is then read
-// through a korvex player in odd chunk sizes, then played on for a few thousand ticks, and
-// freed. Sanitizers catch the rest.
+// gives a song that keeps every guarantee the replay engine relies on, with a warning of one
+// line at most; the song is then read through a korvex player in odd chunk sizes, then played
+// on for a few thousand ticks, and freed. Sanitizers catch the rest.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "library/api_records.h"
@@ -67,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     error[0] = '\0';
     korvex_song* loaded = korvex_song_load_memory(data, size, error, sizeof error);
     if (!loaded && error[0] == '\0') finding("failed load without a reason", "");
+    if (loaded && std::strchr(korvex_song_warning(loaded), '\n'))
+        finding("a warning of more than one line", korvex_song_warning(loaded));
     if (loaded) {
         exercise(loaded->song);
         play(loaded);

@@ -1,8 +1,10 @@
 // The public API: every entry refuses bad arguments with a reason instead of crashing; a module
-// cut anywhere fails to load with a reason; reads in any chunk sizes give the bytes of one long
-// read; players of one song, interleaved or on two threads, each give the bytes they give alone.
+// cut inside its header fails to load with a reason, cut after it loads with a warning; reads
+// in any chunk sizes give the bytes of one long read; players of one song, interleaved or on
+// two threads, each give the bytes they give alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -113,14 +115,36 @@ TEST(Api, NullAndGarbageArgumentsGiveNullAndAReason) {
     EXPECT_EQ(korvex_song_get_info(builtin_song(), nullptr), 0);
 }
 
-TEST(Api, EveryCutOfASeedModuleFailsWithAReason) {
+// A module cut inside its header fails with a reason; cut anywhere after, it loads, and its
+// warning says where the file ends, in one line, unless it ends where an instrument would start
+// (or an earlier thing the whole module overlooks is told instead).
+TEST(Api, EveryCutOfASeedModuleFailsInsideTheHeaderAndLoadsAfter) {
     for (const auto& [name, module] : xm::seed_modules()) {
-        const std::vector<uint8_t> bytes = xm::xm_write(module);
+        xm::XmLayout layout;
+        const std::vector<uint8_t> bytes = xm::xm_write(module, &layout);
+        korvex_song* whole = korvex_song_load_memory(bytes.data(), bytes.size(), nullptr, 0);
+        ASSERT_NE(whole, nullptr) << name;
+        const std::string whole_warning = korvex_song_warning(whole);
+        korvex_song_free(whole);
+        const size_t header_end = 60 + module.header_size;
         for (size_t size = 0; size < bytes.size(); ++size) {
             char error[128] = "";
             korvex_song* song = korvex_song_load_memory(bytes.data(), size, error, sizeof error);
-            EXPECT_EQ(song, nullptr) << name << " cut to " << size;
-            EXPECT_GT(std::strlen(error), 0u) << name << " cut to " << size;
+            if (size < header_end) {
+                EXPECT_EQ(song, nullptr) << name << " cut to " << size;
+                EXPECT_GT(std::strlen(error), 0u) << name << " cut to " << size;
+                continue;
+            }
+            ASSERT_NE(song, nullptr) << name << " cut to " << size << ": " << error;
+            const std::string warning = korvex_song_warning(song);
+            bool at_instrument = std::find(layout.instruments.begin(), layout.instruments.end(),
+                                           size) != layout.instruments.end();
+            bool says_it_ends = warning.rfind("file ends inside ", 0) == 0;
+            EXPECT_TRUE(at_instrument
+                            ? !says_it_ends
+                            : says_it_ends || (!warning.empty() && warning == whole_warning))
+                << name << " cut to " << size << ": " << warning;
+            EXPECT_EQ(warning.find('\n'), std::string::npos) << name << " cut to " << size;
             korvex_song_free(song);
         }
     }

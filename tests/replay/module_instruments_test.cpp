@@ -1,7 +1,8 @@
-// Loading instruments: header values, envelopes, sample slots, header sizes, and files that
-// end inside an instrument.
+// Loading instruments: header values, envelopes, sample slots, header sizes, instruments with
+// more samples than they can hold, and files that end inside an instrument.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numeric>
 
 #include "tests/support/module_loading.h"
@@ -171,58 +172,132 @@ TEST(ModuleInstruments, NoInstrumentsAtAll) {
     EXPECT_EQ(song->instrument_count, 0);
 }
 
-// The samples already loaded for earlier instruments are released (the sanitizer build
-// checks that nothing leaks).
-TEST(ModuleInstruments, MoreThan16SamplesFailTheLoad) {
-    XmInstrument good;
-    good.samples = {short_sample(), short_sample()};
-    XmInstrument crowded;
-    crowded.samples.assign(17, short_sample());
-    std::string reason;
-    EXPECT_FALSE(load_module(xm_write(module_with({good, good, crowded})), &reason));
-    EXPECT_EQ(reason, "instrument 3 has 17 samples, at most 16");
+// Trackers that let an instrument hold more samples write them all: the first 16 are kept,
+// and the data of the others is read past (ADPCM ones by their packed size), so the next
+// instrument is found where the file puts it. The real file this comes from has 23 empty ones.
+TEST(ModuleInstruments, OnlyTheFirst16SamplesAreKept) {
+    static int hook_calls_for_the_crowded = 0;
+    auto count = [](void*, int16_t*, int32_t, int32_t, int32_t instrument, int32_t) {
+        if (instrument == 1) hook_calls_for_the_crowded++;
+    };
+    std::array<int8_t, 16> deltas{};
+    std::iota(deltas.begin(), deltas.end(), 0);
+    struct Case {
+        int count;
+        bool with_data;
+    };
+    for (Case c : {Case{17, true}, Case{23, true}, Case{23, false}}) {
+        XmInstrument crowded;
+        for (int j = 0; j < c.count; ++j) {
+            XmSample sample;
+            if (c.with_data) sample.values.assign(1 + j % 3, j + 1);
+            if (j == 4 || j == 17 || j == 20) sample.adpcm_deltas = deltas;
+            crowded.samples.push_back(sample);
+        }
+        XmInstrument next;
+        next.samples = {short_sample()};
+        next.samples[0].values = {10, 20, 30};
+        next.fadeout = 5;
+        XmInstrument good;
+        good.samples = {short_sample()};
+        const std::vector<uint8_t> bytes = xm_write(module_with({good, crowded, next}));
+        for (SampleLoadHook hook : {SampleLoadHook{}, SampleLoadHook{count, nullptr}}) {
+            hook_calls_for_the_crowded = 0;
+            std::string warning;
+            SongPtr song = load_module(bytes, nullptr, hook, &warning);
+            ASSERT_TRUE(song) << c.count;
+            EXPECT_EQ(warning, "instrument 2 has " + std::to_string(c.count) +
+                                   " samples; the first 16 are kept");
+            const Instrument& held = song->instruments[1];
+            ASSERT_EQ(held.sample_count, 16u);
+            for (int j = 0; j < 16; ++j) {
+                ASSERT_EQ(held.samples[j]->length, c.with_data ? 1u + j % 3 : 0u) << j;
+                if (c.with_data && !hook.fill) {
+                    EXPECT_EQ(held.samples[j]->data[0], (j + 1) * 256) << j;
+                }
+            }
+            EXPECT_EQ(hook_calls_for_the_crowded, hook.fill && c.with_data ? 16 : 0);
+            EXPECT_EQ(song->instruments[2].fadeout, 10) << c.count;
+            if (!hook.fill) {
+                EXPECT_EQ(song->instruments[2].samples[0]->data[2], 30 * 256);
+            }
+        }
+    }
 }
 
-TEST(ModuleInstruments, AFileCutInsideAnInstrumentSaysWhich) {
+// A file that ends inside an instrument's header or sample headers holds none of its data:
+// that instrument is empty, and so is every one after it. A file that ends exactly where an
+// instrument would start is complete (trackers leave out the empty instruments at the end of
+// the list): no warning.
+TEST(ModuleInstruments, AFileCutBeforeTheSampleDataLeavesTheInstrumentEmpty) {
     XmInstrument empty;
     XmInstrument full;
     full.samples = {short_sample(), short_sample()};
+    full.fadeout = 7;
+    full.volume_envelope = {{{0, 64}, {10, 0}}, std::nullopt, 0, 0, 1, 1};
     XmLayout layout;
     const std::vector<uint8_t> bytes = xm_write(module_with({full, empty, full}), &layout);
     ASSERT_TRUE(load_module(bytes));
     struct Case {
         size_t size;
-        const char* reason;
+        int complete; // instruments that load whole
+        const char* warning;
     };
     const size_t third = layout.instruments[2];
     const Case cases[] = {
-        {layout.instruments[0], "file ends inside instrument 1"},
-        {layout.instruments[0] + 2, "file ends inside instrument 1"},
-        {layout.instruments[0] + 28, "file ends inside instrument 1"},
-        {layout.instruments[0] + 100, "file ends inside instrument 1"},
-        {layout.instruments[1] + 20, "file ends inside instrument 2"},
-        {third - 1, "file ends inside instrument 2"}, // its header size runs past the end
-        {third + 240, "file ends inside instrument 3"},
-        {third + 262, "file ends inside instrument 3"},
-        {third + 263 + 39, "file ends inside instrument 3"}, // inside the first sample header
-        {third + 263 + 79, "file ends inside instrument 3"},
+        {layout.instruments[0], 0, ""},
+        {layout.instruments[0] + 2, 0, "file ends inside instrument 1; the rest is silent"},
+        {layout.instruments[0] + 28, 0, "file ends inside instrument 1; the rest is silent"},
+        {layout.instruments[0] + 100, 0, "file ends inside instrument 1; the rest is silent"},
+        {layout.instruments[1], 1, ""},
+        {layout.instruments[1] + 20, 1, "file ends inside instrument 2; the rest is silent"},
+        // Its header size runs past the end.
+        {third - 1, 1, "file ends inside instrument 2; the rest is silent"},
+        {third, 2, ""},
+        {third + 240, 2, "file ends inside instrument 3; the rest is silent"},
+        {third + 262, 2, "file ends inside instrument 3; the rest is silent"},
+        // Inside the first sample header, inside the second.
+        {third + 263 + 39, 2, "file ends inside instrument 3; the rest is silent"},
+        {third + 263 + 79, 2, "file ends inside instrument 3; the rest is silent"},
     };
     for (const Case& c : cases) {
-        std::string reason;
-        EXPECT_FALSE(load_module({bytes.begin(), bytes.begin() + c.size}, &reason)) << c.size;
-        EXPECT_EQ(reason, c.reason) << c.size;
+        std::string warning;
+        SongPtr song = load_module(cut_to(bytes, c.size), nullptr, {}, &warning);
+        ASSERT_TRUE(song) << c.size;
+        EXPECT_EQ(warning, c.warning) << c.size;
+        ASSERT_EQ(song->instrument_count, 3);
+        for (int i = 0; i < 3; ++i) {
+            const Instrument& held = song->instruments[i];
+            bool whole_full = i < c.complete && i != 1;
+            EXPECT_EQ(held.sample_count, whole_full ? 2u : 0u) << c.size << ", instrument " << i;
+            EXPECT_EQ(held.fadeout, whole_full ? 14 : 0) << c.size << ", instrument " << i;
+            EXPECT_EQ(held.volume_envelope_flags, whole_full ? 1 : 0) << c.size << ", " << i;
+            for (int j = 0; j < MAX_INSTRUMENT_SAMPLES; ++j) {
+                if (whole_full && j < 2)
+                    EXPECT_EQ(held.samples[j]->data[3], 4 * 256) << c.size << ", " << i;
+                else
+                    EXPECT_EQ(held.samples[j], &empty_sample) << c.size << ", " << i << ", " << j;
+            }
+        }
     }
 }
 
-TEST(ModuleInstruments, AHeaderSizePastTheEndOfTheFileFailsTheLoad) {
+TEST(ModuleInstruments, AHeaderSizePastTheEndOfTheFileEndsTheFileThere) {
     for (int sample_count : {0, 1}) {
         for (uint32_t header_size : {100000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
             XmInstrument instrument;
             instrument.samples.assign(sample_count, short_sample());
             instrument.stored_header_size = header_size;
-            std::string reason;
-            EXPECT_FALSE(load_module(xm_write(module_with({instrument})), &reason));
-            EXPECT_EQ(reason, "file ends inside instrument 1") << header_size;
+            instrument.fadeout = 3;
+            std::string warning;
+            SongPtr song =
+                load_module(xm_write(module_with({instrument, instrument})), nullptr, {}, &warning);
+            ASSERT_TRUE(song) << header_size;
+            EXPECT_EQ(warning, "file ends inside instrument 1; the rest is silent") << header_size;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(song->instruments[i].sample_count, 0u) << header_size;
+                EXPECT_EQ(song->instruments[i].fadeout, 0) << header_size;
+            }
         }
     }
 }

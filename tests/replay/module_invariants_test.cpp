@@ -3,6 +3,8 @@
 // single bytes changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/module_loading.h"
 #include "tests/support/seed_modules.h"
 #include "tests/support/song_invariants.h"
@@ -31,7 +33,88 @@ testing::AssertionResult loads_soundly(const std::vector<uint8_t>& bytes) {
     return testing::AssertionSuccess();
 }
 
+testing::AssertionResult same_patterns(const Pattern& a, const Pattern& b, int channels) {
+    if (a.rows != b.rows)
+        return testing::AssertionFailure() << a.rows << " and " << b.rows << " rows";
+    for (int k = 0; k < a.rows * channels; ++k) {
+        const Cell& x = a.cells[k];
+        const Cell& y = b.cells[k];
+        if (x.note != y.note || x.instrument != y.instrument || x.volume != y.volume ||
+            x.effect != y.effect || x.param != y.param)
+            return testing::AssertionFailure() << "cell " << k << " differs";
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult same_instruments(const Instrument& a, const Instrument& b) {
+    if (a.sample_count != b.sample_count)
+        return testing::AssertionFailure()
+               << a.sample_count << " and " << b.sample_count << " samples";
+    if (a.fadeout != b.fadeout) return testing::AssertionFailure() << "fade-out differs";
+    for (uint32_t j = 0; j < a.sample_count; ++j) {
+        const Sample& x = *a.samples[j];
+        const Sample& y = *b.samples[j];
+        if (x.length != y.length || x.loop_start != y.loop_start ||
+            x.loop_length != y.loop_length || x.loop_type != y.loop_type)
+            return testing::AssertionFailure() << "sample " << j << ": lengths or loop differ";
+        if (x.length > 0 && !std::equal(x.data, x.data + x.length + 8, y.data))
+            return testing::AssertionFailure() << "sample " << j << ": data differs";
+    }
+    return testing::AssertionSuccess();
+}
+
 } // namespace
+
+// A file cut inside its header fails with a reason. Cut anywhere after, it loads: every
+// pattern and instrument that lies wholly before the cut loads as in the whole file, the song
+// keeps every guarantee, and the warning says where the file ends, unless it ends where an
+// instrument would start.
+TEST(ModuleInvariants, EveryCutOfASeedModuleLoadsWhatItHolds) {
+    for (const auto& [name, module] : seed_modules()) {
+        XmLayout layout;
+        const std::vector<uint8_t> bytes = xm_write(module, &layout);
+        std::string whole_warning;
+        SongPtr whole = load_module(bytes, nullptr, {}, &whole_warning);
+        ASSERT_TRUE(whole) << name;
+        const size_t header_end = 60 + module.header_size;
+        // Where each pattern and instrument ends: where the next thing starts.
+        std::vector<size_t> starts = layout.patterns;
+        starts.insert(starts.end(), layout.instruments.begin(), layout.instruments.end());
+        starts.push_back(bytes.size());
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            const std::vector<uint8_t> cut = cut_to(bytes, size);
+            std::string reason;
+            std::string warning;
+            SongPtr song = load_module(cut, &reason, {}, &warning);
+            if (size < header_end) {
+                EXPECT_FALSE(song) << name << " cut to " << size;
+                EXPECT_FALSE(reason.empty()) << name << " cut to " << size;
+                continue;
+            }
+            ASSERT_TRUE(song) << name << " cut to " << size << ": " << reason;
+            EXPECT_TRUE(loads_soundly(cut)) << name << " cut to " << size;
+            bool at_instrument =
+                std::count(layout.instruments.begin(), layout.instruments.end(), size) > 0;
+            // Only the first thing overlooked is told: an earlier one of the whole file's.
+            bool says_it_ends = warning.rfind("file ends inside ", 0) == 0;
+            bool earlier = !warning.empty() && warning == whole_warning;
+            EXPECT_TRUE(at_instrument ? !says_it_ends : says_it_ends || earlier)
+                << name << " cut to " << size << ": " << warning;
+            EXPECT_EQ(warning.find('\n'), std::string::npos);
+            for (size_t p = 0; p < layout.patterns.size(); ++p) {
+                if (starts[p + 1] > size || static_cast<int>(p) >= whole->pattern_count) continue;
+                EXPECT_TRUE(
+                    same_patterns(song->patterns[p], whole->patterns[p], whole->channel_count))
+                    << name << " cut to " << size << ", pattern " << p;
+            }
+            for (size_t i = 0; i < layout.instruments.size(); ++i) {
+                if (starts[layout.patterns.size() + i + 1] > size) continue;
+                EXPECT_TRUE(same_instruments(song->instruments[i], whole->instruments[i]))
+                    << name << " cut to " << size << ", instrument " << i;
+            }
+        }
+    }
+}
 
 TEST(ModuleInvariants, SeedModulesLoadAndKeepTheGuarantees) {
     for (const auto& [name, module] : seed_modules()) {

@@ -177,42 +177,75 @@ TEST(ModulePatterns, RowCountsAPatternIsHeldWith) {
     }
 }
 
-TEST(ModulePatterns, AFileCutInsideAPatternSaysWhich) {
+// A file that ends inside a pattern keeps the cells before the end; the rest of that pattern
+// is empty, and so are the patterns and instruments after it, 64 rows for a pattern whose
+// header is not in the file.
+TEST(ModulePatterns, AFileCutInsideAPatternKeepsTheCellsBeforeTheCut) {
+    // Every cell holds a note (1 + its index): five bytes each, so a cut names the cells kept.
     XmPattern full;
     full.rows = 4;
     full.packing = CellPacking::Unpacked;
+    for (int k = 0; k < 4 * CHANNELS; ++k)
+        set_cell(full, CHANNELS, k / CHANNELS, k % CHANNELS, {.note = static_cast<uint8_t>(1 + k)});
     XmModule module = module_with({full, full, full});
+    module.orders = {0, 1, 2};
+    module.instruments.resize(1);
+    module.instruments[0].samples.resize(1);
+    module.instruments[0].samples[0].values = {1, 2, 3};
     XmLayout layout;
     const std::vector<uint8_t> bytes = xm_write(module, &layout);
     struct Case {
         size_t size;
-        const char* reason;
+        int pattern;    // the pattern the file ends inside
+        int kept_cells; // of that pattern; -1: its header is cut, it has 64 empty rows
     };
     const Case cases[] = {
-        {layout.patterns[0], "file ends inside pattern 0"},
-        {layout.patterns[0] + 8, "file ends inside pattern 0"},
-        {layout.patterns[1] - 1, "file ends inside pattern 0"},
-        {layout.patterns[1] + 4, "file ends inside pattern 1"},
-        {layout.patterns[2] + 9, "file ends inside pattern 2"},
-        {bytes.size() - 1, "file ends inside pattern 2"},
+        {layout.patterns[0], 0, -1},
+        {layout.patterns[0] + 8, 0, -1},
+        {layout.patterns[0] + 9, 0, 0},
+        {layout.patterns[0] + 9 + 5 * 3 + 4, 0, 3}, // inside the fourth cell: it is empty
+        {layout.patterns[1] - 1, 0, 11},
+        {layout.patterns[1] + 4, 1, -1},
+        {layout.patterns[2] + 9 + 5 * 7, 2, 7},
+        {layout.instruments[0] - 1, 2, 11}, // inside the last cell
     };
     ASSERT_TRUE(load_module(bytes));
     for (const Case& c : cases) {
-        std::string reason;
-        EXPECT_FALSE(load_module({bytes.begin(), bytes.begin() + c.size}, &reason)) << c.size;
-        EXPECT_EQ(reason, c.reason) << c.size;
+        std::string warning;
+        SongPtr song = load_module(cut_to(bytes, c.size), nullptr, {}, &warning);
+        ASSERT_TRUE(song) << c.size;
+        EXPECT_EQ(warning,
+                  "file ends inside pattern " + std::to_string(c.pattern) + "; the rest is silent");
+        for (int p = 0; p < 3; ++p) {
+            const Pattern& pattern = song->patterns[p];
+            int kept = p < c.pattern ? 12 : p > c.pattern ? 0 : std::max(c.kept_cells, 0);
+            bool headerless = p > c.pattern || (p == c.pattern && c.kept_cells < 0);
+            EXPECT_EQ(pattern.rows, headerless ? 64 : 4) << c.size << ", pattern " << p;
+            for (int k = 0; k < pattern.rows * CHANNELS; ++k)
+                ASSERT_EQ(pattern.cells[k].note, k < kept ? 1 + k : 0)
+                    << c.size << ", pattern " << p << ", cell " << k;
+        }
+        EXPECT_EQ(song->instruments[0].sample_count, 0u) << c.size;
     }
 }
 
-// A pattern header costs 9 bytes; its cells must be in the file before they are allocated.
-TEST(ModulePatterns, APatternClaimingMoreCellsThanTheFileHoldsIsRejected) {
+// A pattern header costs 9 bytes; a pattern claiming more cells than the file holds is one the
+// file ends inside, and keeps no more rows than a tracker shows, so that the file's size
+// bounds what is allocated.
+TEST(ModulePatterns, APatternClaimingMoreCellsThanTheFileHoldsKeeps256Rows) {
     XmModule module;
     module.channels = 32;
     XmPattern huge;
     huge.rows = 65535;
     huge.packed_data = std::vector<uint8_t>(100, 0x80);
+    huge.packed_data->push_back(0x81); // cell 100: note 61
+    huge.packed_data->push_back(61);
     module.patterns = {huge};
-    std::string reason;
-    EXPECT_FALSE(load_module(xm_write(module), &reason));
-    EXPECT_EQ(reason, "file ends inside pattern 0");
+    std::string warning;
+    SongPtr song = load_module(xm_write(module), nullptr, {}, &warning);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(warning, "file ends inside pattern 0; the rest is silent");
+    EXPECT_EQ(song->patterns[0].rows, 256);
+    EXPECT_EQ(song->patterns[0].cells[100].note, 61);
+    EXPECT_EQ(song->patterns[0].cells[101].note, 0);
 }

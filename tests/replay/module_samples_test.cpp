@@ -289,53 +289,249 @@ TEST(ModuleSamples, TheHookFillsEachSampleInOrderWithoutDeltaDecoding) {
     EXPECT_EQ(song->instruments[2].fadeout, 18);
 }
 
-TEST(ModuleSamples, AFileCutInsideSampleDataSaysWhich) {
+// A file that ends inside sample data keeps what it holds: the values from the end on are 0
+// (the sample keeps its length and loop, and the loop guard repeats the value now there), the
+// instrument's later samples are silent, and the instruments after it are empty.
+TEST(ModuleSamples, SampleDataCutShortIsSilentFromTheCut) {
     XmSample sample;
-    sample.values = ramp(50);
+    sample.values = ramp(50, 3);
+    sample.values[0] = 1;
+    XmSample wide = sample;
+    wide.sixteen_bit = true;
+    wide.loop = 2;
+    wide.loop_start = 40;
+    wide.loop_length = 10;
+    XmSample looped = sample;
+    looped.loop = 1;
+    looped.loop_start = 10;
+    looped.loop_length = 20;
     XmModule module;
     module.patterns.resize(1);
-    module.instruments.resize(2);
+    module.instruments.resize(3);
     module.instruments[0].samples = {sample};
-    module.instruments[1].samples = {sample, sample};
+    module.instruments[1].samples = {looped, wide, sample};
+    module.instruments[2].samples = {sample};
     XmLayout layout;
     const std::vector<uint8_t> bytes = xm_write(module, &layout);
+    const std::vector<size_t>& second = layout.sample_data[1];
     struct Case {
         size_t size;
-        const char* reason;
+        int instrument, sample; // where the file ends
+        uint32_t kept_values;   // of that sample
     };
     const Case cases[] = {
-        {layout.sample_data[0][0] + 1, "file ends inside sample 0 of instrument 1"},
-        {layout.sample_data[1][0] + 49, "file ends inside sample 0 of instrument 2"},
-        {layout.sample_data[1][1], "file ends inside sample 1 of instrument 2"},
-        {bytes.size() - 1, "file ends inside sample 1 of instrument 2"},
+        {layout.sample_data[0][0], 0, 0, 0},
+        {layout.sample_data[0][0] + 1, 0, 0, 1},
+        {second[0] + 5, 1, 0, 5},   // before the loop
+        {second[0] + 15, 1, 0, 15}, // inside the loop
+        {second[0] + 49, 1, 0, 49},
+        {second[1] + 21, 1, 1, 10}, // the odd byte of a 16-bit value is no value
+        {second[1] + 99, 1, 1, 49},
+        {second[2], 1, 2, 0},
+        {layout.instruments[2] - 1, 1, 2, 49},
+        {layout.sample_data[2][0] + 30, 2, 0, 30},
     };
-    for (SampleLoadHook hook : {SampleLoadHook{}, recording_hook}) {
-        ASSERT_TRUE(load_module(bytes, nullptr, hook));
-        for (const Case& c : cases) {
-            std::string reason;
-            EXPECT_FALSE(load_module({bytes.begin(), bytes.begin() + c.size}, &reason, hook))
-                << c.size;
-            EXPECT_EQ(reason, c.reason) << c.size;
+    ASSERT_TRUE(load_module(bytes));
+    for (const Case& c : cases) {
+        std::string warning;
+        SongPtr song = load_module(cut_to(bytes, c.size), nullptr, {}, &warning);
+        ASSERT_TRUE(song) << c.size;
+        EXPECT_EQ(warning, "file ends inside sample " + std::to_string(c.sample) +
+                               " of instrument " + std::to_string(c.instrument + 1) +
+                               "; the rest is silent");
+        for (int i = 0; i < 3; ++i) {
+            const Instrument& held = song->instruments[i];
+            EXPECT_EQ(held.sample_count,
+                      i > c.instrument ? 0u : module.instruments[i].samples.size());
+            for (uint32_t j = 0; j < held.sample_count; ++j) {
+                const XmSample& written = module.instruments[i].samples[j];
+                const Sample& got = *held.samples[j];
+                uint32_t kept = i < c.instrument || static_cast<int>(j) < c.sample ? 50
+                                : static_cast<int>(j) == c.sample                  ? c.kept_values
+                                                                                   : 0;
+                ASSERT_EQ(got.length, 50u) << c.size;
+                EXPECT_EQ(got.loop_start, written.loop_start) << c.size;
+                std::vector<int> expected(58, 0);
+                int scale = written.sixteen_bit ? 1 : 256;
+                for (uint32_t k = 0; k < kept; ++k)
+                    expected[k] = written.values[k] * scale;
+                uint32_t end = written.loop_start + written.loop_length;
+                if (written.loop == 1) expected[end] = expected[written.loop_start];
+                if (written.loop == 2) expected[end] = expected[end - 1];
+                EXPECT_EQ(held_values(got, 58), expected)
+                    << c.size << ", instrument " << i << ", sample " << j;
+            }
         }
     }
 }
 
-// A sample that claims more data than the file holds fails before anything is allocated
-// for it, hook or not.
-TEST(ModuleSamples, ASampleLongerThanTheFileFailsTheLoad) {
-    for (uint32_t length : {1000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
-        for (bool sixteen_bit : {false, true}) {
-            XmSample sample;
-            sample.values = {1, 2, 3};
-            sample.sixteen_bit = sixteen_bit;
-            sample.length_bytes = length;
-            for (SampleLoadHook hook : {SampleLoadHook{}, recording_hook}) {
-                hook_calls.clear();
-                std::string reason;
-                EXPECT_FALSE(load_module(xm_write(module_with_samples({sample})), &reason, hook));
-                EXPECT_EQ(reason, "file ends inside sample 0 of instrument 1") << length;
-                EXPECT_TRUE(hook_calls.empty());
+// With a hook the stored data is skipped, whether the file holds all of it or not: the hook
+// fills the sample at its full length.
+TEST(ModuleSamples, TheHookFillsASampleTheFileEndsInside) {
+    XmSample sample;
+    sample.values = ramp(50);
+    XmModule module = module_with_samples({sample, sample});
+    XmLayout layout;
+    const std::vector<uint8_t> bytes = xm_write(module, &layout);
+    hook_calls.clear();
+    std::string warning;
+    SongPtr song = load_module(cut_to(bytes, layout.sample_data[0][1] - 20), nullptr,
+                               recording_hook, &warning);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(warning, "file ends inside sample 0 of instrument 1; the rest is silent");
+    ASSERT_EQ(hook_calls.size(), 2u);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(hook_calls[j].byte_count, 50) << j;
+        EXPECT_EQ(hook_calls[j].sample_index, j);
+        EXPECT_EQ(song->instruments[0].samples[j]->data[49], (10 * j + 49) * 256) << j;
+    }
+}
+
+// Silence stands in for missing values only up to the file's size over the whole load: a
+// sample whose missing values do not fit ends where its data does, so that a short file
+// cannot claim gigabytes. The file here is 651 bytes (336 of header, 9 of pattern, 263 of
+// instrument, 40 of sample header, 3 of data).
+TEST(ModuleSamples, ASampleLongerThanTheFileKeepsItsLengthOnlyWithinTheFileSize) {
+    struct Case {
+        uint32_t length_bytes;
+        bool sixteen_bit;
+        uint32_t length; // held, in values
+        uint8_t loop_type;
+        uint32_t loop_length;
+    };
+    const Case cases[] = {
+        {600, false, 600, LOOP_FORWARD, 300}, // 597 missing values: within the 651 bytes
+        {700, false, 3, LOOP_FORWARD, 2},     // 697: beyond; the loop is cut to the 3 values
+        {0x7FFFFFFF, false, 3, LOOP_FORWARD, 2}, {0xFFFFFFFF, false, 3, LOOP_FORWARD, 2},
+        {1000, true, 500, LOOP_FORWARD, 300}, // 3 bytes hold one 16-bit value: 499 missing
+        {0xFFFFFFFF, true, 1, LOOP_NONE, 1},  // the loop started beyond the value kept
+    };
+    for (const Case& c : cases) {
+        XmSample sample;
+        sample.data = std::vector<uint8_t>{1, 1, 1}; // 8-bit: 1, 2, 3; 16-bit: 257
+        sample.sixteen_bit = c.sixteen_bit;
+        sample.length_bytes = c.length_bytes;
+        sample.loop = 1;
+        sample.loop_start_bytes = c.sixteen_bit ? 2 : 1;
+        sample.loop_length_bytes = c.sixteen_bit ? 600 : 300;
+        const std::vector<uint8_t> bytes = xm_write(module_with_samples({sample}));
+        ASSERT_EQ(bytes.size(), 651u);
+        for (SampleLoadHook hook : {SampleLoadHook{}, recording_hook}) {
+            hook_calls.clear();
+            std::string warning;
+            SongPtr song = load_module(bytes, nullptr, hook, &warning);
+            ASSERT_TRUE(song) << c.length_bytes;
+            EXPECT_EQ(warning, "file ends inside sample 0 of instrument 1; the rest is silent");
+            const Sample& held = *song->instruments[0].samples[0];
+            EXPECT_EQ(held.length, c.length) << c.length_bytes;
+            EXPECT_EQ(held.loop_type, c.loop_type) << c.length_bytes;
+            EXPECT_EQ(held.loop_length, c.loop_length) << c.length_bytes;
+            if (hook.fill) {
+                ASSERT_EQ(hook_calls.size(), 1u);
+                EXPECT_EQ(hook_calls[0].byte_count, c.length * (c.sixteen_bit ? 2 : 1));
+            } else if (!c.sixteen_bit) {
+                EXPECT_EQ(held_values(held, 3), (std::vector<int>{256, 512, 768}));
             }
         }
+    }
+
+    // Two samples of 400 values, one byte of data each, in a file of 690 bytes: the first
+    // lacks 398 values, and the 400 the second lacks no longer fit.
+    XmSample first;
+    first.values = {9};
+    first.length_bytes = 400;
+    XmSample second = first;
+    std::string warning;
+    SongPtr song =
+        load_module(xm_write(module_with_samples({first, second})), nullptr, {}, &warning);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(warning, "file ends inside sample 0 of instrument 1; the rest is silent");
+    EXPECT_EQ(song->instruments[0].samples[0]->length, 400u);
+    EXPECT_EQ(song->instruments[0].samples[1]->length, 0u);
+    EXPECT_EQ(song->instruments[0].samples[1]->data, nullptr);
+}
+
+// ADPCM data (0xAD in the header's reserved byte): a table of 16 signed deltas, then a nibble
+// for each value, the low nibble of each byte first; a nibble picks the delta added to the
+// previous value, from 0, modulo 256. The values below are worked out by hand.
+TEST(ModuleSamples, AdpcmDataIsDecodedThroughItsTable) {
+    std::vector<uint8_t> stored = {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40,
+                                   0xFF, 0xFE, 0xFC, 0xF8, 0xF0, 0xE0, 0xC0, 0x80};
+    // 7: +64, 7: +64 (wraps), 7: +64, 1: +1, F: -128 (wraps), 0, E: -64, 8: -1, F: -128, F:
+    // -128 (wraps), 5: +16; the last high nibble (3) lies beyond the 11 values.
+    for (uint8_t byte : {0x77, 0x17, 0x0F, 0x8E, 0xFF, 0x35})
+        stored.push_back(byte);
+    const std::vector<int> values = {64, -128, -64, -63, 65, 65, 1, 0, -128, 0, 16};
+    XmSample packed;
+    packed.adpcm_deltas = std::array<int8_t, 16>{}; // the mark; the data is written as it is
+    packed.data = stored;
+    packed.length_bytes = 11;
+    packed.loop = 1;
+    packed.loop_start = 6;
+    packed.loop_length = 5;
+    XmSample empty; // an empty ADPCM sample stores nothing, not even the table
+    empty.adpcm_deltas = std::array<int8_t, 16>{};
+    XmSample wide; // ADPCM packs 8-bit values only: 16-bit data with the mark reads as it is
+    wide.sixteen_bit = true;
+    wide.values = {1000, -1000};
+    wide.data = detail::sample_bytes(wide);
+    wide.adpcm_deltas = std::array<int8_t, 16>{};
+    wide.length_bytes = 4;
+    XmSample after;
+    after.values = {5, -6, 7};
+    XmModule module = module_with_samples({empty, packed, wide, after});
+    module.instruments.resize(2);
+    module.instruments[1].samples = {after};
+    module.instruments[1].fadeout = 3;
+    XmLayout layout;
+    const std::vector<uint8_t> bytes = xm_write(module, &layout);
+    ASSERT_EQ(layout.sample_data[0][2] - layout.sample_data[0][1], 22u);
+
+    std::string warning;
+    SongPtr song = load_module(bytes, nullptr, {}, &warning);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(warning, "");
+    const Instrument& held = song->instruments[0];
+    EXPECT_EQ(held.samples[0]->length, 0u);
+    const Sample& decoded = *held.samples[1];
+    ASSERT_EQ(decoded.length, 11u);
+    std::vector<int> expected;
+    for (int v : values)
+        expected.push_back(v * 256);
+    expected.push_back(values[6] * 256); // the forward loop's guard
+    EXPECT_EQ(held_values(decoded, 12), expected);
+    EXPECT_EQ(held_values(*held.samples[2], 2), (std::vector<int>{1000, -1000}));
+    EXPECT_EQ(held_values(*held.samples[3], 3), (std::vector<int>{5 * 256, -6 * 256, 7 * 256}));
+    EXPECT_EQ(song->instruments[1].fadeout, 6);
+
+    // A hook is handed the ADPCM sample as a plain 8-bit one, and the packed data is skipped.
+    hook_calls.clear();
+    song = load_module(bytes, nullptr, recording_hook);
+    ASSERT_TRUE(song);
+    ASSERT_EQ(hook_calls.size(), 4u);
+    EXPECT_EQ(hook_calls[0].byte_count, 11);
+    EXPECT_EQ(hook_calls[0].bits, 8);
+    EXPECT_EQ(hook_calls[0].sample_index, 1);
+    EXPECT_EQ(hook_calls[1].byte_count, 4);
+    EXPECT_EQ(hook_calls[1].bits, 16);
+    EXPECT_EQ(song->instruments[1].fadeout, 6);
+
+    // Cut inside the table no value can be decoded; cut inside the nibbles, those before are.
+    struct Cut {
+        size_t bytes;
+        size_t values;
+    };
+    for (Cut cut : {Cut{10, 0}, Cut{16, 0}, Cut{19, 6}, Cut{21, 10}}) {
+        song =
+            load_module(cut_to(bytes, layout.sample_data[0][1] + cut.bytes), nullptr, {}, &warning);
+        ASSERT_TRUE(song) << cut.bytes;
+        EXPECT_EQ(warning, "file ends inside sample 1 of instrument 1; the rest is silent");
+        const Sample& kept = *song->instruments[0].samples[1];
+        ASSERT_EQ(kept.length, 11u);
+        std::vector<int> silent_after(12, 0);
+        for (size_t k = 0; k < cut.values; ++k)
+            silent_after[k] = values[k] * 256;
+        silent_after[11] = silent_after[6];
+        EXPECT_EQ(held_values(kept, 12), silent_after) << cut.bytes;
     }
 }

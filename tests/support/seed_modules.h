@@ -160,6 +160,38 @@ inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
         crowded.instruments[0].samples.push_back(seed_sample(j % 2 == 1, j % 3, 3 + j));
     seeds.emplace_back("crowded", crowded);
 
+    // Samples stored as 4-bit ADPCM: odd and even lengths, a loop, an empty one, and plain
+    // data after them.
+    XmModule adpcm;
+    adpcm.channels = 2;
+    adpcm.patterns = {seed_pattern(4, 2, CellPacking::Smallest, 6)};
+    adpcm.instruments.resize(2);
+    const std::array<int8_t, 16> deltas = {0,  1,  3,  7,   15,  31,  63,   127,
+                                           -1, -3, -7, -15, -31, -63, -127, -128};
+    for (int length : {33, 0, 16}) {
+        XmSample packed = seed_sample(false, length > 20 ? 1 : 0, length);
+        packed.adpcm_deltas = deltas;
+        adpcm.instruments[0].samples.push_back(packed);
+    }
+    adpcm.instruments[0].samples.push_back(seed_sample(false, 2, 10));
+    adpcm.instruments[1].samples = {seed_sample(true, 1, 8)};
+    adpcm.instruments[1].samples[0].adpcm_deltas = deltas; // 16-bit: the mark is ignored
+    adpcm.instruments[1].samples[0].data = xm::detail::sample_bytes(seed_sample(true, 1, 8));
+    adpcm.instruments[1].samples[0].length_bytes = 16;
+    seeds.emplace_back("adpcm", adpcm);
+
+    // An instrument with more samples than it can hold, some of the dropped ones with data.
+    XmModule overfull;
+    overfull.channels = 2;
+    overfull.patterns = {seed_pattern(4, 2, CellPacking::Smallest, 7)};
+    overfull.instruments.resize(2);
+    for (int j = 0; j < 20; ++j) {
+        overfull.instruments[0].samples.push_back(seed_sample(j % 3 == 1, j % 3, j % 4 ? 0 : 5));
+        if (j == 18) overfull.instruments[0].samples.back().adpcm_deltas = deltas;
+    }
+    overfull.instruments[1].samples = {seed_sample(false, 1, 12)};
+    seeds.emplace_back("overfull", overfull);
+
     seeds.emplace_back("replay_linear", replay_seed(true));
     seeds.emplace_back("replay_amiga", replay_seed(false));
     return seeds;

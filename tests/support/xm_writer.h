@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +60,10 @@ struct XmSample {
     std::optional<uint32_t> loop_start_bytes;  // stored in place of loop_start
     std::optional<uint32_t> loop_length_bytes; // stored in place of loop_length
     std::optional<std::vector<uint8_t>> data;  // stored in place of the delta-coded values
+    // Written as 4-bit ADPCM with this table of deltas (0xAD in the header's reserved byte,
+    // the length counting values): each value as the nibble of the delta that comes nearest
+    // to it from the value written before, the low nibble of each byte first.
+    std::optional<std::array<int8_t, 16>> adpcm_deltas;
 };
 
 struct XmInstrument {
@@ -160,8 +165,29 @@ inline void put_envelope_points(std::vector<uint8_t>& out, const XmEnvelope& env
     }
 }
 
+inline std::vector<uint8_t> adpcm_bytes(const std::vector<int>& values,
+                                        const std::array<int8_t, 16>& deltas) {
+    if (values.empty()) return {}; // an empty sample stores nothing, not even the table
+    std::vector<uint8_t> bytes(deltas.begin(), deltas.end());
+    int8_t previous = 0;
+    for (size_t k = 0; k < values.size(); ++k) {
+        int best = 0;
+        for (int n = 1; n < 16; ++n) {
+            auto reached = [&](int i) { return static_cast<int8_t>(previous + deltas[i]); };
+            if (std::abs(reached(n) - values[k]) < std::abs(reached(best) - values[k])) best = n;
+        }
+        previous = static_cast<int8_t>(previous + deltas[best]);
+        if (k % 2 == 0)
+            bytes.push_back(static_cast<uint8_t>(best));
+        else
+            bytes.back() |= static_cast<uint8_t>(best << 4);
+    }
+    return bytes;
+}
+
 inline std::vector<uint8_t> sample_bytes(const XmSample& sample) {
     if (sample.data) return *sample.data;
+    if (sample.adpcm_deltas) return adpcm_bytes(sample.values, *sample.adpcm_deltas);
     std::vector<uint8_t> bytes;
     int previous = 0;
     for (int value : sample.values) {
@@ -244,7 +270,8 @@ inline std::vector<uint8_t> xm_write(const XmModule& module, XmLayout* layout = 
         std::vector<size_t> data_offsets;
         for (const XmSample& sample : instrument.samples) {
             uint32_t bytes_per_value = sample.sixteen_bit ? 2 : 1;
-            uint32_t stored_length = static_cast<uint32_t>(sample_bytes(sample).size());
+            uint32_t stored_length = static_cast<uint32_t>(
+                sample.adpcm_deltas ? sample.values.size() : sample_bytes(sample).size());
             put32(out, sample.length_bytes.value_or(stored_length));
             put32(out, sample.loop_start_bytes.value_or(sample.loop_start * bytes_per_value));
             put32(out, sample.loop_length_bytes.value_or(sample.loop_length * bytes_per_value));
@@ -253,7 +280,7 @@ inline std::vector<uint8_t> xm_write(const XmModule& module, XmLayout* layout = 
             put8(out, sample.loop | (sample.sixteen_bit ? 0x10 : 0));
             put8(out, sample.panning);
             put8(out, static_cast<uint8_t>(sample.relative_note));
-            put8(out, 0);
+            put8(out, sample.adpcm_deltas ? 0xAD : 0);
             put_text(out, "sample", 22);
         }
         for (const XmSample& sample : instrument.samples) {
