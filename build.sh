@@ -16,8 +16,9 @@ install_missing() {
     [ ${#missing[@]} -eq 0 ] && return
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update
-    $sudo apt-get install -y "${missing[@]}"
+    # Standard output carries only the program's own text.
+    $sudo apt-get update >&2
+    $sudo apt-get install -y "${missing[@]}" >&2
 }
 
 build() { # build DIR BUILD_TYPE [cmake options]

@@ -1,9 +1,11 @@
-// Parsing of korvex's options.
+// Parsing of korvex's options: one CLI11 definition gives the options, their forms
+// (--seconds 5, --seconds=5), the bare file arguments and the help text.
 #include "driver/command_line.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <cstdlib>
-#include <string_view>
 
 namespace {
 
@@ -14,61 +16,130 @@ CommandLine invalid(std::string error) {
     return line;
 }
 
-// A song time in seconds: a positive number, at most a day.
-bool parse_seconds(const char* text, double& seconds) {
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > 86400.0)
-        return false;
+const char* const SECONDS_ERROR = "option --seconds needs a number of seconds from above 0 to 86400";
+
+// A song time in seconds, written as decimal digits with at most one point: above 0, at most a
+// day. Hexadecimal, exponents, signs and blanks are not numbers here.
+bool parse_seconds(const std::string& text, double& seconds) {
+    bool digit = false;
+    bool point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit) return false;
+    double value = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(value) || value <= 0.0 || value > MAX_SECONDS) return false;
     seconds = value;
     return true;
+}
+
+struct Definition {
+    CLI::App app{"Korvex: renders its instruments and plays its song, or plays XM modules", "korvex"};
+    std::string seconds_text;
+    std::vector<std::string> module_options;
+    std::vector<std::string> files;
+    CLI::Option* module_option = nullptr;
+    CLI::Option* files_option = nullptr;
+};
+
+void define(Definition& d, CommandLine& line) {
+    CLI::App& app = d.app;
+    app.set_help_flag(); // --help is ours, so that it combines with nothing and prints our text
+    app.allow_extras();
+    app.add_flag("-h,--help", line.help, "show this text");
+    app.add_flag("--version", line.version, "show the program's and the library's version");
+    app.add_option("--render", line.render_path, "render offline to a 16-bit stereo WAV ('-': standard output)")
+        ->type_name("OUT.wav");
+    d.module_option =
+        app.add_option("--module", d.module_options, "play an XM module from disk (also as a bare FILE)")
+            ->type_name("FILE.xm")
+            ->allow_extra_args(false);
+    app.add_option("--seconds", d.seconds_text, "stop after N seconds of song time")
+        ->type_name("N");
+    app.add_flag("--loop", line.loop, "play a module on past its end until stopped");
+    app.add_option("--info", line.info_path, "describe a module and exit")->type_name("FILE");
+    app.add_option("--dump-slots", line.dump_slots_dir,
+                   "write every rendered instrument sound as DIR/slotNN.wav")
+        ->type_name("DIR");
+    d.files_option =
+        app.add_option("files", d.files, "XM modules to play in order ('-': standard input)");
+}
+
+// What an option needs, for the message when it is given without it.
+std::string needs(const std::string& option) {
+    if (option == "--render") return "an output file";
+    if (option == "--module") return "a module file";
+    if (option == "--info") return "a module file";
+    if (option == "--dump-slots") return "a folder";
+    return "a value";
 }
 
 } // namespace
 
 CommandLine command_line_parse(int argc, const char* const* argv) {
     CommandLine line;
+    Definition d;
+    define(d, line);
+    // An option given last without its value: CLI11 would say so in its own words.
     for (int i = 1; i < argc; i++) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            line.help = true;
-            continue;
-        }
-        std::string* value = nullptr;
-        const char* what = nullptr;
-        if (arg == "--dump-slots") {
-            value = &line.dump_slots_dir;
-            what = "a folder";
-        } else if (arg == "--render") {
-            value = &line.render_path;
-            what = "an output file";
-        } else if (arg == "--module") {
-            value = &line.module_path;
-            what = "a module file";
-        } else if (arg == "--seconds") {
-            if (i + 1 >= argc || !parse_seconds(argv[i + 1], line.seconds))
-                return invalid("option --seconds needs a number of seconds from above 0 to 86400");
-            i++;
-            continue;
-        } else {
-            return invalid("unknown option '" + std::string(arg) + "' (try --help)");
-        }
-        if (i + 1 >= argc || argv[i + 1][0] == '\0')
-            return invalid("option " + std::string(arg) + " needs " + what);
-        *value = argv[++i];
+        std::string arg = argv[i];
+        if (arg == "--seconds" && i + 1 == argc) return invalid(SECONDS_ERROR);
+        if ((arg == "--render" || arg == "--module" || arg == "--info" || arg == "--dump-slots") &&
+            (i + 1 == argc || argv[i + 1][0] == '\0'))
+            return invalid("option " + arg + " needs " + needs(arg));
     }
-    if (!line.dump_slots_dir.empty() && (!line.render_path.empty() || !line.module_path.empty()))
-        return invalid("option --dump-slots does not combine with --render or --module");
+    try {
+        d.app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return invalid(std::string(e.what()) + " (try --help)");
+    }
+    for (const std::string& extra : d.app.remaining())
+        if (extra.size() > 1 && extra[0] == '-')
+            return invalid("unknown option '" + extra.substr(0, extra.find('=')) + "' (try --help)");
+    if (d.app.count("--seconds") > 0) {
+        if (!parse_seconds(d.seconds_text, line.seconds)) return invalid(SECONDS_ERROR);
+        line.seconds_given = true;
+    }
+    // --module and bare files, in the order the command line gives them.
+    size_t next_module = 0;
+    size_t next_file = 0;
+    for (const CLI::Option* option : d.app.parse_order()) {
+        bool is_module = option == d.module_option;
+        if (!is_module && option != d.files_option) continue;
+        std::vector<std::string>& list = is_module ? d.module_options : d.files;
+        size_t& next = is_module ? next_module : next_file;
+        if (next >= list.size()) continue;
+        if (list[next].empty()) return invalid("option --module needs a module file");
+        line.modules.push_back(list[next++]);
+    }
+    if (!line.dump_slots_dir.empty() && (!line.render_path.empty() || !line.modules.empty()))
+        return invalid("option --dump-slots does not combine with --render or modules");
+    if (!line.render_path.empty() && line.modules.size() > 1)
+        return invalid("option --render takes one module");
+    if (line.loop && !line.render_path.empty() && !line.seconds_given)
+        return invalid("option --loop with --render needs --seconds");
     return line;
 }
 
-const char* command_line_usage() {
-    return "usage: korvex [options]\n"
+std::string command_line_usage() {
+    return "usage: korvex [options] [FILE.xm ...]\n"
            "  (no options)        render the instruments and play the embedded song\n"
-           "  --render OUT.wav    render the performance offline to a 16-bit stereo WAV\n"
-           "  --module FILE.xm    play an XM module from disk instead (combines with --render)\n"
-           "  --seconds N         stop after N seconds of song time (default 120)\n"
+           "  FILE.xm ...         play XM modules in order, each to its end ('-': standard input)\n"
+           "  --module FILE.xm    the same, for one module\n"
+           "  --render OUT.wav    render offline to a 16-bit stereo WAV ('-': standard output)\n"
+           "  --seconds N         stop after N seconds of song time (the embedded song: 120)\n"
+           "  --loop              play a module on past its end until stopped\n"
+           "  --info FILE.xm      describe a module: title, channels, patterns, length\n"
            "  --dump-slots DIR    write every rendered instrument sound as DIR/slotNN.wav\n"
+           "  --version           show the version\n"
            "  --help              show this text\n"
-           "Escape ends live playback. Without a sound card: SDL_AUDIODRIVER=dummy korvex\n";
+           "Keys while a module plays: space pauses, left and right seek 10 s, n and p go to the\n"
+           "next and previous module, q or Escape quits. Escape ends the embedded song.\n"
+           "Without a sound card: SDL_AUDIODRIVER=dummy korvex\n";
 }

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "driver/command_line.h"
+#include "driver/folders.h"
+#include "driver/module_info.h"
+#include "driver/module_player.h"
 #include "driver/module_source.h"
 #include "driver/playback_phase.h"
 #include "driver/render_command.h"
@@ -17,6 +20,9 @@
 namespace {
 
 constexpr int EXIT_BAD_USE = 2;
+// A module rendered without --seconds plays to its end; a song that never ends (a pattern loop
+// that goes on for ever) stops after six hours of song time, which a WAV file still holds.
+constexpr double MODULE_RENDER_LIMIT_SECONDS = 6 * 3600.0;
 
 bool writable_folder(const std::string& dir) {
     struct stat info;
@@ -44,7 +50,8 @@ bool dump_slots(const RenderSlots& slots, const std::string& dir, std::string& e
 }
 
 int run_dump_slots(const std::string& dir) {
-    // Checked before rendering so that a wrong folder fails at once.
+    // Made and checked before rendering so that a wrong folder fails at once.
+    if (std::string error; !make_folders(dir, error)) return fail(error);
     if (!writable_folder(dir)) return fail("cannot write to folder " + dir);
     RenderSlots slots;
     render_phase_run(stderr, slots);
@@ -54,19 +61,25 @@ int run_dump_slots(const std::string& dir) {
     return 0;
 }
 
-// The song to play: a module from disk, or the embedded one with the rendered instruments
-// (after the render phase, whose text goes to `console`).
-korvex_song* load_song(const CommandLine& line, std::FILE* console, int& exit_code) {
-    if (!line.module_path.empty()) {
+// The song to render: a module from disk, or the embedded one with the rendered instruments
+// (after the render phase, whose text goes to standard error).
+korvex_song* load_song(const CommandLine& line, int& exit_code) {
+    if (!line.modules.empty()) {
+        const std::string& path = line.modules.front();
         std::string reason;
-        korvex_song* song = module_source_load_file(line.module_path, reason);
-        if (!song) exit_code = fail(line.module_path + ": " + reason);
+        korvex_song* song = module_source_load_file(path, reason);
+        if (!song) {
+            exit_code = fail(path + ": " + reason);
+            return nullptr;
+        }
+        const char* warning = korvex_song_warning(song);
+        if (warning[0] != '\0') std::fprintf(stderr, "korvex: %s: warning: %s\n", path.c_str(), warning);
         return song;
     }
-    render_phase_print_banner(console);
-    korvex_song* song = module_source_load_builtin(console);
+    render_phase_print_banner(stderr);
+    korvex_song* song = module_source_load_builtin(stderr);
     if (!song) {
-        std::fputs("Error loading song\n", console);
+        std::fputs("Error loading song\n", stderr);
         exit_code = 1;
     }
     return song;
@@ -75,28 +88,45 @@ korvex_song* load_song(const CommandLine& line, std::FILE* console, int& exit_co
 int run_render(const CommandLine& line) {
     WavWriter wav;
     std::string error;
+    if (!render_seconds_fit(line.seconds, error)) return fail(error);
+    if (!render_output_distinct(line.render_path, line.modules, error)) return fail(error);
     if (!render_command_open(wav, line.render_path, error)) return fail(error);
     int exit_code = 0;
-    korvex_song* song = load_song(line, stderr, exit_code);
+    korvex_song* song = load_song(line, exit_code);
     if (!song) {
         render_command_abandon(wav);
         return exit_code;
     }
-    bool from_disk = !line.module_path.empty();
+    // A module plays to its end unless a limit is given; the embedded song to its 120 s.
+    bool from_disk = !line.modules.empty();
+    double limit = !from_disk || line.seconds_given ? line.seconds : MODULE_RENDER_LIMIT_SECONDS;
     std::fputc('\n', stderr);
-    if (!render_command_run(song, wav, line.seconds, from_disk, error)) return fail(error);
+    if (!render_command_run(song, wav, limit, from_disk && !line.loop, error)) return fail(error);
+    return 0;
+}
+
+int run_info(const std::string& path) {
+    std::string reason;
+    korvex_song* song = module_source_load_file(path, reason);
+    if (!song) return fail(path + ": " + reason);
+    std::fputs(module_info_text(path, song).c_str(), stdout);
+    const char* warning = korvex_song_warning(song);
+    if (warning[0] != '\0') std::printf("warning:      %s\n", warning);
+    korvex_song_free(song);
     return 0;
 }
 
 int run_live(const CommandLine& line) {
+    if (!line.modules.empty())
+        return module_player_run(line.modules, line.seconds_given ? line.seconds : 0.0, line.loop);
     console_open();
-    int exit_code = 0;
-    korvex_song* song = load_song(line, stdout, exit_code);
-    if (!song) return exit_code;
-    // A module from disk stops at its end; the embedded song plays to the time limit.
-    bool from_disk = !line.module_path.empty();
-    playback_phase_run(song, line.seconds, from_disk);
-    return 0;
+    render_phase_print_banner(stdout);
+    korvex_song* song = module_source_load_builtin(stdout);
+    if (!song) {
+        std::fputs("Error loading song\n", stdout);
+        return 1;
+    }
+    return playback_phase_run(song, line.seconds);
 }
 
 } // namespace
@@ -105,9 +135,14 @@ int main(int argc, char** argv) {
     CommandLine line = command_line_parse(argc, argv);
     if (!line.valid) return fail(line.error);
     if (line.help) {
-        std::fputs(command_line_usage(), stdout);
+        std::fputs(command_line_usage().c_str(), stdout);
         return 0;
     }
+    if (line.version) {
+        std::printf("korvex %s (libkorvex %s)\n", KORVEX_VERSION_STRING, korvex_version());
+        return 0;
+    }
+    if (!line.info_path.empty()) return run_info(line.info_path);
     if (!line.dump_slots_dir.empty()) return run_dump_slots(line.dump_slots_dir);
     if (!line.render_path.empty()) return run_render(line);
     return run_live(line);

@@ -1,9 +1,34 @@
 // Where the song comes from: the built-in song with its console text, or a module file.
 #include "driver/module_source.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
 #include "driver/render_phase.h"
 
 namespace {
+
+// A module on standard input is read whole into memory first, up to the largest module the
+// loader takes.
+korvex_song* load_standard_input(char* error, size_t error_size) {
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
+        if (bytes.size() + got > static_cast<size_t>(INT32_MAX)) {
+            std::snprintf(error, error_size, "module larger than 2 GB");
+            return nullptr;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (std::ferror(stdin)) {
+        std::snprintf(error, error_size, "cannot read standard input: %s", std::strerror(errno));
+        return nullptr;
+    }
+    return korvex_song_load_memory(bytes.data(), bytes.size(), error, error_size);
+}
 
 void print_filled_sample(int, int, void* user) {
     auto* console = static_cast<std::FILE*>(user);
@@ -20,7 +45,8 @@ korvex_song* module_source_load_builtin(std::FILE* console) {
 
 korvex_song* module_source_load_file(const std::string& path, std::string& reason) {
     char error[256];
-    korvex_song* song = korvex_song_load_file(path.c_str(), error, sizeof error);
+    korvex_song* song = path == "-" ? load_standard_input(error, sizeof error)
+                                    : korvex_song_load_file(path.c_str(), error, sizeof error);
     if (!song) reason = error;
     return song;
 }

@@ -10,5 +10,6 @@
 // per filled sample to `console`. Null when the module does not load.
 korvex_song* module_source_load_builtin(std::FILE* console);
 
-// Loads the module at `path` with its own samples. Null on failure, with a one-line `reason`.
+// Loads the module at `path` with its own samples; "-" reads it from standard input. Null on
+// failure, with a one-line `reason`.
 korvex_song* module_source_load_file(const std::string& path, std::string& reason);

@@ -10,10 +10,16 @@ bool status_time_reached(int32_t time_ms, double limit_seconds) {
     return static_cast<double>(status_seconds(time_ms)) > limit_seconds;
 }
 
-void status_line_print(std::FILE* out, int order, int row, float seconds) {
+std::string status_line_text(int order, int row, float seconds) {
     // 19 spaces keep the line as wide as with the marker.
     const char* marker = row % 8 == 0 ? "TICK" : "                   ";
-    std::fprintf(out, "ord %2d row %2d seconds %5.02f %s      \r", order, row,
-                 static_cast<double>(seconds), marker);
+    char text[128];
+    std::snprintf(text, sizeof text, "ord %2d row %2d seconds %5.02f %s      \r", order, row,
+                  static_cast<double>(seconds), marker);
+    return text;
+}
+
+void status_line_print(std::FILE* out, int order, int row, float seconds) {
+    std::fputs(status_line_text(order, row, seconds).c_str(), out);
     std::fflush(out);
 }

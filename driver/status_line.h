@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The song time in seconds as the status line shows it: the millisecond count, unsigned,
 // times the single-precision 0.001, rounded to single precision.
@@ -12,5 +13,7 @@ float status_seconds(int32_t time_ms);
 // end offline rendering at the same block. 120000 ms passes 120 s; 119999 ms does not.
 bool status_time_reached(int32_t time_ms, double limit_seconds);
 
-// Prints "ord %2d row %2d seconds %5.02f %s      \r" with "TICK" on every eighth row.
+// "ord %2d row %2d seconds %5.02f %s      \r" with "TICK" on every eighth row.
+std::string status_line_text(int order, int row, float seconds);
+// Prints that line and flushes it.
 void status_line_print(std::FILE* out, int order, int row, float seconds);

@@ -18,38 +18,64 @@ TEST(CommandLine, ReadsEveryOption) {
     CommandLine none = parse({});
     EXPECT_TRUE(none.valid);
     EXPECT_TRUE(none.render_path.empty());
-    EXPECT_TRUE(none.module_path.empty());
+    EXPECT_TRUE(none.modules.empty());
     EXPECT_EQ(none.seconds, 120.0);
+    EXPECT_FALSE(none.seconds_given);
 
     CommandLine all = parse({"--module", "song.xm", "--render", "out.wav", "--seconds", "12.5"});
-    EXPECT_TRUE(all.valid);
-    EXPECT_EQ(all.module_path, "song.xm");
+    EXPECT_TRUE(all.valid) << all.error;
+    EXPECT_EQ(all.modules, std::vector<std::string>{"song.xm"});
     EXPECT_EQ(all.render_path, "out.wav");
     EXPECT_EQ(all.seconds, 12.5);
+    EXPECT_TRUE(all.seconds_given);
 
     EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_TRUE(parse({"a.xm", "--loop"}).loop);
     EXPECT_EQ(parse({"--dump-slots", "dir"}).dump_slots_dir, "dir");
+    EXPECT_EQ(parse({"--info", "a.xm"}).info_path, "a.xm");
+    EXPECT_EQ(parse({"--seconds=5"}).seconds, 5.0);
+}
+
+// Bare files and --module, in the order given; "-" is standard input, not an option.
+TEST(CommandLine, FilesPlayInTheOrderGiven) {
+    CommandLine line = parse({"a.xm", "--module", "b.xm", "-", "c.xm"});
+    ASSERT_TRUE(line.valid) << line.error;
+    EXPECT_EQ(line.modules, (std::vector<std::string>{"a.xm", "b.xm", "-", "c.xm"}));
 }
 
 TEST(CommandLine, BadUseGivesOneLineReasons) {
+    const std::string seconds = "option --seconds needs a number of seconds from above 0 to 86400";
     struct Case {
         std::vector<const char*> args;
-        const char* error;
+        std::string error;
     } cases[] = {
         {{"--loud"}, "unknown option '--loud' (try --help)"},
+        {{"--loud=3"}, "unknown option '--loud' (try --help)"},
         {{"--render"}, "option --render needs an output file"},
         {{"--module", ""}, "option --module needs a module file"},
-        {{"--seconds", "soon"}, "option --seconds needs a number of seconds from above 0 to 86400"},
-        {{"--seconds", "0"}, "option --seconds needs a number of seconds from above 0 to 86400"},
-        {{"--seconds", "-3"}, "option --seconds needs a number of seconds from above 0 to 86400"},
-        {{"--seconds", "nan"}, "option --seconds needs a number of seconds from above 0 to 86400"},
-        {{"--seconds", "86401"}, "option --seconds needs a number of seconds from above 0 to 86400"},
+        {{"--info"}, "option --info needs a module file"},
+        {{"--seconds"}, seconds},
+        {{"--seconds", "soon"}, seconds},
+        {{"--seconds", "0"}, seconds},
+        {{"--seconds", "-3"}, seconds},
+        {{"--seconds", "nan"}, seconds},
+        {{"--seconds", "86401"}, seconds},
+        {{"--seconds", "0x10"}, seconds},
+        {{"--seconds", " 5"}, seconds},
+        {{"--seconds", "1e3"}, seconds},
+        {{"--seconds", "1.2.3"}, seconds},
         {{"--dump-slots", "d", "--render", "x.wav"},
-         "option --dump-slots does not combine with --render or --module"},
+         "option --dump-slots does not combine with --render or modules"},
+        {{"--dump-slots", "d", "a.xm"},
+         "option --dump-slots does not combine with --render or modules"},
+        {{"a.xm", "b.xm", "--render", "x.wav"}, "option --render takes one module"},
+        {{"a.xm", "--loop", "--render", "x.wav"}, "option --loop with --render needs --seconds"},
     };
     for (const Case& c : cases) {
         CommandLine line = parse(c.args);
         EXPECT_FALSE(line.valid) << c.error;
         EXPECT_EQ(line.error, c.error);
+        EXPECT_EQ(line.error.find('\n'), std::string::npos);
     }
 }

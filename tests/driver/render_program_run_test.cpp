@@ -117,7 +117,7 @@ TEST(KorvexRenderPhase, BadArgumentsGiveOneLineAndExitCodeTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--frobnicate"},
         {"--dump-slots"},
-        {"--dump-slots", (folder.path / "missing").string()},
+        {"--dump-slots", (plain_file / "beneath").string()}, // no folder can be made there
         {"--dump-slots", plain_file.string()},
     };
     for (const auto& args : cases) {

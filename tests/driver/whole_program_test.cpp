@@ -255,9 +255,6 @@ TEST(WholeProgram, UnwritableOutputsAreRefused) {
         EXPECT_EQ(render.errors.rfind("korvex: cannot ", 0), 0u) << render.errors;
         EXPECT_EQ(std::count(render.errors.begin(), render.errors.end(), '\n'), 1) << render.errors;
     }
-    ProgramRun dump = run_with_pipes({"--dump-slots", "/no/such/folder"}, {}, 60);
-    EXPECT_EQ(dump.exit_code, 2);
-    EXPECT_EQ(std::count(dump.errors.begin(), dump.errors.end(), '\n'), 1) << dump.errors;
 }
 
 // A render ended by a signal leaves no unfinished file behind, wherever it was stopped.

@@ -1,0 +1,205 @@
+// The module player, run as a person would: the header, pause, seek, next and previous module
+// and quit under a terminal; what it does without a device or a terminal; files played to their
+// end; --info and --version; inputs that are not regular files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/driver/program_runner.h"
+#include "tests/support/seed_modules.h"
+#include "tests/support/xm_writer.h"
+
+namespace {
+
+std::string temporary_path(const std::string& name) {
+    return testing::TempDir() + "korvex_player_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A 14-second module with notes from its first row (it ends with a jump back).
+std::string short_module(const std::string& name) {
+    std::string path = temporary_path(name);
+    for (const auto& [seed, module] : xm::seed_modules())
+        if (seed == "replay_linear") write_file(path, xm::xm_write(module));
+    return path;
+}
+
+// The song time of the last status line in `output` ("0:12.34"), in seconds; -1 when none.
+double last_status_seconds(const std::string& output) {
+    static const std::regex time_form(R"((\d+):(\d\d)\.(\d\d) / )");
+    double seconds = -1;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), time_form);
+         it != std::sregex_iterator(); ++it)
+        seconds = std::stoi((*it)[1]) * 60 + std::stoi((*it)[2]) + std::stoi((*it)[3]) / 100.0;
+    return seconds;
+}
+
+// Types each key of `script` once the output holds the text that goes with it.
+struct Step {
+    std::string wait_for; // text that must have appeared since the previous key
+    std::function<bool(const std::string&)> ready;
+    std::string keys;
+};
+
+std::function<std::string(const std::string&)> follow(std::vector<Step> steps) {
+    auto next = std::make_shared<size_t>(0);
+    auto from = std::make_shared<size_t>(0);
+    return [=](const std::string& output) -> std::string {
+        if (*next >= steps.size()) return "";
+        const Step& step = steps[*next];
+        std::string since = output.substr(*from);
+        if (since.find(step.wait_for) == std::string::npos) return "";
+        if (step.ready && !step.ready(since)) return "";
+        ++*next;
+        *from = output.size();
+        return step.keys;
+    };
+}
+
+TEST(ModulePlayer, HeaderPauseSeekAndQuitUnderATerminal) {
+    std::string path = short_module("short.xm");
+    auto moving = [](const std::string& s) { return last_status_seconds(s) > 0.2; };
+    ProgramRun run = run_in_terminal(
+        {path}, {"SDL_AUDIODRIVER=dummy"},
+        follow({{"channels", moving, "\x1b[C"},
+                {" / ", [](const std::string& s) { return last_status_seconds(s) >= 10.0; }, " "},
+                {"paused", nullptr, "q"}}),
+        120);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(run.terminal_restored);
+    EXPECT_NE(run.output.find("Playing " + path + "\n  \"korvex test module\", 4 channels, 0:14.18\n"),
+              std::string::npos)
+        << run.output.substr(0, 300);
+    EXPECT_NE(run.output.find("  paused"), std::string::npos);
+    // Each status line is redrawn in place and erased to its end.
+    EXPECT_NE(run.output.find("\r" "ord  0/3  row "), std::string::npos);
+    EXPECT_NE(run.output.find("\x1b[K"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+TEST(ModulePlayer, NextAndPreviousModule) {
+    std::string first = short_module("first.xm");
+    std::string second = short_module("second.xm");
+    ProgramRun run = run_in_terminal(
+        {first, second}, {"SDL_AUDIODRIVER=dummy"},
+        follow({{"(1/2)", [](const std::string& s) { return s.find(" / ") != std::string::npos; }, "n"},
+                {"Playing " + second + " (2/2)", nullptr, "p"},
+                {"Playing " + first + " (1/2)", nullptr, "\x1b"}}),
+        120);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(run.terminal_restored);
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+}
+
+// Song time cannot move without a device, and without a terminal no key can end the run.
+TEST(ModulePlayer, WithoutADeviceOrATerminalTheRunEndsAtOnce) {
+    std::string path = short_module("nodevice.xm");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{path}, {}}) {
+        ProgramRun run = run_with_pipes(args, {"SDL_AUDIODRIVER=no-such-driver"}, 120);
+        EXPECT_EQ(run.exit_code, 1) << run.errors;
+        EXPECT_NE(run.errors.find("korvex: no sound: "), std::string::npos) << run.errors;
+        EXPECT_LT(run.output.size(), 4096u);
+    }
+    std::remove(path.c_str());
+}
+
+// With standard output in a file, a status line is printed only when it differs from the last.
+TEST(ModulePlayer, StatusIntoAFileIsNotFlooded) {
+    ProgramRun run = run_with_pipes({"--seconds", "3"}, {"SDL_AUDIODRIVER=dummy"}, 120);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_LT(run.output.size(), 1u << 20);
+    std::string previous;
+    size_t start = run.output.find("ord ");
+    ASSERT_NE(start, std::string::npos);
+    for (size_t end = run.output.find('\r', start); end != std::string::npos;
+         end = run.output.find('\r', start)) {
+        std::string line = run.output.substr(start, end - start);
+        EXPECT_NE(line, previous);
+        previous = line;
+        start = end + 1;
+    }
+}
+
+// A module plays to its end, not to the embedded song's 120 s, unless --seconds says otherwise.
+TEST(ModulePlayer, ModulesRenderToTheirEnd) {
+    // One pattern of 64 rows at speed 31 and 32 BPM: 31 ticks of 3445 frames per row, 155 s.
+    xm::XmModule slow;
+    slow.channels = 1;
+    slow.speed = 31;
+    slow.bpm = 32;
+    slow.patterns.resize(1);
+    slow.patterns[0].rows = 64;
+    std::string path = temporary_path("slow.xm");
+    write_file(path, xm::xm_write(slow));
+    std::string wav = temporary_path("slow.wav");
+    ProgramRun run = run_with_pipes({path, "--render", wav}, {}, 300);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    size_t frames = (file_bytes(wav).size() - 44) / 4;
+    // The render ends with the block that holds the row tick after the last row.
+    EXPECT_EQ(frames % 884, 0u);
+    EXPECT_GE(frames, 64u * 31 * 3445);
+    EXPECT_LT(frames, 64u * 31 * 3445 + 884);
+
+    run = run_with_pipes({path, "--render", wav, "--seconds", "10"}, {}, 300);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_LT((file_bytes(wav).size() - 44) / 4, 11u * 44100);
+
+    ProgramRun info = run_with_pipes({"--info", path}, {}, 60);
+    EXPECT_EQ(info.exit_code, 0);
+    for (const char* line : {"title:        korvex test module\n", "tracker:      korvex xm writer\n",
+                             "channels:     1\n", "orders:       1\n", "speed:        31\n",
+                             "BPM:          32\n", "frequencies:  linear\n", "length:       2:3"})
+        EXPECT_NE(info.output.find(line), std::string::npos) << line << info.output;
+    std::remove(path.c_str());
+    std::remove(wav.c_str());
+}
+
+TEST(ModulePlayer, VersionNamesTheProgramAndTheLibrary) {
+    ProgramRun run = run_with_pipes({"--version"}, {}, 60);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex(R"(korvex \d+\.\d+\.\d+ \(libkorvex \d+\.\d+\.\d+\)\n)")))
+        << run.output;
+}
+
+// A FIFO with no writer would block an open for ever: it is refused before it is opened. A
+// module on standard input ("-") is read whole first.
+TEST(ModulePlayer, InputsThatAreNotRegularFiles) {
+    std::string fifo = temporary_path("fifo.xm");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProgramRun run = run_with_pipes({"--module", fifo}, {"SDL_AUDIODRIVER=dummy"}, 60);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.errors, "korvex: " + fifo + ": not a regular file\n");
+    std::remove(fifo.c_str());
+
+    std::string path = short_module("stdin.xm");
+    std::string from_file = temporary_path("from_file.wav");
+    std::string from_input = temporary_path("from_input.wav");
+    ASSERT_EQ(run_with_pipes({path, "--render", from_file}, {}, 120).exit_code, 0);
+    std::string command = korvex_binary() + " - --render " + from_input + " < " + path + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(file_bytes(from_file) == file_bytes(from_input));
+    for (const std::string& name : {path, from_file, from_input})
+        std::remove(name.c_str());
+}
+
+} // namespace
