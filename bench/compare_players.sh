@@ -82,7 +82,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # report TITLE: one table row per module from the factors gathered in rows_*.
 header() {
-    printf '\n%s\n%-28s %9s' "$1" module "audio s"
+    printf '\n%s\n%-32s %9s' "$1" module "audio s"
     for player in "${players[@]}"; do printf ' %12s' "$player"; done
     printf ' %14s\n' "korvex/faster"
 }
@@ -91,7 +91,7 @@ header() {
 # faster peer.
 row() {
     local module=$1 audio=$2 kind=$3 faster=0 factor korvex_factor=0
-    printf '%-28s %9s' "$module" "$audio"
+    printf '%-32s %9s' "$module" "$audio"
     for player in "${players[@]}"; do
         factor=$(tr ' ' '\n' <<<"${factors[$player.$kind]}" | grep . | median)
         printf ' %12s' "$factor"

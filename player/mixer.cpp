@@ -148,8 +148,8 @@ SamplePosition mix_segment(const MixerKernels& kernels, const Sample& s, uint64_
     if (ramp.count > 0)
         return kernels.ramped(s.data, buffer_size, p, step, out, frames, gains.left, gains.right,
                               ramp.increment_left, ramp.increment_right);
-    return kernels.constant(s.data, buffer_size, p, step, out, frames, gains.left, gains.right, gains.odd_left,
-                            gains.odd_right);
+    return kernels.constant(s.data, buffer_size, p, step, out, frames, gains.left, gains.right,
+                            gains.odd_left, gains.odd_right);
 }
 
 // Subtracts the loop length (at least once) until the position lies below the loop end, in
@@ -227,8 +227,7 @@ void mix_voice(const MixerKernels& kernels, Voice& v, float* out, uint32_t remai
                                  ? SegmentGains{now_left, now_right, now_left, now_right}
                                  : SegmentGains{target_left, target_right, now_left, now_right};
         uint64_t step = voice_step(v);
-        if (frames > 0)
-            p = mix_segment(kernels, s, buffer_size, p, step, out, frames, ramp, gains);
+        if (frames > 0) p = mix_segment(kernels, s, buffer_size, p, step, out, frames, ramp, gains);
 
         if (ramp.count > 0) {
             v.current_left = gain_to_current(gains.left);
@@ -262,8 +261,7 @@ void mix_voices(const MixerKernels& kernels, Voice* voices, float* dst, int32_t 
     }
 }
 
-void convert_to_pcm16(const MixerKernels& kernels, int16_t* dst, const float* src,
-                      int32_t frames) {
+void convert_to_pcm16(const MixerKernels& kernels, int16_t* dst, const float* src, int32_t frames) {
     if (frames <= 0 || dst == nullptr || src == nullptr) return;
     kernels.to_pcm16(dst, src, 2 * static_cast<uint32_t>(frames));
 }

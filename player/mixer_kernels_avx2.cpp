@@ -52,8 +52,8 @@ KERNEL Positions4 positions_from(const FramePositions& f, uint32_t n) {
 KERNEL __m256d interpolate4(__m128i pairs, __m128i fractions) {
     __m256d s0 = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
     __m256d s1 = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
-    __m256d weight = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_srli_epi32(fractions, 1)),
-                                   _mm256_set1_pd(0x1p-31));
+    __m256d weight =
+        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_srli_epi32(fractions, 1)), _mm256_set1_pd(0x1p-31));
     return _mm256_add_pd(s0, _mm256_mul_pd(weight, _mm256_sub_pd(s1, s0)));
 }
 
@@ -94,8 +94,8 @@ struct RunningGains {
 
 // Mixes frames 0 to 4k - 1 of the segment, for the largest 4k <= `frames`; returns 4k.
 template <class Gains>
-KERNEL uint32_t mix_fours(const int16_t* data, const FramePositions& f, float* out,
-                          uint32_t frames, Gains& gains) {
+KERNEL uint32_t mix_fours(const int16_t* data, const FramePositions& f, float* out, uint32_t frames,
+                          Gains& gains) {
     Positions4 q = positions_from(f, 0);
     __m128i fraction_advance = _mm_set1_epi32(static_cast<int32_t>(4 * f.stride));
     uint32_t n = 0;

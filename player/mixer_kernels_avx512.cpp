@@ -47,9 +47,8 @@ int32_t load_pair(const int16_t* data, uint64_t at) {
 
 // The value pairs of the frames at the eight positions, eight loads.
 KERNEL __m256i loaded_pairs(const int16_t* data, const uint64_t at[8]) {
-    return _mm256_setr_epi32(load_pair(data, at[0]), load_pair(data, at[1]),
-                             load_pair(data, at[2]), load_pair(data, at[3]),
-                             load_pair(data, at[4]), load_pair(data, at[5]),
+    return _mm256_setr_epi32(load_pair(data, at[0]), load_pair(data, at[1]), load_pair(data, at[2]),
+                             load_pair(data, at[3]), load_pair(data, at[4]), load_pair(data, at[5]),
                              load_pair(data, at[6]), load_pair(data, at[7]));
 }
 
@@ -81,8 +80,8 @@ KERNEL Window8 window_of(const FramePositions& f) {
 // chunk's fractions, given the lowest frame's fraction.
 KERNEL __m256i window_pairs(const Window8& w, const int16_t* window, uint32_t lowest_fraction,
                             __m256i& fractions) {
-    fractions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(lowest_fraction)),
-                                 w.distance_low);
+    fractions =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(lowest_fraction)), w.distance_low);
     __mmask8 carry = _mm256_cmplt_epu32_mask(fractions, w.distance_low);
     __m256i words = _mm256_mask_add_epi32(w.words, carry, w.words, _mm256_set1_epi32(0x10001));
     return _mm256_permutexvar_epi16(words,
@@ -108,8 +107,8 @@ KERNEL Positions8 first_positions(const FramePositions& f) {
 KERNEL __m512d interpolate8(__m256i pairs, __m256i fractions) {
     __m512d s0 = _mm512_cvtepi32_pd(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
     __m512d s1 = _mm512_cvtepi32_pd(_mm256_srai_epi32(pairs, 16));
-    __m512d weight = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_srli_epi32(fractions, 1)),
-                                   _mm512_set1_pd(0x1p-31));
+    __m512d weight =
+        _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_srli_epi32(fractions, 1)), _mm512_set1_pd(0x1p-31));
     return _mm512_add_pd(s0, _mm512_mul_pd(weight, _mm512_sub_pd(s1, s0)));
 }
 
@@ -152,8 +151,8 @@ struct RunningGains {
 
 // Mixes frames 0 to 8k - 1 of the segment, for the largest 8k <= `frames`; returns 8k.
 template <class Gains>
-KERNEL uint32_t mix_eights(const int16_t* data, uint64_t size, const FramePositions& f,
-                           float* out, uint32_t frames, Gains& gains) {
+KERNEL uint32_t mix_eights(const int16_t* data, uint64_t size, const FramePositions& f, float* out,
+                           uint32_t frames, Gains& gains) {
     Positions8 q = first_positions(f);
     __m256i fraction_advance = _mm256_set1_epi32(static_cast<int32_t>(8 * f.stride));
     __m512d gains_low;
@@ -189,9 +188,8 @@ KERNEL uint32_t mix_eights(const int16_t* data, uint64_t size, const FramePositi
 }
 
 KERNEL SamplePosition constant_avx512(const int16_t* data, uint64_t size, SamplePosition p,
-                                      uint64_t step, float* out, uint32_t frames,
-                                      double gain_left, double gain_right, double odd_left,
-                                      double odd_right) {
+                                      uint64_t step, float* out, uint32_t frames, double gain_left,
+                                      double gain_right, double odd_left, double odd_right) {
     FramePositions f = frame_positions(p, step);
     ConstantGains gains = {_mm512_setr_pd(gain_left, gain_right, gain_left, gain_right, gain_left,
                                           gain_right, gain_left, gain_right)};
@@ -209,8 +207,8 @@ KERNEL SamplePosition constant_avx512(const int16_t* data, uint64_t size, Sample
 }
 
 KERNEL SamplePosition ramped_avx512(const int16_t* data, uint64_t size, SamplePosition p,
-                                    uint64_t step, float* out, uint32_t frames,
-                                    double& gain_left, double& gain_right, double increment_left,
+                                    uint64_t step, float* out, uint32_t frames, double& gain_left,
+                                    double& gain_right, double increment_left,
                                     double increment_right) {
     FramePositions f = frame_positions(p, step);
     RunningGains gains = {_mm_setr_pd(gain_left, gain_right),

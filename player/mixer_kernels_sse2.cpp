@@ -41,9 +41,9 @@ void add_frames2(float* out, __m128d values, __m128d gains_0, __m128d gains_1) {
     _mm_storeu_ps(out, _mm_movelh_ps(_mm_cvtpd_ps(frame_0), _mm_cvtpd_ps(frame_1)));
 }
 
-SamplePosition constant_sse2(const int16_t* data, uint64_t /*size*/, SamplePosition p, uint64_t step, float* out,
-                             uint32_t frames, double gain_left, double gain_right,
-                             double odd_left, double odd_right) {
+SamplePosition constant_sse2(const int16_t* data, uint64_t /*size*/, SamplePosition p,
+                             uint64_t step, float* out, uint32_t frames, double gain_left,
+                             double gain_right, double odd_left, double odd_right) {
     FramePositions f = frame_positions(p, step);
     __m128d gains = _mm_setr_pd(gain_left, gain_right);
     uint32_t n = 0;
@@ -55,8 +55,8 @@ SamplePosition constant_sse2(const int16_t* data, uint64_t /*size*/, SamplePosit
     return frame_position_after(f, frames);
 }
 
-SamplePosition ramped_sse2(const int16_t* data, uint64_t /*size*/, SamplePosition p, uint64_t step, float* out,
-                           uint32_t frames, double& gain_left, double& gain_right,
+SamplePosition ramped_sse2(const int16_t* data, uint64_t /*size*/, SamplePosition p, uint64_t step,
+                           float* out, uint32_t frames, double& gain_left, double& gain_right,
                            double increment_left, double increment_right) {
     FramePositions f = frame_positions(p, step);
     // Both running gains side by side: each lane adds its increment once per frame, as the

@@ -8,16 +8,16 @@
 
 namespace {
 
-SamplePosition constant_scalar(const int16_t* data, uint64_t /*size*/, SamplePosition p, uint64_t step, float* out,
-                               uint32_t frames, double gain_left, double gain_right,
-                               double odd_left, double odd_right) {
+SamplePosition constant_scalar(const int16_t* data, uint64_t /*size*/, SamplePosition p,
+                               uint64_t step, float* out, uint32_t frames, double gain_left,
+                               double gain_right, double odd_left, double odd_right) {
     return mix_constant(BufferFetch{data}, p, step, out, frames, gain_left, gain_right, odd_left,
                         odd_right);
 }
 
-SamplePosition ramped_scalar(const int16_t* data, uint64_t /*size*/, SamplePosition p, uint64_t step, float* out,
-                             uint32_t frames, double& gain_left, double& gain_right,
-                             double increment_left, double increment_right) {
+SamplePosition ramped_scalar(const int16_t* data, uint64_t /*size*/, SamplePosition p,
+                             uint64_t step, float* out, uint32_t frames, double& gain_left,
+                             double& gain_right, double increment_left, double increment_right) {
     return mix_ramped(BufferFetch{data}, p, step, out, frames, gain_left, gain_right,
                       increment_left, increment_right);
 }
@@ -63,10 +63,14 @@ std::span<const MixerPath> mixer_paths() {
 
 const char* mixer_path_name(MixerPath path) {
     switch (path) {
-    case MixerPath::scalar: return "scalar";
-    case MixerPath::sse2: return "sse2";
-    case MixerPath::avx2: return "avx2";
-    case MixerPath::avx512: return "avx512";
+    case MixerPath::scalar:
+        return "scalar";
+    case MixerPath::sse2:
+        return "sse2";
+    case MixerPath::avx2:
+        return "avx2";
+    case MixerPath::avx512:
+        return "avx512";
     }
     return "?";
 }
@@ -74,15 +78,19 @@ const char* mixer_path_name(MixerPath path) {
 const MixerKernels& mixer_kernels(MixerPath path) {
     switch (path) {
 #if KORVEX_MIXER_SSE2
-    case MixerPath::sse2: return MIXER_KERNELS_SSE2;
+    case MixerPath::sse2:
+        return MIXER_KERNELS_SSE2;
 #endif
 #if KORVEX_MIXER_AVX2
-    case MixerPath::avx2: return MIXER_KERNELS_AVX2;
+    case MixerPath::avx2:
+        return MIXER_KERNELS_AVX2;
 #endif
 #if KORVEX_MIXER_AVX512
-    case MixerPath::avx512: return MIXER_KERNELS_AVX512;
+    case MixerPath::avx512:
+        return MIXER_KERNELS_AVX512;
 #endif
-    default: return MIXER_KERNELS_SCALAR;
+    default:
+        return MIXER_KERNELS_SCALAR;
     }
 }
 

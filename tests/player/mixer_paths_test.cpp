@@ -85,12 +85,18 @@ void make_random_sample(Random& r, RandomSample& t) {
 uint64_t random_step(Random& r) {
     uint64_t fraction = r.bits() & 0xFFFFFFFFu;
     switch (r.below(6)) {
-    case 0: return 0;
-    case 1: return r.bits() % 256;
-    case 2: return fraction;
-    case 3: return (uint64_t{1} << 32) + (r.bits() % 0x20000000u) - 0x10000000u;
-    case 4: return (uint64_t{r.below(4)} << 32) | fraction;
-    default: return (uint64_t{r.below(40)} << 32) | fraction;
+    case 0:
+        return 0;
+    case 1:
+        return r.bits() % 256;
+    case 2:
+        return fraction;
+    case 3:
+        return (uint64_t{1} << 32) + (r.bits() % 0x20000000u) - 0x10000000u;
+    case 4:
+        return (uint64_t{r.below(4)} << 32) | fraction;
+    default:
+        return (uint64_t{r.below(40)} << 32) | fraction;
     }
 }
 
@@ -98,13 +104,20 @@ uint64_t random_step(Random& r) {
 uint32_t random_frame(Random& r, const Sample& s) {
     uint32_t end = s.loop_start + s.loop_length;
     switch (r.below(7)) {
-    case 0: return 0;
-    case 1: return 0xFFFFFFFFu; // just below the buffer
-    case 2: return end - 1;
-    case 3: return end == 0 ? 0 : end - 1 - r.below(std::min(end, 4u));
-    case 4: return s.loop_start + r.below(s.loop_length + 1);
-    case 5: return s.length + r.below(12); // past the sample's end, up to past the buffer
-    default: return r.below(std::max(s.length, 1u));
+    case 0:
+        return 0;
+    case 1:
+        return 0xFFFFFFFFu; // just below the buffer
+    case 2:
+        return end - 1;
+    case 3:
+        return end == 0 ? 0 : end - 1 - r.below(std::min(end, 4u));
+    case 4:
+        return s.loop_start + r.below(s.loop_length + 1);
+    case 5:
+        return s.length + r.below(12); // past the sample's end, up to past the buffer
+    default:
+        return r.below(std::max(s.length, 1u));
     }
 }
 
@@ -133,8 +146,8 @@ Voice random_voice(Random& r, const std::vector<RandomSample>& samples) {
     uint64_t step = random_step(r);
     v.step = static_cast<uint32_t>(step >> 32);
     v.step_frac = static_cast<uint32_t>(step);
-    v.direction = s.loop_type == LOOP_PINGPONG && r.chance(50) ? DIRECTION_BACKWARD
-                                                               : DIRECTION_FORWARD;
+    v.direction =
+        s.loop_type == LOOP_PINGPONG && r.chance(50) ? DIRECTION_BACKWARD : DIRECTION_FORWARD;
 
     v.target_left = random_target(r);
     v.target_right = random_target(r);
@@ -175,9 +188,10 @@ int32_t random_span(Random& r) {
 std::vector<float> random_mix_buffer(Random& r, int32_t frames) {
     std::vector<float> buffer(2 * static_cast<size_t>(frames) + 2 * MARGIN, MARGIN_VALUE);
     for (size_t i = MARGIN; i < buffer.size() - MARGIN; ++i)
-        buffer[i] = r.chance(20) ? 0.0f
-                                 : static_cast<float>(static_cast<int32_t>(r.below(80001)) - 40000) /
-                                       static_cast<float>(1 + r.below(8));
+        buffer[i] = r.chance(20)
+                        ? 0.0f
+                        : static_cast<float>(static_cast<int32_t>(r.below(80001)) - 40000) /
+                              static_cast<float>(1 + r.below(8));
     return buffer;
 }
 
@@ -257,9 +271,9 @@ void count_events(Tally& tally, const Voice& before, const Voice& after) {
     tally.ended += before.sample != nullptr && after.sample == nullptr;
     tally.turned += after.sample != nullptr && before.direction != after.direction;
     tally.ramps_ended +=
-        after.ramp_remaining == 0 && (before.ramp_remaining != 0 ||
-                                      before.target_left != before.last_target_left ||
-                                      before.target_right != before.last_target_right);
+        after.ramp_remaining == 0 &&
+        (before.ramp_remaining != 0 || before.target_left != before.last_target_left ||
+         before.target_right != before.last_target_right);
 }
 
 TEST(MixerPaths, EveryPathMixesRandomVoicesToTheSameBits) {
@@ -330,8 +344,7 @@ TEST(MixerPaths, EveryKernelMatchesTheScalarKernelOnItsSegments) {
         uint64_t step = (uint64_t{r.below(5)} << 32) | (r.bits() & 0xFFFFFFFFu);
         if (r.chance(50)) step = ~step + 1;
         SamplePosition p = {(uint64_t{1600 + r.below(800)} << 32) | (r.bits() & 0xFFFFFFFFu)};
-        double gains[4] = {random_double(r), random_double(r), random_double(r),
-                           random_double(r)};
+        double gains[4] = {random_double(r), random_double(r), random_double(r), random_double(r)};
         bool ramped = r.chance(50);
         struct Result {
             SamplePosition end;
@@ -342,10 +355,10 @@ TEST(MixerPaths, EveryKernelMatchesTheScalarKernelOnItsSegments) {
             const MixerKernels& kernels = mixer_kernels(path);
             Result result = {{}, gains[0], gains[1]};
             float* at = out.data() + MARGIN;
-            result.end = ramped ? kernels.ramped(data.data(), data.size(), p, step, at, frames, result.left,
-                                                 result.right, gains[2], gains[3])
-                                : kernels.constant(data.data(), data.size(), p, step, at, frames, gains[0],
-                                                   gains[1], gains[2], gains[3]);
+            result.end = ramped ? kernels.ramped(data.data(), data.size(), p, step, at, frames,
+                                                 result.left, result.right, gains[2], gains[3])
+                                : kernels.constant(data.data(), data.size(), p, step, at, frames,
+                                                   gains[0], gains[1], gains[2], gains[3]);
             return result;
         };
 
@@ -378,22 +391,41 @@ TEST(MixerPaths, EveryKernelMatchesTheScalarKernelOnItsSegments) {
 // Floats as the mix can hold them and worse: ties, the clamping edges, infinities, NaNs of
 // either sign and any payload, subnormals and far-out values.
 float random_pcm_input(Random& r) {
-    const float specials[] = {0.5f,      -0.5f,     1.5f,      -1.5f,     2.5f,
-                              -2.5f,     32766.5f,  32767.5f,  -32768.5f, -32767.5f,
-                              32768.0f,  -32769.0f, 39999.5f,  40000.0f,  -40000.0f,
-                              40000.5f,  -40001.0f, 1e30f,     -1e30f,    -0.0f,
-                              0x1p-149f, -0x1p-149f,
+    const float specials[] = {0.5f,
+                              -0.5f,
+                              1.5f,
+                              -1.5f,
+                              2.5f,
+                              -2.5f,
+                              32766.5f,
+                              32767.5f,
+                              -32768.5f,
+                              -32767.5f,
+                              32768.0f,
+                              -32769.0f,
+                              39999.5f,
+                              40000.0f,
+                              -40000.0f,
+                              40000.5f,
+                              -40001.0f,
+                              1e30f,
+                              -1e30f,
+                              -0.0f,
+                              0x1p-149f,
+                              -0x1p-149f,
                               std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity()};
     switch (r.below(5)) {
-    case 0: return specials[r.below(std::size(specials))];
+    case 0:
+        return specials[r.below(std::size(specials))];
     case 1: { // any bit pattern: NaNs, infinities, subnormals
         uint32_t bits = static_cast<uint32_t>(r.bits());
         float x;
         std::memcpy(&x, &bits, sizeof x);
         return x;
     }
-    case 2: return static_cast<float>(static_cast<int32_t>(r.below(90001)) - 45000) + 0.5f;
+    case 2:
+        return static_cast<float>(static_cast<int32_t>(r.below(90001)) - 45000) + 0.5f;
     default:
         return static_cast<float>(static_cast<int32_t>(r.below(80001)) - 40000) /
                static_cast<float>(1 + r.below(16));
