@@ -39,10 +39,10 @@ struct Positions4 {
     __m128i fractions;
 };
 
-KERNEL Positions4 positions_from(const FramePositions& f, uint32_t n) {
+KERNEL Positions4 first_positions(const FramePositions& f) {
     Positions4 q;
     for (uint32_t k = 0; k < 4; ++k)
-        q.at[k] = frame_fetch_position(f, n + k).value;
+        q.at[k] = frame_fetch_position(f, k).value;
     q.fractions = _mm_setr_epi32(static_cast<int32_t>(q.at[0]), static_cast<int32_t>(q.at[1]),
                                  static_cast<int32_t>(q.at[2]), static_cast<int32_t>(q.at[3]));
     return q;
@@ -96,7 +96,7 @@ struct RunningGains {
 template <class Gains>
 KERNEL uint32_t mix_fours(const int16_t* data, const FramePositions& f, float* out, uint32_t frames,
                           Gains& gains) {
-    Positions4 q = positions_from(f, 0);
+    Positions4 q = first_positions(f);
     __m128i fraction_advance = _mm_set1_epi32(static_cast<int32_t>(4 * f.stride));
     uint32_t n = 0;
     for (; n + 4 <= frames; n += 4) {
