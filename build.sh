@@ -2,11 +2,15 @@
 # Installs what a fresh Debian machine lacks, builds Korvex, then plays it or runs the tests.
 #   ./build.sh play [korvex options]   build (Release) and start korvex
 #   ./build.sh test                     build and run the whole test suite
+#   ./build.sh web [serve [PORT]]       build the WebAssembly page and Node renderer in build-web/
+#                                       (and serve it on 127.0.0.1)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libsdl2-dev libgtest-dev libbenchmark-dev
     pkg-config libcli11-dev)
+# Only for ./build.sh web: emscripten, and acorn for its optimizer.
+web_packages=(emscripten node-acorn nodejs python3)
 
 install_missing() {
     local missing=()
@@ -42,8 +46,27 @@ test)
     build build Release
     ctest --test-dir build --output-on-failure -j 2
     ;;
+web)
+    packages+=("${web_packages[@]}")
+    install_missing
+    # The host build runs the compose tool that makes the embedded module (and korvex, which
+    # the web tests compare with).
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j 2 --target korvex_compose korvex >&2
+    # Debian's emscripten finds acorn only through NODE_PATH.
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    emcmake cmake -S web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DKORVEX_COMPOSE="$PWD/build/tools/korvex_compose" >/dev/null
+    cmake --build build-web -j 2 >&2
+    if [ "${1:-}" = serve ]; then
+        port=${2:-8000}
+        echo "Korvex: http://127.0.0.1:$port/ (Ctrl-C ends the server)" >&2
+        cd build-web
+        exec python3 -m http.server --bind 127.0.0.1 "$port"
+    fi
+    ;;
 *)
-    echo "usage: ./build.sh play [korvex options] | ./build.sh test" >&2
+    echo "usage: ./build.sh play [korvex options] | ./build.sh test | ./build.sh web [serve [PORT]]" >&2
     exit 2
     ;;
 esac
