@@ -79,13 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x7FFFFFFF) return 0;
     MemoryBlob blob{data, static_cast<int32_t>(size)};
     std::string reason;
-    Song* hooked = song_create(MEMORY_STREAM_CALLBACKS, &blob, {filling_hook, nullptr}, &reason);
+    std::string warning;
+    Song* hooked =
+        song_create(MEMORY_STREAM_CALLBACKS, &blob, {filling_hook, nullptr}, &reason, &warning);
     if (!hooked) {
         if (reason.empty()) finding("failed load without a reason", "");
         return 0;
     }
     exercise(hooked);
-    korvex_song handle{hooked};
+    if (warning.find('\n') != std::string::npos)
+        finding("a warning of more than one line", warning);
+    korvex_song handle{hooked, warning};
     play(&handle);
     song_free(hooked);
     return 0;

@@ -218,6 +218,7 @@ TEST(ModuleInstruments, OnlyTheFirst16SamplesAreKept) {
             }
             EXPECT_EQ(hook_calls_for_the_crowded, hook.fill && c.with_data ? 16 : 0);
             EXPECT_EQ(song->instruments[2].fadeout, 10) << c.count;
+            ASSERT_EQ(song->instruments[2].sample_count, 1u) << c.count;
             if (!hook.fill) {
                 EXPECT_EQ(song->instruments[2].samples[0]->data[2], 30 * 256);
             }
