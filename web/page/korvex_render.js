@@ -13,7 +13,7 @@ const RENDER_MAX_SECONDS = 21863.52;
 const MODULE_RENDER_LIMIT_SECONDS = 6 * 3600;
 
 function fail(message) {
-    process.stderr.write(`${message}\n`);
+    process.stderr.write(`korvex_render: ${message}\n`);
     process.exit(2);
 }
 

@@ -1,0 +1,245 @@
+// The page: the banner, the render progress, the status line, play and stop, modules chosen or
+// dropped or named in ?module=URL, and the offline WAV render in a Worker. The audio runs in
+// the AudioWorklet (korvex_worklet.js); this thread only sends it songs and shows what it says.
+
+const BANNER =
+    '=========================================================================\n\n' +
+    "            KORVEX'08 32-EXE MUSIC\n" +
+    '             \n' +
+    '              ruk/plenk - morvath\n' +
+    '             \n\n' +
+    '=========================================================================\n';
+
+const $ = (id) => document.getElementById(id);
+const params = new URLSearchParams(location.search);
+
+// What plays: the built-in song, or a module's bytes with its file name.
+let source = { module: null, name: null };
+let context = null;
+let node = null;
+let loaded = false; // the worklet holds the current source
+let pending = null;  // the source sent to the worklet, until it answers
+let held = null;     // the source the worklet plays
+let playing = false;
+let ended = false;
+
+function showError(text) {
+    $('error').textContent = text;
+}
+
+function showMessage(text) {
+    $('message').textContent = text;
+}
+
+function setPlaying(value) {
+    playing = value;
+    $('play').textContent = playing ? 'Pause' : 'Play';
+}
+
+// The AudioContext and the worklet, made on the first play (a click or ?autoplay=1). Null when
+// the browser does not give 44100 Hz: Korvex plays at that rate only and does not resample.
+async function audio() {
+    if (node) return node;
+    if (!context) {
+        try {
+            context = new AudioContext({ sampleRate: 44100, latencyHint: 'playback' });
+        } catch (e) {
+            showError(`This browser refuses to play audio at 44100 Hz (${e.message}); ` +
+                      'Korvex plays at that rate only. "Render WAV" still works.');
+            return null;
+        }
+    }
+    if (context.sampleRate !== 44100) {
+        showError(`The audio device runs at ${context.sampleRate} Hz, not 44100 Hz; Korvex plays ` +
+                  'at 44100 Hz only and does not resample. "Render WAV" still works.');
+        return null;
+    }
+    await context.audioWorklet.addModule('korvex_worklet.js');
+    node = new AudioWorkletNode(context, 'korvex', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+    });
+    node.port.onmessage = (event) => fromWorklet(event.data);
+    node.onprocessorerror = () => showError('The audio worklet stopped with an error.');
+    node.connect(context.destination);
+    return node;
+}
+
+function fromWorklet(message) {
+    switch (message.type) {
+    case 'render':
+        $('progress').textContent = `Render action no.${message.action}`;
+        break;
+    case 'loaded':
+        loaded = true;
+        ended = false;
+        held = pending;
+        $('progress').textContent = held.module ? '' : 'Instruments rendered.';
+        $('title').textContent = held.module
+            ? `${message.info.title || '(untitled)'} — ${held.name}, ${message.info.channels} ` +
+              `channels, ${(message.info.durationMs / 1000).toFixed(0)} s`
+            : "Korvex's own song";
+        showMessage(message.warning);
+        setPlaying(true);
+        break;
+    case 'error':
+        // A refused file leaves the song that was playing.
+        showError(source.module ? `${source.name}: ${message.message}` : message.message);
+        if (held) {
+            source = held;
+            loaded = true;
+        }
+        break;
+    case 'status':
+        $('status').textContent = message.text;
+        break;
+    case 'ended':
+        ended = true;
+        setPlaying(false);
+        break;
+    }
+}
+
+// Sends the current source to the worklet; it plays from its start once loaded.
+function load() {
+    loaded = false;
+    pending = source;
+    if (source.module) {
+        const bytes = source.module.slice(0);
+        node.port.postMessage({ type: 'module', bytes }, [bytes]);
+    } else {
+        $('progress').textContent = 'Rendering the instruments...';
+        node.port.postMessage({ type: 'builtin' });
+    }
+}
+
+async function play() {
+    if (!(await audio())) return;
+    if (context.state !== 'running') await context.resume();
+    if (context.state !== 'running') {
+        showMessage('The browser holds the audio back until you click Play or press space.');
+        return;
+    }
+    showError('');
+    if (!loaded) {
+        load();
+    } else {
+        if (ended) node.port.postMessage({ type: 'rewind' });
+        ended = false;
+        node.port.postMessage({ type: 'play' });
+        setPlaying(true);
+    }
+}
+
+function pause() {
+    if (node) node.port.postMessage({ type: 'pause' });
+    setPlaying(false);
+}
+
+function stop() {
+    if (node) {
+        node.port.postMessage({ type: 'pause' });
+        node.port.postMessage({ type: 'rewind' });
+    }
+    setPlaying(false);
+}
+
+// A module's bytes become the source and play at once when audio is running. A file the
+// loader refuses shows its reason and leaves the playing song alone.
+async function useModule(bytes, name) {
+    showError('');
+    source = { module: bytes, name };
+    loaded = false;
+    await play();
+}
+
+async function openFile(file) {
+    if (!file) return;
+    try {
+        await useModule(await file.arrayBuffer(), file.name);
+    } catch (e) {
+        showError(`${file.name}: ${e.message}`);
+    }
+}
+
+function renderWav() {
+    const button = $('render');
+    button.disabled = true;
+    const name = source.module ? source.name.replace(/\.xm$/i, '') + '.wav' : 'korvex.wav';
+    const worker = new Worker('korvex_render_worker.js', { type: 'module' });
+    worker.onmessage = (event) => {
+        const message = event.data;
+        if (message.type === 'render') {
+            $('progress').textContent = `Render action no.${message.action}`;
+        } else if (message.type === 'progress') {
+            $('progress').textContent = `Rendering: ${message.seconds.toFixed(1)} seconds of song time`;
+        } else {
+            worker.terminate();
+            button.disabled = false;
+            if (message.type === 'error') {
+                showError(message.message);
+                $('progress').textContent = '';
+                return;
+            }
+            const url = URL.createObjectURL(new Blob([message.wav], { type: 'audio/wav' }));
+            const link = document.createElement('a');
+            link.href = url;
+            link.download = name;
+            link.click();
+            setTimeout(() => URL.revokeObjectURL(url), 60000);
+            $('progress').textContent = `Rendered ${name} (${(message.wav.byteLength / 1048576).toFixed(1)} MB)`;
+        }
+    };
+    worker.onerror = (e) => {
+        showError(`render: ${e.message}`);
+        button.disabled = false;
+    };
+    worker.postMessage({ module: source.module ? source.module.slice(0) : null });
+}
+
+function setUp() {
+    $('banner').textContent = BANNER;
+    $('play').onclick = () => (playing ? pause() : play());
+    $('stop').onclick = stop;
+    $('builtin').onclick = () => {
+        source = { module: null, name: null };
+        loaded = false;
+        if (node) play();
+        else $('title').textContent = "Korvex's own song";
+    };
+    $('file').onchange = (event) => openFile(event.target.files[0]);
+    $('render').onclick = renderWav;
+    const drop = $('drop');
+    drop.ondragover = (event) => {
+        event.preventDefault();
+        drop.classList.add('over');
+    };
+    drop.ondragleave = () => drop.classList.remove('over');
+    drop.ondrop = (event) => {
+        event.preventDefault();
+        drop.classList.remove('over');
+        openFile(event.dataTransfer.files[0]);
+    };
+    document.addEventListener('keydown', (event) => {
+        if (event.code !== 'Space' || event.target.tagName === 'INPUT') return;
+        event.preventDefault();
+        playing ? pause() : play();
+    });
+}
+
+async function start() {
+    setUp();
+    const url = params.get('module');
+    if (url) {
+        try {
+            const response = await fetch(url);
+            if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+            source = { module: await response.arrayBuffer(), name: url.split('/').pop() };
+            $('title').textContent = source.name;
+        } catch (e) {
+            showError(`${url}: cannot fetch it: ${e.message}`);
+        }
+    }
+    if (params.get('autoplay') === '1') await play();
+}
+
+start().catch((e) => showError(e.message || String(e)));

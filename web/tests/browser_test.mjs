@@ -1,0 +1,216 @@
+// The page in headless Chromium, driven through the DevTools protocol:
+// - ?autoplay=1 plays the built-in song: the render phase runs in the worklet and #status
+//   shows a song time past 2 s; space pauses (the status stands still) and plays on;
+// - choosing a module in the file input plays it from its start with its title shown;
+// - a file the loader refuses shows the loader's reason and the module plays on;
+// - "Render WAV" downloads the module's WAV, identical to korvex --render's;
+// - no script error anywhere; a screenshot is saved as WEB_DIR/screenshot.png.
+//   node --experimental-websocket browser_test.mjs WEB_DIR MODULE.xm TITLE BAD.xm REASON NATIVE.wav
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { basename, extname, join } from 'node:path';
+
+const [webDir, modulePath, moduleTitle, badPath, badReason, nativeWav] = process.argv.slice(2);
+const STEP_LIMIT_MS = 120000; // a generous bound on each wait, for slow machines
+
+const failures = [];
+function check(condition, what) {
+    if (!condition) failures.push(what);
+    console.log(`${condition ? 'ok' : 'FAILED'}: ${what}`);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// build-web/ on 127.0.0.1, on a port the system picks.
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
+    '.css': 'text/css', '.xm': 'application/octet-stream', '.png': 'image/png' };
+const server = createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+    if (name.includes('..')) return response.writeHead(403).end();
+    try {
+        const body = readFileSync(join(webDir, name || 'index.html'));
+        response.writeHead(200, { 'Content-Type': TYPES[extname(name || '.html')] || 'application/octet-stream' });
+        response.end(body);
+    } catch {
+        response.writeHead(404).end();
+    }
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+// Chromium with a fresh profile, no network of its own, audio without a user gesture.
+const profile = mkdtempSync(join(tmpdir(), 'korvex-chromium-'));
+const downloads = mkdtempSync(join(tmpdir(), 'korvex-downloads-'));
+const chromium = spawn('chromium', [
+    '--headless=new', '--no-sandbox', '--autoplay-policy=no-user-gesture-required',
+    '--remote-debugging-port=0', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${profile}`, '--window-size=1000,760', 'about:blank',
+], { stdio: ['ignore', 'ignore', 'pipe'] });
+let chromiumLog = '';
+const endpoint = await new Promise((resolve, reject) => {
+    chromium.stderr.on('data', (chunk) => {
+        chromiumLog += chunk;
+        const found = /DevTools listening on (ws:\/\/\S+)/.exec(chromiumLog);
+        if (found) resolve(found[1]);
+    });
+    chromium.on('exit', (code) => reject(new Error(`chromium exited (${code}):\n${chromiumLog}`)));
+});
+
+// The protocol over one WebSocket; sessions of attached targets share it.
+const socket = new WebSocket(endpoint);
+await new Promise((resolve, reject) => {
+    socket.onopen = resolve;
+    socket.onerror = () => reject(new Error('cannot reach the DevTools endpoint'));
+});
+let nextId = 1;
+const waiting = new Map();
+const listeners = [];
+socket.onmessage = (event) => {
+    const message = JSON.parse(event.data);
+    if (message.id && waiting.has(message.id)) {
+        const { resolve, reject } = waiting.get(message.id);
+        waiting.delete(message.id);
+        if (message.error) reject(new Error(`${message.error.message} ${message.error.data || ''}`));
+        else resolve(message.result);
+    } else if (message.method) {
+        for (const listener of listeners) listener(message);
+    }
+};
+function send(method, params = {}, sessionId = undefined) {
+    const id = nextId++;
+    socket.send(JSON.stringify({ id, method, params, sessionId }));
+    return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
+}
+
+// Every script error, in the page, its workers and its worklet.
+const errors = [];
+listeners.push((message) => {
+    const p = message.params;
+    if (message.method === 'Runtime.exceptionThrown')
+        errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text);
+    else if (message.method === 'Runtime.consoleAPICalled' && p.type === 'error')
+        errors.push(p.args.map((a) => a.value ?? a.description).join(' '));
+    else if (message.method === 'Log.entryAdded' && p.entry.level === 'error')
+        errors.push(p.entry.text);
+    else if (message.method === 'Target.attachedToTarget') {
+        send('Runtime.enable', {}, p.sessionId).catch(() => {});
+        send('Runtime.runIfWaitingForDebugger', {}, p.sessionId).catch(() => {});
+    }
+});
+let downloadState = null;
+listeners.push((message) => {
+    if (message.method === 'Browser.downloadProgress') downloadState = message.params.state;
+});
+
+const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+const page = (method, params) => send(method, params, sessionId);
+await page('Runtime.enable');
+await page('Log.enable');
+await page('Page.enable');
+await page('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
+await page('Emulation.setFocusEmulationEnabled', { enabled: true });
+await send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+
+async function evaluate(expression) {
+    const { result, exceptionDetails } = await page('Runtime.evaluate',
+        { expression, returnByValue: true, awaitPromise: true });
+    if (exceptionDetails)
+        throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+    return result.value;
+}
+
+// An element's text; '' while the page that holds it is still loading.
+const text = (id) => evaluate(`document.getElementById(${JSON.stringify(id)})?.textContent ?? ''`);
+async function seconds() {
+    const found = /seconds\s+(\d+\.\d+)/.exec(await text('status'));
+    return found ? Number(found[1]) : -1;
+}
+
+// Polls until `test()` holds; false if it never does within the step's bound.
+async function until(test) {
+    for (let waited = 0; waited < STEP_LIMIT_MS; waited += 100) {
+        if (await test()) return true;
+        await sleep(100);
+    }
+    return false;
+}
+
+async function pressSpace() {
+    for (const type of ['keyDown', 'keyUp'])
+        await page('Input.dispatchKeyEvent', { type, key: ' ', code: 'Space', windowsVirtualKeyCode: 32 });
+}
+
+async function chooseFile(path) {
+    const { root } = await page('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await page('DOM.querySelector', { nodeId: root.nodeId, selector: '#file' });
+    await page('DOM.setFileInputFiles', { nodeId, files: [path] });
+}
+
+async function run() {
+    await page('Page.navigate', { url: `${origin}/index.html?autoplay=1` });
+    check(await until(async () => (await seconds()) > 2), 'autoplay: #status passes 2 s of song time');
+    check(/^ord +\d+ row +\d+ seconds +\d+\.\d\d$/.test((await text('status')).trim()),
+        `#status reads like the console's status line ("${await text('status')}")`);
+    check((await text('banner')).includes("KORVEX'08 32-EXE MUSIC"), 'the banner is shown');
+    check(/Render action no\.\d+|Instruments rendered/.test(await text('progress')),
+        'the render progress is shown');
+    check((await text('error')) === '', 'no error is shown while the built-in song plays');
+
+    await pressSpace();
+    check(await until(async () => (await text('play')) === 'Play'), 'space pauses');
+    await sleep(500);
+    const paused = await seconds();
+    await sleep(1000);
+    check((await seconds()) === paused, 'paused, the status stands still');
+    await pressSpace();
+    check(await until(async () => (await seconds()) > paused), 'space plays on');
+
+    const before = await seconds();
+    await chooseFile(modulePath);
+    const name = basename(modulePath);
+    check(await until(async () => (await text('title')).includes(`${moduleTitle} — ${name}`)),
+        `the chosen module's title is shown ("${await text('title')}")`);
+    check(await until(async () => (await seconds()) < before),
+        'the chosen module plays from its start');
+    check(await until(async () => (await seconds()) > 1.5), 'the chosen module plays on');
+
+    await chooseFile(badPath);
+    const expected = `${basename(badPath)}: ${badReason}`;
+    check(await until(async () => (await text('error')) === expected),
+        `a refused file shows the loader's reason ("${await text('error')}")`);
+    const atRefusal = await seconds();
+    check(await until(async () => (await seconds()) > atRefusal + 0.5),
+        'the module plays on after a refused file');
+    check((await text('title')).includes(moduleTitle), "the module's title stays");
+
+    await page('Page.captureScreenshot', { format: 'png' }).then(({ data }) =>
+        writeFileSync(join(webDir, 'screenshot.png'), Buffer.from(data, 'base64')));
+
+    await evaluate(`document.getElementById('render').click()`);
+    check(await until(async () => downloadState === 'completed' || downloadState === 'canceled'),
+        'Render WAV downloads a file');
+    const files = readdirSync(downloads).filter((f) => f.endsWith('.wav'));
+    check(files.length === 1 && readFileSync(join(downloads, files[0])).equals(readFileSync(nativeWav)),
+        `the downloaded ${files[0]} is korvex --render's WAV of the module`);
+
+    check(errors.length === 0, `no script errors${errors.length ? ': ' + errors.join(' | ') : ''}`);
+}
+
+try {
+    await run();
+} catch (e) {
+    check(false, `the test ran to its end (${e.message})`);
+} finally {
+    socket.close();
+    chromium.kill();
+    server.close();
+    await sleep(500);
+    rmSync(profile, { recursive: true, force: true });
+    rmSync(downloads, { recursive: true, force: true });
+}
+console.log(failures.length ? `browser test: ${failures.length} failed` : 'browser test: passed');
+process.exit(failures.length ? 1 : 0);
