@@ -80,7 +80,7 @@ timed() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# report TITLE: one table row per module from the factors gathered in rows_*.
+# header TITLE: a table's title and column heads.
 header() {
     printf '\n%s\n%-32s %9s' "$1" module "audio s"
     for player in "${players[@]}"; do printf ' %12s' "$player"; done
@@ -129,7 +129,7 @@ for module in "$@"; do
             audio=$(audio_seconds "$out")
             seconds[$name.$player]=$audio
             read -r wall cpu <<<"$times"
-            factors[$player.wall]+="$(awk -v a="$audio" -v t="$wall" 'BEGIN { printf "%.2f", a / t }') "
+            factors[$player.wall]+="$(awk -v a="$audio" -v t="$wall" 'BEGIN { printf "%.2f", (t > 0) ? a / t : 0 }') "
             factors[$player.cpu]+="$(awk -v a="$audio" -v t="$cpu" 'BEGIN { printf "%.2f", (t > 0) ? a / t : 0 }') "
         done
     done
