@@ -44,8 +44,9 @@ trap 'rm -rf "$scratch"' EXIT
 render() {
     local player=$1 module=$2 out=$3
     case $player in
-    # The song plays to its end; the limit only has to lie beyond it.
-    korvex) "$korvex" --module "$module" --render "$out" --seconds 86400 ;;
+    # The song plays to its end; the limit only has to lie beyond it (and within what one WAV
+    # file holds: korvex refuses more than about 6 hours).
+    korvex) "$korvex" --module "$module" --render "$out" --seconds 20000 ;;
     xmp) xmp --quiet --norc --interpolation linear --frequency 44100 --output-file "$out" "$module" ;;
     openmpt123) openmpt123 --batch --quiet --no-progress --samplerate 44100 --filter 2 --no-float \
         --force --output "$out" "$module" ;;
