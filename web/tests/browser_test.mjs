@@ -4,6 +4,7 @@
 // - choosing a module in the file input plays it from its start with its title shown;
 // - a file the loader refuses shows the loader's reason and the module plays on;
 // - "Render WAV" downloads the module's WAV, identical to korvex --render's;
+// - ?module=URL&autoplay=1 plays that module;
 // - no script error anywhere; a screenshot is saved as WEB_DIR/screenshot.png.
 //   node --experimental-websocket browser_test.mjs WEB_DIR MODULE.xm TITLE BAD.xm REASON NATIVE.wav
 import { spawn } from 'node:child_process';
@@ -196,6 +197,13 @@ async function run() {
     const files = readdirSync(downloads).filter((f) => f.endsWith('.wav'));
     check(files.length === 1 && readFileSync(join(downloads, files[0])).equals(readFileSync(nativeWav)),
         `the downloaded ${files[0]} is korvex --render's WAV of the module`);
+
+    // build-web/ holds the embedded module as korvex.xm: given by URL, it plays at once.
+    await page('Page.navigate', { url: `${origin}/index.html?autoplay=1&module=korvex.xm` });
+    check(await until(async () => (await text('title')).includes('— korvex.xm')),
+        `?module=URL shows the module's title ("${await text('title')}")`);
+    check(await until(async () => (await seconds()) > 1), '?module=URL plays the module');
+    check((await text('progress')) === '', '?module=URL runs no render phase');
 
     check(errors.length === 0, `no script errors${errors.length ? ': ' + errors.join(' | ') : ''}`);
 }

@@ -3,6 +3,7 @@
 //   node compare_wav.mjs NATIVE.wav WEB.wav MAX_LSB
 // Prints how many samples differ and by how much at most; exits 1 beyond the bound.
 import { readFileSync } from 'node:fs';
+import { basename } from 'node:path';
 
 const [nativePath, webPath, bound] = process.argv.slice(2);
 const maxLsb = Number(bound);
@@ -32,6 +33,6 @@ for (let i = 0; i < a.length; i++) {
     differing++;
     largest = Math.max(largest, d);
 }
-console.log(`${webPath}: ${differing} of ${a.length} samples differ from the native render` +
+console.log(`${basename(webPath)}: ${differing} of ${a.length} samples differ from the native render` +
     (differing ? `, by at most ${largest} LSB (first at sample ${first})` : ''));
 if (largest > maxLsb) fail(`samples differ by ${largest} LSB, more than ${maxLsb}`);
