@@ -163,10 +163,15 @@ async function run() {
 
     await pressSpace();
     check(await until(async () => (await text('play')) === 'Play'), 'space pauses');
-    await sleep(500);
-    const paused = await seconds();
+    // A report already on its way may still arrive: the status must come to rest, and stay.
+    let paused = -1;
+    await until(async () => {
+        paused = await seconds();
+        await sleep(1000);
+        return (await seconds()) === paused;
+    });
     await sleep(1000);
-    check((await seconds()) === paused, 'paused, the status stands still');
+    check(paused > 0 && (await seconds()) === paused, 'paused, the status stands still');
     await pressSpace();
     check(await until(async () => (await seconds()) > paused), 'space plays on');
 
