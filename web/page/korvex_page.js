@@ -83,11 +83,11 @@ function fromWorklet(message) {
         break;
     case 'error':
         // A refused file leaves the song that was playing.
-        showError(source.module ? `${source.name}: ${message.message}` : message.message);
-        if (held) {
-            source = held;
-            loaded = true;
-        }
+        showError(pending && pending.module ? `${pending.name}: ${message.message}` : message.message);
+        // Before any song played, Play goes back to the built-in song.
+        source = held || { module: null, name: null };
+        loaded = held !== null;
+        if (!held) $('title').textContent = "Korvex's own song";
         break;
     case 'status':
         $('status').textContent = message.text;
@@ -206,7 +206,10 @@ function setUp() {
         if (node) play();
         else $('title').textContent = "Korvex's own song";
     };
-    $('file').onchange = (event) => openFile(event.target.files[0]);
+    $('file').onchange = (event) => {
+        openFile(event.target.files[0]);
+        event.target.value = ''; // the same file chosen again is a new choice
+    };
     $('render').onclick = renderWav;
     const drop = $('drop');
     drop.ondragover = (event) => {
