@@ -2,7 +2,7 @@
  * what `korvex --render` writes.
  *
  *     render OUT.wav              Korvex's own song, 120 s of song time
- *     render OUT.wav MODULE.xm    a module, until its end (or 120 s of song time)
+ *     render OUT.wav MODULE.xm    a module, until its end
  */
 #include <stdint.h>
 #include <stdio.h>
@@ -14,6 +14,9 @@
  * (float)(time_ms * 0.001f) > 120.0. That first holds at 120000 ms (119999 ms shows 119.999008 s,
  * 120000 ms shows 120.000008 s), so the last block is the first one at or past 120000 ms. */
 #define LIMIT_MS 120000u
+/* A module plays to its end; one that never ends (a pattern loop that goes on for ever) stops
+ * after six hours of song time, as korvex does. */
+#define MODULE_LIMIT_MS (6u * 3600u * 1000u)
 
 static void put16(unsigned char *at, unsigned value) {
     at[0] = (unsigned char)value;
@@ -92,7 +95,7 @@ int main(int argc, char **argv) {
         korvex_player_position(player, &at);
         written = write_samples(out, block, KORVEX_BLOCK_FRAMES * KORVEX_CHANNELS);
         data_bytes += sizeof block;
-        if ((module && at.ended) || at.time_ms >= LIMIT_MS) break;
+        if (module ? at.ended || at.time_ms >= MODULE_LIMIT_MS : at.time_ms >= LIMIT_MS) break;
     }
     written = written && fseek(out, 0, SEEK_SET) == 0 && write_header(out, data_bytes);
     written = fclose(out) == 0 && written;
