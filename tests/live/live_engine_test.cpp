@@ -77,7 +77,7 @@ TEST_F(LiveEngineTest, PositionIsZeroBeforeAnyStartAndStopIsSafeWhenNothingPlays
     PositionRecord at = live_position(*engine);
     EXPECT_EQ(at.order, 0);
     EXPECT_EQ(at.row, 0);
-    EXPECT_EQ(at.time_ms, 0);
+    EXPECT_EQ(int32_t{at.time_ms}, 0); // by value: the packed field is misaligned
     live_stop(*engine);
     EXPECT_EQ(engine->thread_finished.load(), 1);
     EXPECT_EQ(engine->write_block, 0);
@@ -89,7 +89,7 @@ TEST_F(LiveEngineTest, DeviceThatCannotOpenFailsTheStartWithSdlsReason) {
     EXPECT_STRNE(live_device_error(*engine), "");
     // Half started: zero records, nothing plays, the status shows the start.
     EXPECT_FALSE(engine->thread.joinable());
-    EXPECT_EQ(live_position(*engine).time_ms, 0);
+    EXPECT_EQ(int32_t{live_position(*engine).time_ms}, 0);
     live_stop(*engine);
     EXPECT_EQ(engine->position_records, nullptr);
 }
@@ -112,7 +112,7 @@ TEST_F(LiveEngineTest, PlaysStopsAndStartsAgainWhileThePositionIsRead) {
         EXPECT_FALSE(engine->thread.joinable());
         EXPECT_EQ(engine->ring, nullptr);
         EXPECT_FALSE(audio_device_is_open(engine->device));
-        EXPECT_EQ(live_position(*engine).time_ms, 0);
+        EXPECT_EQ(int32_t{live_position(*engine).time_ms}, 0);
     }
 }
 
