@@ -5,6 +5,7 @@
 #include "synth/op_table.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
@@ -15,19 +16,33 @@ namespace {
 void copy_slots(const RenderSlots& from, RenderSlots& to) {
     for (int s = 0; s < SLOT_COUNT; s++) {
         to.length[s] = from.length[s];
-        to.samples[s].reset();
+        to.samples[s] = SlotSamples();
         if (from.length[s] == 0) continue;
         to.samples[s] = std::make_unique<double[]>(static_cast<size_t>(from.length[s]));
         std::copy_n(from.samples[s].get(), from.length[s], to.samples[s].get());
     }
 }
 
+// User and system time of the whole process, in milliseconds.
+double process_cpu_ms() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The whole program on a given number of threads (1 is the one-thread path). The CPU time
+// column is the calling thread's; process_cpu_ms counts every thread.
 void whole_render_program(benchmark::State& state) {
+    int threads = static_cast<int>(state.range(0));
+    double cpu_before = process_cpu_ms();
     for (auto _ : state) {
         RenderSlots slots;
-        render_program_run(embedded_render_program(), slots, nullptr);
+        render_program_run_threads(embedded_render_program(), slots, threads);
         benchmark::DoNotOptimize(slots.samples[6].get());
     }
+    state.counters["process_cpu_ms"] =
+        (process_cpu_ms() - cpu_before) / static_cast<double>(state.iterations());
 }
 
 // Action k alone: the program's first k actions run once to give the slots, the stream
@@ -66,7 +81,11 @@ void one_action(benchmark::State& state, int k) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Wall time: with several threads the CPU time of the calling thread alone says little.
     benchmark::RegisterBenchmark("render_program/whole", whole_render_program)
+        ->ArgName("threads")
+        ->DenseRange(1, RENDER_THREADS_MAX)
+        ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     const RenderProgram& program = embedded_render_program();
     for (int k = 0; k < program.action_count; k++) {

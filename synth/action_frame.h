@@ -22,6 +22,7 @@ constexpr int WAVE_TABLE_LENGTH = 128;
 constexpr int EQ_KERNEL_TAPS = 257;
 constexpr int EQ_KERNEL_CENTRE = 128;
 constexpr int CROSSOVER_BANDS = 9;
+constexpr int REVERB_COMB_COUNT = 6;
 
 struct ActionFrame {
     // Where the run stands.
@@ -29,10 +30,10 @@ struct ActionFrame {
     int float_cursor;
     int byte_cursor;
     int int_cursor;
-    uint8_t op_byte;    // the current action's op byte
-    int target;         // the current action's target slot
-    RenderSlots* slots; // the slot table the run fills
-    SynthState synth;   // what the primitives change; its delay lines exist during a run only
+    uint8_t op_byte;  // the current action's op byte
+    int target;       // the current action's target slot
+    SlotView slots;   // the slot table as the action found it
+    SynthState synth; // what the primitives change; its delay lines exist during a run only
 
     // The action's parameters; entries beyond an action's counts keep earlier values.
     double fparam[FPARAM_COUNT];
@@ -100,6 +101,8 @@ struct ActionFrame {
         double loop_feedback;    // 0x54: the loop's feedback and its filters' cut-offs
         double loop_high_cutoff; //
         double loop_low_cutoff;  //
+        double comb_delay[REVERB_COMB_COUNT];  // 0x54: each comb's base delay and the cut-off
+        double comb_cutoff[REVERB_COMB_COUNT]; //       of the filter that smooths its wander
         double envelope_gain;    // 0x57
         bool equaliser_direct;   // 0x0f: kernel and target finite, samples read directly
         double ring_feedback;    // 0x5e: the first taps' gain and the taps' delays
@@ -117,8 +120,8 @@ struct ActionFrame {
 
 // The target slot's samples and length, which an action reads while it renders.
 inline const double* target_samples(const ActionFrame& frame) {
-    return slot_samples(*frame.slots, frame.target);
+    return slot_samples(frame.slots, frame.target);
 }
 inline int32_t target_length(const ActionFrame& frame) {
-    return slot_length(*frame.slots, frame.target);
+    return slot_length(frame.slots, frame.target);
 }

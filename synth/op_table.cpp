@@ -1,5 +1,5 @@
-// The 32 op bytes of the render program: parameter counts, extra stream data, length rule and
-// the steps that run them.
+// The 32 op bytes of the render program: parameter counts, extra stream data, length rule, the
+// slots they read and the steps that run them.
 #include "synth/op_table.h"
 
 #include "synth/action_steps.h"
@@ -15,43 +15,48 @@ using enum LengthRule;
 constexpr uint8_t CURVE_A = EXTRA_CURVE_A;
 constexpr uint8_t CURVES_BA = EXTRA_CURVE_B | EXTRA_CURVE_A;
 constexpr uint8_t CURVES_CBA = EXTRA_CURVE_C | EXTRA_CURVE_B | EXTRA_CURVE_A;
+constexpr uint8_t NONE = READS_NONE;
+constexpr uint8_t TARGET = READS_TARGET;
+constexpr uint8_t SOURCE = READS_FIRST_SOURCE;
+constexpr uint8_t SOURCES = READS_SOURCES;
+constexpr uint8_t NOTES = READS_NOTE_SLOTS;
 } // namespace
 
 // clang-format off
 const std::array<OpDescription, OP_COUNT> OP_TABLE = {{
-//   op    floats bytes  extra             length   prepare                         operation                       after sample            name
-    {0x00, 14,    4,     EXTRA_NONE,       seconds, generate_prepare_drum_voice,    generate_drum_voice,            nullptr,                "drum voice"},
-    {0x81, 4,     1,     EXTRA_NONE,       seconds, nullptr,                        generate_shaped_oscillator,     nullptr,                "shaped oscillator"},
-    {0x82, 4,     1,     EXTRA_NONE,       seconds, nullptr,                        generate_shaped_oscillator,     nullptr,                "shaped oscillator"},
-    {0x83, 4,     1,     EXTRA_NONE,       seconds, nullptr,                        generate_shaped_oscillator,     nullptr,                "shaped oscillator"},
-    {0x84, 4,     1,     EXTRA_NONE,       seconds, nullptr,                        generate_shaped_oscillator,     nullptr,                "shaped oscillator"},
-    {0x05, 4,     1,     EXTRA_NONE,       seconds, nullptr,                        generate_noise,                 nullptr,                "noise source"},
-    {0x86, 7,     3,     CURVE_A,          seconds, tables_build_wave,              generate_wave_table_oscillator, nullptr,                "wave-table oscillator"},
-    {0x07, 0,     3,     EXTRA_NOTE_CELLS, rows,    nullptr,                        sequencer_play,                 nullptr,                "note sequencer"},
-    {0x08, 0,     1,     EXTRA_NONE,       source,  nullptr,                        transform_copy,                 nullptr,                "copy"},
-    {0x09, 8,     8,     EXTRA_NONE,       longest, nullptr,                        transform_mix,                  nullptr,                "mix"},
-    {0x8a, 3,     2,     CURVE_A,          seconds, nullptr,                        generate_breakpoint_linear,     nullptr,                "linear breakpoint oscillator"},
-    {0x8b, 3,     2,     CURVE_A,          seconds, nullptr,                        generate_breakpoint_step,       nullptr,                "stepped breakpoint oscillator"},
-    {0x8c, 3,     2,     CURVE_A,          seconds, nullptr,                        generate_breakpoint_smooth,     nullptr,                "smooth breakpoint oscillator"},
-    {0x8d, 3,     2,     CURVE_A,          seconds, nullptr,                        generate_breakpoint_blur,       nullptr,                "blurred breakpoint oscillator"},
-    {0x4e, 2,     4,     CURVES_CBA,       target,  nullptr,                        filter_resonator,               nullptr,                "resonator"},
-    {0x0f, 10,    0,     EXTRA_NONE,       target,  transform_prepare_equaliser,    transform_equalise,             nullptr,                "equaliser"},
-    {0x50, 5,     2,     CURVE_A,          target,  filter_prepare_band_compressor, filter_band_compressor,         nullptr,                "band compressor"},
-    {0x51, 3,     2,     CURVE_A,          target,  filter_prepare_band_waveshaper, filter_band_waveshaper,         nullptr,                "band waveshaper"},
-    {0x52, 6,     1,     EXTRA_NONE,       target,  nullptr,                        effect_chorus,                  nullptr,                "chorus"},
-    {0x53, 5,     0,     EXTRA_NONE,       target,  nullptr,                        effect_flanger,                 nullptr,                "flanger"},
-    {0x54, 9,     0,     EXTRA_NONE,       target,  effect_prepare_reverb,          effect_reverb,                  nullptr,                "reverb"},
-    {0x15, 10,    1,     EXTRA_NONE,       target,  nullptr,                        transform_cross_modulate,       nullptr,                "cross-modulation"},
-    {0x16, 15,    0,     EXTRA_NONE,       seconds, step_reset_grains,              transform_granulate,            nullptr,                "granular resampler"},
-    {0x57, 1,     2,     CURVE_A,          target,  transform_prepare_envelope,     transform_envelope,             nullptr,                "envelope"},
-    {0x18, 1,     2,     CURVE_A,          target,  nullptr,                        transform_pitch_bend,           nullptr,                "pitch bend"},
-    {0x59, 0,     3,     CURVES_BA,        target,  nullptr,                        filter_sweep,                   nullptr,                "filter sweep"},
-    {0x5a, 0,     0,     EXTRA_NONE,       target,  nullptr,                        transform_invert,               nullptr,                "invert"},
-    {0x1b, 0,     0,     EXTRA_NONE,       target,  nullptr,                        transform_reverse,              nullptr,                "reverse"},
-    {0x5c, 0,     0,     EXTRA_NONE,       target,  step_peak_prepass,              transform_normalize,            nullptr,                "normalize"},
-    {0x1d, 0,     0,     EXTRA_TWO_INTS,   range,   nullptr,                        transform_crop,                 nullptr,                "crop"},
-    {0x5e, 6,     1,     EXTRA_NONE,       target,  effect_prepare_delay_network,   effect_delay_network,           step_store_ring_values, "delay-network reverb"},
-    {0x1f, 0,     0,     EXTRA_NONE,       none,    nullptr,                        nullptr,                        nullptr,                "delete"},
+//   op    floats bytes  extra             length   reads            decode                  prepare                         operation                       after sample            cost name
+    {0x00, 14,    4,     EXTRA_NONE,       seconds, NONE,            nullptr,                generate_prepare_drum_voice,    generate_drum_voice,            nullptr,                110, "drum voice"},
+    {0x81, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped oscillator"},
+    {0x82, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped oscillator"},
+    {0x83, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped oscillator"},
+    {0x84, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped oscillator"},
+    {0x05, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_noise,                 nullptr,                25,  "noise source"},
+    {0x86, 7,     3,     CURVE_A,          seconds, NONE,            nullptr,                tables_build_wave,              generate_wave_table_oscillator, nullptr,                18,  "wave-table oscillator"},
+    {0x07, 0,     3,     EXTRA_NOTE_CELLS, rows,    NOTES,           nullptr,                nullptr,                        sequencer_play,                 nullptr,                15,  "note sequencer"},
+    {0x08, 0,     1,     EXTRA_NONE,       source,  SOURCE,          nullptr,                nullptr,                        transform_copy,                 nullptr,                5,   "copy"},
+    {0x09, 8,     8,     EXTRA_NONE,       longest, SOURCES,         nullptr,                nullptr,                        transform_mix,                  nullptr,                7,   "mix"},
+    {0x8a, 3,     2,     CURVE_A,          seconds, NONE,            nullptr,                nullptr,                        generate_breakpoint_linear,     nullptr,                16,  "linear breakpoint oscillator"},
+    {0x8b, 3,     2,     CURVE_A,          seconds, NONE,            nullptr,                nullptr,                        generate_breakpoint_step,       nullptr,                16,  "stepped breakpoint oscillator"},
+    {0x8c, 3,     2,     CURVE_A,          seconds, NONE,            nullptr,                nullptr,                        generate_breakpoint_smooth,     nullptr,                18,  "smooth breakpoint oscillator"},
+    {0x8d, 3,     2,     CURVE_A,          seconds, NONE,            nullptr,                nullptr,                        generate_breakpoint_blur,       nullptr,                100, "blurred breakpoint oscillator"},
+    {0x4e, 2,     4,     CURVES_CBA,       target,  TARGET,          nullptr,                nullptr,                        filter_resonator,               nullptr,                80,  "resonator"},
+    {0x0f, 10,    0,     EXTRA_NONE,       target,  TARGET,          tables_build_eq_kernel, transform_prepare_equaliser,    transform_equalise,             nullptr,                130, "equaliser"},
+    {0x50, 5,     2,     CURVE_A,          target,  TARGET,          nullptr,                filter_prepare_band_compressor, filter_band_compressor,         nullptr,                15,  "band compressor"},
+    {0x51, 3,     2,     CURVE_A,          target,  TARGET,          nullptr,                filter_prepare_band_waveshaper, filter_band_waveshaper,         nullptr,                35,  "band waveshaper"},
+    {0x52, 6,     1,     EXTRA_NONE,       target,  TARGET,          nullptr,                nullptr,                        effect_chorus,                  nullptr,                185, "chorus"},
+    {0x53, 5,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                nullptr,                        effect_flanger,                 nullptr,                22,  "flanger"},
+    {0x54, 9,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                effect_prepare_reverb,          effect_reverb,                  nullptr,                185, "reverb"},
+    {0x15, 10,    1,     EXTRA_NONE,       target,  TARGET | SOURCE, nullptr,                nullptr,                        transform_cross_modulate,       nullptr,                25,  "cross-modulation"},
+    {0x16, 15,    0,     EXTRA_NONE,       seconds, TARGET,          nullptr,                step_reset_grains,              transform_granulate,            nullptr,                40,  "granular resampler"},
+    {0x57, 1,     2,     CURVE_A,          target,  TARGET,          nullptr,                transform_prepare_envelope,     transform_envelope,             nullptr,                10,  "envelope"},
+    {0x18, 1,     2,     CURVE_A,          target,  TARGET,          nullptr,                nullptr,                        transform_pitch_bend,           nullptr,                12,  "pitch bend"},
+    {0x59, 0,     3,     CURVES_BA,        target,  TARGET,          nullptr,                nullptr,                        filter_sweep,                   nullptr,                28,  "filter sweep"},
+    {0x5a, 0,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                nullptr,                        transform_invert,               nullptr,                5,   "invert"},
+    {0x1b, 0,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                nullptr,                        transform_reverse,              nullptr,                6,   "reverse"},
+    {0x5c, 0,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                step_peak_prepass,              transform_normalize,            nullptr,                5,   "normalize"},
+    {0x1d, 0,     0,     EXTRA_TWO_INTS,   range,   TARGET,          nullptr,                nullptr,                        transform_crop,                 nullptr,                5,   "crop"},
+    {0x5e, 6,     1,     EXTRA_NONE,       target,  TARGET,          nullptr,                effect_prepare_delay_network,   effect_delay_network,           step_store_ring_values, 60,  "delay-network reverb"},
+    {0x1f, 0,     0,     EXTRA_NONE,       none,    NONE,            nullptr,                nullptr,                        nullptr,                        nullptr,                0,   "delete"},
 }};
 // clang-format on
 
@@ -60,9 +65,12 @@ OpDescription op_describe(uint8_t op_byte) {
     if (row.op_byte == op_byte) return row;
     row.op_byte = op_byte;
     row.extra = EXTRA_NONE;
+    row.reads = READS_NONE;
+    row.decode = nullptr;
     row.prepare = nullptr;
     row.operation = nullptr;
     row.after_sample = nullptr;
+    row.cost = 1;
     row.name = "no operation";
     return row;
 }

@@ -35,15 +35,32 @@ enum StreamExtra : uint8_t {
     EXTRA_CURVE_A = 1 << 4,    // bparam[1] points
 };
 
+// The slots an action's steps read samples of (its length rule looks at lengths only). The
+// input flag reads the target too.
+enum SlotReads : uint8_t {
+    READS_NONE = 0,
+    READS_TARGET = 1 << 0,       // the target's previous content
+    READS_FIRST_SOURCE = 1 << 1, // slot bparam[0]
+    READS_SOURCES = 1 << 2,      // the slots bparam[0..7] (0 = none)
+    READS_NOTE_SLOTS = 1 << 3,   // the slots the note cells start
+};
+
 struct OpDescription {
     uint8_t op_byte; // its low six bits are the row's index; bits 0x40 and 0x80 are its flags
     int8_t float_count;
     int8_t byte_count;
     uint8_t extra; // StreamExtra bits
     LengthRule length_rule;
+    uint8_t reads; // SlotReads bits
+    // Once the action is decoded and has a target, from its parameters alone, or null; what it
+    // changes in the parameters, later actions see.
+    ActionStep decode;
     ActionStep prepare;      // once before the loop, after the length is known, or null
     ActionStep operation;    // once per sample, or null: `out` keeps its value
     ActionStep after_sample; // after delay_pos has advanced, or null
+    // About how many nanoseconds one sample takes; it only orders the work of a run on several
+    // threads (the longest chains of work first).
+    uint16_t cost;
     const char* name;
 };
 
@@ -51,5 +68,6 @@ struct OpDescription {
 extern const std::array<OpDescription, OP_COUNT> OP_TABLE;
 
 // The row of an op byte. An op byte outside the 32 shares its op index's parameter counts and
-// length rule but takes no extra stream data and has no steps of its own.
+// length rule but takes no extra stream data, reads no slot but by its input flag and has no
+// steps of its own.
 OpDescription op_describe(uint8_t op_byte);

@@ -6,4 +6,6 @@ struct ActionFrame;
 
 void tables_fill_bands(ActionFrame& frame);      // once per run
 void tables_build_wave(ActionFrame& frame);      // harmonic and wave_table, for op 0x86
-void tables_build_eq_kernel(ActionFrame& frame); // eq_kernel, for op 0x0f
+// eq_kernel, for op 0x0f, when the action is decoded: it replaces the levels fparam[0..9] by
+// their gains, and later actions see the gains.
+void tables_build_eq_kernel(ActionFrame& frame);

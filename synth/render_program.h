@@ -22,19 +22,39 @@ struct RenderProgram {
     const uint8_t* targets; // action_count target slots, 1..19
 };
 
-// Told the number of each action before the action runs; `user` is what the caller passed.
+// Told the number of each action, in action order, on the thread that started the run; `user`
+// is what the caller passed.
 using RenderProgress = void (*)(int action, void* user);
 
-// Runs every action in order, calling `progress` (when not null) before each; the run itself
-// prints nothing. Slot 0 is the scratch slot and ends empty. An action whose target lies
-// outside 1..19 is decoded and otherwise skipped. The delay lines' write position starts at 0
-// with every run and then runs on from action to action. Each run keeps its state in its own
-// working record, so runs on separate threads with separate slot tables do not meet.
+// The most threads a run uses.
+constexpr int RENDER_THREADS_MAX = 4;
+
+// Runs every action, calling `progress` (when not null) once per action; the run itself prints
+// nothing. Slot 0 is the scratch slot: it is emptied when the run starts, reads as empty to
+// every action and ends empty. An action whose target lies outside 1..19 is decoded and
+// otherwise skipped. The delay lines' write position starts at 0 with every run and then runs
+// on from action to action. Each run keeps its state in its own working records, so runs on
+// separate threads with separate slot tables do not meet.
+//
+// The run uses render_threads_useful() threads. On one, `progress` is told each action just
+// before it runs. On several, an action runs as soon as the actions whose output it reads are
+// done, perhaps before earlier ones; the results still enter `slots` in action order, and
+// `progress` is told action N after action N - 1's result is in `slots` and before action
+// N's is. Every thread count gives the same bits.
 void render_program_run(const RenderProgram& program, RenderSlots& slots,
                         RenderProgress progress = nullptr, void* user = nullptr);
 
-// The same, in a working record the caller provides and can inspect afterwards (stream cursors,
-// parameters, the operations' state and the synthesizer state). Members no action has set yet
-// keep the caller's values.
+// The same on `threads` threads at most (the calling thread and threads - 1 more, up to
+// RENDER_THREADS_MAX); 1 is the one-thread path, which also serves where no threads exist.
+void render_program_run_threads(const RenderProgram& program, RenderSlots& slots, int threads,
+                                RenderProgress progress = nullptr, void* user = nullptr);
+
+// How many threads a run is worth here: 1 where std::thread does not run (a WebAssembly build
+// without threads) or the machine has one core, else the cores up to RENDER_THREADS_MAX.
+int render_threads_useful();
+
+// The one-thread path in a working record the caller provides and can inspect afterwards
+// (stream cursors, parameters, the operations' state and the synthesizer state). Members no
+// action has set yet keep the caller's values.
 void render_program_run(const RenderProgram& program, RenderSlots& slots, RenderProgress progress,
                         void* user, ActionFrame& frame);

@@ -15,10 +15,19 @@ double synth_comb(SynthState& state, int line, double x, double delay, double g)
     return (1 / g - 1) * v;
 }
 
+double synth_comb_wander_cutoff(double d, double f) {
+    return f / (d * 22050.0);
+}
+
 double synth_modulated_comb(SynthState& state, int k, int line, double x, double d, double e,
                             double f, double g) {
+    return synth_modulated_comb_at(state, k, line, x, d, e, synth_comb_wander_cutoff(d, f), g);
+}
+
+double synth_modulated_comb_at(SynthState& state, int k, int line, double x, double d, double e,
+                               double cutoff, double g) {
     double h = synth_walk_wrapped(state, k, 100);
-    double l = synth_lowpass2(state, k, h, f / (d * 22050.0), 0.0);
+    double l = synth_lowpass2(state, k, h, cutoff, 0.0);
     double s = synth_sin_cycle(l);
     double delay = (s * g + 1) * d;
     double feedback = std::exp((((s * g + 1) * d) * -6.0) / e);

@@ -9,3 +9,8 @@ double synth_comb(SynthState& state, int line, double x, double delay, double g)
 // feedback lets the signal fall by 6 e-folds in e samples; f sets the wander rate.
 double synth_modulated_comb(SynthState& state, int k, int line, double x, double d, double e,
                             double f, double g);
+// The same with the walk's smoothing cut-off given, as synth_comb_wander_cutoff(d, f) gives
+// it: for a caller that keeps d and f for a whole action.
+double synth_modulated_comb_at(SynthState& state, int k, int line, double x, double d, double e,
+                               double cutoff, double g);
+double synth_comb_wander_cutoff(double d, double f); // f / (d * 22050)

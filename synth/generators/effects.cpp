@@ -27,7 +27,7 @@ struct CombStage {
     int delay_param;
     double samples_per_ms;
 };
-constexpr CombStage REVERB_COMBS[] = {
+constexpr CombStage REVERB_COMBS[REVERB_COMB_COUNT] = {
     {10, 1, 0, 37.1}, {11, 2, 1, 37.1}, {12, 3, 2, 37.1},
     {13, 4, 0, 44.1}, {14, 5, 1, 44.1}, {15, 6, 2, 44.1},
 };
@@ -82,6 +82,11 @@ void effect_prepare_reverb(ActionFrame& frame) {
     // These positions are fifth powers, not the 6 e-fold scale.
     frame.setup.loop_high_cutoff = std::pow(f[6], 5.0);
     frame.setup.loop_low_cutoff = std::pow(f[5], 5.0);
+    for (int i = 0; i < REVERB_COMB_COUNT; i++) {
+        const CombStage& stage = REVERB_COMBS[i];
+        frame.setup.comb_delay[i] = f[stage.delay_param] * stage.samples_per_ms;
+        frame.setup.comb_cutoff[i] = synth_comb_wander_cutoff(frame.setup.comb_delay[i], 50.0);
+    }
 }
 
 void effect_reverb(ActionFrame& frame) {
@@ -96,10 +101,11 @@ void effect_reverb(ActionFrame& frame) {
     y = synth_lowpass2(frame.synth, 1, y, frame.setup.loop_low_cutoff, 0.0);
     y = synth_highpass2(frame.synth, 2, y, 0.0001, 0.0);
     double decay = f[3] * 44.1;
-    for (const CombStage& stage : REVERB_COMBS) {
-        double base_delay = f[stage.delay_param] * stage.samples_per_ms;
-        y = synth_modulated_comb(frame.synth, stage.number, stage.line, y, base_delay, decay, 50.0,
-                                 0.2) +
+    for (int i = 0; i < REVERB_COMB_COUNT; i++) {
+        const CombStage& stage = REVERB_COMBS[i];
+        y = synth_modulated_comb_at(frame.synth, stage.number, stage.line, y,
+                                    frame.setup.comb_delay[i], decay, frame.setup.comb_cutoff[i],
+                                    0.2) +
             y;
     }
     synth_delay_write(frame.synth, 7, y);

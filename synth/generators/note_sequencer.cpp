@@ -76,9 +76,23 @@ void sequencer_play(ActionFrame& frame) {
     for (int c = 0; c < channels; c++) {
         if (!frame.chan_active[c]) continue;
         int slot = frame.chan_slot[c];
-        double s = synth_table_read_bounded(slot_samples(*frame.slots, slot),
-                                            slot_length(*frame.slots, slot), frame.synth.phase[c]);
+        double s = synth_table_read_bounded(slot_samples(frame.slots, slot),
+                                            slot_length(frame.slots, slot), frame.synth.phase[c]);
         synth_phase_add(frame.synth, c, frame.chan_rate[c]);
         frame.out += s * ((1 - f) * frame.chan_vol[c] + f * frame.chan_vol_next[c]);
     }
+}
+
+SlotSet sequencer_sources(const ActionFrame& frame) {
+    int channels = std::clamp(frame.bparam[0], 0, SEQUENCER_CHANNELS);
+    SlotSet sources = 0;
+    for (int row = 0; channels > 0 && row * channels * NOTE_CELL_BYTES < NOTE_DATA_BYTES; row++) {
+        for (int c = 0; c < channels; c++) {
+            NoteCell cell = note_cell(frame, row, c, channels);
+            // Slot 0 stops the channel, and numbers outside the table play silence.
+            if (cell.note != 0 && cell.slot > 0 && cell.slot < SLOT_COUNT)
+                sources |= SlotSet{1} << cell.slot;
+        }
+    }
+    return sources;
 }

@@ -9,7 +9,6 @@
 #include "synth/generators/oscillators.h"
 #include "synth/generators/synth_state.h"
 #include "synth/generators/truncation.h"
-#include "synth/precomputed_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +21,8 @@ bool is_finite(double x) {
 
 // Sample n of slot s, or 0 where the slot has no such sample.
 double slot_sample(const ActionFrame& frame, int s, long n) {
-    const double* samples = slot_samples(*frame.slots, s);
-    return samples && n >= 0 && n < slot_length(*frame.slots, s) ? samples[n] : 0.0;
+    const double* samples = slot_samples(frame.slots, s);
+    return samples && n >= 0 && n < slot_length(frame.slots, s) ? samples[n] : 0.0;
 }
 
 double read_target(const ActionFrame& frame, double position) {
@@ -86,7 +85,6 @@ void transform_mix(ActionFrame& frame) {
 }
 
 void transform_prepare_equaliser(ActionFrame& frame) {
-    tables_build_eq_kernel(frame);
     const double* kernel = frame.eq_kernel;
     const double* samples = target_samples(frame);
     frame.setup.equaliser_direct = std::all_of(kernel, kernel + EQ_KERNEL_TAPS, is_finite) &&
@@ -122,8 +120,8 @@ void transform_cross_modulate(ActionFrame& frame) {
     double t = frame.sample_index;
     int modulator = frame.bparam[0];
     double e = synth_envelope(f[4], f[5], f[6], f[7], t);
-    double m = synth_table_read_bounded(slot_samples(*frame.slots, modulator),
-                                        slot_length(*frame.slots, modulator), t);
+    double m = synth_table_read_bounded(slot_samples(frame.slots, modulator),
+                                        slot_length(frame.slots, modulator), t);
     double rate_envelope;
     if (f[1] < 0)
         rate_envelope = (f[1] + 1) - (1 - e) * f[1];

@@ -18,5 +18,6 @@ void transform_normalize(ActionFrame& frame);      // 0x5c
 
 // Before the loop: the envelope's gain, 10^(fparam[0] - 1).
 void transform_prepare_envelope(ActionFrame& frame); // 0x57
-// Before the loop: the equaliser's kernel, and whether it and the target are finite.
+// Before the loop: whether the equaliser's kernel (built when the action was decoded) and the
+// target are finite.
 void transform_prepare_equaliser(ActionFrame& frame); // 0x0f

@@ -44,9 +44,9 @@ void generate_drum_voice(ActionFrame& frame) {
     double low = frame.setup.tone_low_cutoff * (1 + f[9] * noise_env);
     x = synth_highpass2(frame.synth, 0, x, high, f[11]);
     x = synth_lowpass2(frame.synth, 1, x, low, f[11]);
-    if (b[3] == 0) { // a second pass makes four-pole slopes
-        x = synth_highpass2(frame.synth, 2, x, high, f[11]);
-        x = synth_lowpass2(frame.synth, 3, x, low, f[11]);
+    if (b[3] == 0) { // a second pass makes four-pole slopes, with the same factors
+        x = synth_twopole_again(frame.synth, 2, 0, x);
+        x = synth_twopole_again(frame.synth, 3, 1, x);
     }
     x = synth_clip(x);
     synth_phase_step(frame.synth, 0, f[1] * tone_env); // the pitch falls with the tone envelope

@@ -66,3 +66,7 @@ double synth_lowpass2(SynthState& state, int k, double x, double f, double q) {
 double synth_highpass2(SynthState& state, int k, double x, double f, double q) {
     return run(state, k, section_for(state, k, true, f, q), x);
 }
+
+double synth_twopole_again(SynthState& state, int k, int like, double x) {
+    return run(state, k, state.filter_sections[like], x);
+}

@@ -1,5 +1,5 @@
 // The render phase's console text: the banner in six writes and one progress text per action,
-// each handed to the console (flushed) before the work it announces.
+// each handed to the console (flushed) before the result it announces enters the slot table.
 #include "driver/render_phase.h"
 #include "synth/embedded_render_program.h"
 
@@ -25,7 +25,7 @@ ssize_t record_flush(void* cookie, const char* data, size_t size) {
     return static_cast<ssize_t>(size);
 }
 
-TEST(RenderPhase, BannerAndProgressAreFlushedOneByOneBeforeTheirWork) {
+TEST(RenderPhase, BannerAndProgressAreFlushedOneByOneBeforeTheirResults) {
     std::vector<Flush> flushes;
     std::FILE* console = fopencookie(&flushes, "w", {nullptr, record_flush, nullptr, nullptr});
     ASSERT_NE(console, nullptr);
@@ -51,8 +51,12 @@ TEST(RenderPhase, BannerAndProgressAreFlushedOneByOneBeforeTheirWork) {
     for (size_t i = 0; i < expected.size(); i++)
         EXPECT_EQ(flushes[i].text, expected[i]) << i;
 
-    // Each progress text is out before its action runs and after the previous one finished:
-    // the previous action's target is filled, and a target met for the first time is empty.
+    // Each progress text is out after the previous action's result is in the slot table and
+    // before its own is: the previous action's target is filled, and a target met for the first
+    // time is empty. With two threads an action may already be rendering on the other one when
+    // it is announced (it waits only for the results it reads), so "before its action runs" no
+    // longer holds; but the results enter the table in action order, each after its
+    // announcement, so the text still tells how far the table has been filled.
     const RenderProgram& program = embedded_render_program();
     std::array<bool, SLOT_COUNT> filled{};
     for (int action = 0; action < 25; action++) {

@@ -119,6 +119,21 @@ TEST_F(TwoPole, FactorsFollowEveryChangeOfTypeCutOffAndResonance) {
     }
 }
 
+TEST_F(TwoPole, ASecondPassWithTheFactorsOfAnotherNumberIsThatSectionOnItsOwnHistory) {
+    // Filters 2 and 3 run again with the factors of 0 and 1, whose cut-offs change every
+    // sample; filters 12 and 13 compute the same sections themselves.
+    for (int n = 0; n < 50; n++) {
+        double x = std::sin(n * 0.7);
+        double f = 0.05 + n * 0.01;
+        double high = synth_highpass2(state, 0, x, f, 0.3);
+        double low = synth_lowpass2(state, 1, high, f * 0.5, 0.3);
+        double twice = synth_twopole_again(state, 3, 1, synth_twopole_again(state, 2, 0, low));
+        double computed = synth_lowpass2(state, 13, synth_highpass2(state, 12, low, f, 0.3),
+                                         f * 0.5, 0.3);
+        ASSERT_EQ(twice, computed) << n;
+    }
+}
+
 TEST_F(TwoPole, NegativeOrUndefinedCutOffClosesTheFilter) {
     // The cut-off is clamped at 0, where the high-pass is open.
     EXPECT_EQ(synth_highpass2(state, 0, 0.75, -2.0, 0.0), 0.75);

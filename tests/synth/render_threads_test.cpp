@@ -1,11 +1,15 @@
-// Render runs on several threads at once: each run keeps what it changes in its own working
-// record, so runs side by side give the very slots of a run alone.
+// Render runs and threads: runs on several threads at once keep what they change in their own
+// working records, and one run on several threads gives the bits of the one-thread run, with
+// its results entering the slot table and its progress told in action order.
 #include "synth/embedded_render_program.h"
+#include "tests/synth/test_program.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,6 +39,120 @@ TEST(RenderThreads, TwoRunsAtOnceGiveTheSlotsOfOneRunAlone) {
     ASSERT_NE(alone.length[6], 0);
     expect_same_slots(first, alone, "first thread");
     expect_same_slots(second, alone, "second thread");
+}
+
+// Three chains of actions that can render side by side and meet in mixes, the sequencer and
+// the cross-modulation, with every delay effect (each thread has its own delay lines, and each
+// action starts at the position the actions before it leave), an op byte without an operation
+// (it repeats the last value of whichever action rendered last), deletes and an action with
+// nothing to render.
+TestProgram crossing_chains() {
+    TestProgram p;
+    p.action(0x00, 2, {0.3f, 50, 0.1f, 0.5f, 0.5f, 0.01f, 0.5f, 0.9f, 0.6f, -0.2f, 0.5f, 0.3f,
+                       0.3f, 0.5f}, {1, 1, 0, 0});                            // 0
+    p.action(0x81, 3, {0.4f, 0.3f, 0.7f, 0.9f}, {52});                        // 1
+    p.action(0x05, 4, {0.2f, 0, 0.7f, 0.9f}, {0});                            // 2
+    p.action(0x52, 3, {3, 8, 0.4f, 0.5f, 0.3f, 0.6f}, {4});                   // 3: chorus
+    p.action(0x5e, 2, {0.7f, 0.9f, 0.3f, 0.2f, 150, 0.8f}, {2});              // 4
+    p.action(0x09, 5, {0.5f, 0.5f, 0, 0, 0, 0, 0, 0}, {2, 3, 0, 0, 0, 0, 0, 0}); // 5
+    p.action(0x53, 4, {0.7f, 1, 4, 0.5f, 1.2f}, {});                          // 6: flanger
+    p.action(0x54, 5, {13, 17, 11, 300, 40, 0.9f, 0.4f, 100, 0.5f}, {});      // 7: reverb
+    std::vector<uint8_t> cells = {3, 2, 6};
+    for (auto cell : {std::array<uint8_t, 3>{60, 2, 0}, {48, 4, 70}, {55, 3, 0},  // row 0
+                      std::array<uint8_t, 3>{0, 0, 1}, {50, 2, 0}, {0, 0, 0}}) {  // row 1
+        cells.insert(cells.end(), {cell[0], cell[1], cell[2], 0, 0});
+    }
+    p.action(0x07, 6, {}, cells, {}, {}, {300});                              // 8
+    p.action(0x01, 7, {0.01f, 0, 0, 0}, {0});                                 // 9: no operation
+    p.action(0x1f, 4, {}, {});                                                // 10: delete
+    p.action(0x15, 6, {0.3f, 0.5f, 0.8f, -0.4f, 20, 50, 0.6f, 0.3f, 0.5f, 0.9f}, {3}); // 11
+    p.action(0x16, 3, {0.2f, 1, 5, 2, 9, -1, 1, -2, 0.5f, 0.1f, 2, 0.3f, 1.2f, 0.3f, 0.9f},
+             {});                                                             // 12: granular
+    p.action(0x08, 8, {}, {4});                                               // 13: nothing
+    p.action(0x0f, 5, {180, 120, 200, 90, 150, 210, 60, 170, 130, 190}, {});  // 14: equaliser
+    p.action(0x86, 9, {0.25f, 0.7f, 0.3f, 0.4f, 0.8f, 0.37f, 0.11f}, {45, 2, 1},
+             {{0, 0.2f}, {1, 0.9f}});                                         // 15
+    p.action(0x4e, 9, {0.6f, 0.7f}, {0, 2, 2, 2},
+             {{0, 0}, {1, 1}, {0, 0.5f}, {1, 0.5f}, {0, 0}, {1, 1}});         // 16: resonator
+    p.action(0x50, 6, {0.7f, 0.6f, 0.9f, 0.3f, 1.1f}, {0, 2}, {{0, 0}, {1, 1}}); // 17
+    p.action(0x09, 10, {1, 1, 1, 0, 0, 0, 0, 0}, {5, 6, 9, 0, 0, 0, 0, 0});   // 18
+    p.action(0x5e, 10, {0.9f, 0.6f, 0.1f, 0.4f, 300, 1}, {1});                // 19
+    return p;
+}
+
+TEST(RenderOnThreads, EveryThreadCountGivesTheSlotsOfTheOneThreadRun) {
+    TestProgram chains = crossing_chains();
+    const struct {
+        const char* name;
+        RenderProgram program;
+    } programs[] = {{"embedded program", embedded_render_program()},
+                    {"crossing chains", chains.program()}};
+    for (const auto& [name, program] : programs) {
+        RenderSlots alone;
+        render_program_run_threads(program, alone, 1);
+        ASSERT_NE(alone.length[2], 0) << name;
+        // Each run may take the actions in another order; a count beyond the most is held there.
+        for (int threads : {2, 3, RENDER_THREADS_MAX + 1}) {
+            for (int run = 0; run < 2; run++) {
+                RenderSlots got;
+                render_program_run_threads(program, got, threads);
+                std::string what = std::string(name) + " on " + std::to_string(threads);
+                expect_same_slots(got, alone, what.c_str());
+            }
+        }
+    }
+}
+
+// What the progress callback found: the thread it was told on, every slot's length, and the
+// bits of the slots the announced action and the one before it replace.
+struct Announcement {
+    std::thread::id thread;
+    std::array<int32_t, SLOT_COUNT> lengths;
+    uint64_t previous_target, own_target;
+};
+struct ProgressLog {
+    const RenderProgram* program;
+    const RenderSlots* slots;
+    std::vector<Announcement> calls;
+};
+
+uint64_t slot_digest(const RenderSlots& slots, int s) {
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t n = 0; n < slots.length[s]; n++) {
+        uint64_t bits;
+        std::memcpy(&bits, &slots.samples[s][n], sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
+    return hash;
+}
+
+void log_announcement(int action, void* user) {
+    auto* log = static_cast<ProgressLog*>(user);
+    ASSERT_EQ(action, static_cast<int>(log->calls.size()));
+    int previous = action > 0 ? log->program->targets[action - 1] : 0;
+    log->calls.push_back({std::this_thread::get_id(), log->slots->length,
+                          slot_digest(*log->slots, previous),
+                          slot_digest(*log->slots, log->program->targets[action])});
+}
+
+TEST(RenderOnThreads, EachActionIsAnnouncedInOrderBetweenThePreviousResultAndItsOwn) {
+    // On two threads as on one, action N is told on the calling thread when the slot table
+    // holds the results of the actions before N and not yet N's.
+    const RenderProgram& program = embedded_render_program();
+    RenderSlots alone_slots, threaded_slots;
+    ProgressLog alone{&program, &alone_slots, {}}, threaded{&program, &threaded_slots, {}};
+    render_program_run_threads(program, alone_slots, 1, log_announcement, &alone);
+    render_program_run_threads(program, threaded_slots, 2, log_announcement, &threaded);
+    ASSERT_EQ(alone.calls.size(), static_cast<size_t>(program.action_count));
+    ASSERT_EQ(threaded.calls.size(), alone.calls.size());
+    for (size_t n = 0; n < alone.calls.size(); n++) {
+        const Announcement& got = threaded.calls[n];
+        const Announcement& expected = alone.calls[n];
+        EXPECT_EQ(got.thread, std::this_thread::get_id()) << n;
+        EXPECT_EQ(got.lengths, expected.lengths) << n;
+        EXPECT_EQ(got.previous_target, expected.previous_target) << n;
+        EXPECT_EQ(got.own_target, expected.own_target) << n;
+    }
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+// Blocks of render-run memory: mapped in 2 MB pages on Linux, from calloc elsewhere.
+#include "synth/render_memory.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+constexpr size_t LARGE_PAGE = size_t{2} << 20;
+
+std::shared_ptr<void> block_from_calloc(size_t bytes) {
+    // calloc's alignment of 16 bytes is raised to 64 by asking for 48 more.
+    void* raw = std::calloc(bytes + 48, 1);
+    if (!raw) return nullptr;
+    auto start = (reinterpret_cast<uintptr_t>(raw) + 63) & ~uintptr_t{63};
+    return std::shared_ptr<void>(reinterpret_cast<void*>(start), [raw](void*) { std::free(raw); });
+}
+
+} // namespace
+
+std::shared_ptr<void> memory_block_make(size_t bytes) {
+    if (bytes == 0) bytes = 1;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= LARGE_PAGE) {
+        // Mapped with a large page's room to spare, so that the block can start on one.
+        size_t mapped = bytes + LARGE_PAGE;
+        void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) return nullptr;
+        auto start = (reinterpret_cast<uintptr_t>(raw) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+        void* block = reinterpret_cast<void*>(start);
+        madvise(block, bytes, MADV_HUGEPAGE); // a wish: refused, the block is in 4 KB pages
+        return std::shared_ptr<void>(block, [raw, mapped](void*) { munmap(raw, mapped); });
+    }
+#endif
+    return block_from_calloc(bytes);
+}

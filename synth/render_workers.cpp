@@ -1,0 +1,168 @@
+// Render actions on several threads: each thread takes the ready action with the longest chain
+// of work after it and renders it in the action's own record with the thread's own delay
+// lines; the calling thread also moves the finished results into the slot table in order.
+#include "synth/render_workers.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+enum class Stage : uint8_t { waiting, running, done };
+
+// What the threads of one run share; `stage` only under `mutex`.
+struct Workshop {
+    RenderPlan& plan;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Stage> stage;
+    int waiting; // actions not taken yet
+};
+
+bool ready(const Workshop& shop, int k) {
+    if (shop.stage[k] != Stage::waiting) return false;
+    for (int need : shop.plan.actions[k].needs) {
+        if (shop.stage[need] != Stage::done) return false;
+    }
+    return true;
+}
+
+// The ready action with the longest chain after it (the first of equals), or -1.
+int pick(const Workshop& shop) {
+    int best = -1;
+    for (int k = 0; k < static_cast<int>(shop.stage.size()); k++) {
+        if (ready(shop, k) &&
+            (best < 0 || shop.plan.actions[k].chain_cost > shop.plan.actions[best].chain_cost))
+            best = k;
+    }
+    return best;
+}
+
+// Renders action k: everything it reads is done, and its record and buffer are its own.
+void render(RenderPlan& plan, int k, DelayMemory& memory) {
+    PlannedAction& action = plan.actions[k];
+    ActionFrame& frame = *action.frame;
+    if (action.out_from >= 0) frame.out = plan.actions[action.out_from].last_out;
+    delay_memory_lend(memory, frame.synth);
+    action_reset(frame);
+    action_render(frame, action.samples);
+    delay_memory_return(memory, frame.synth);
+    action.last_out = frame.out;
+}
+
+// Takes a ready action and renders it, the lock released meanwhile; false when none is ready.
+bool render_next(Workshop& shop, std::unique_lock<std::mutex>& lock, DelayMemory& memory) {
+    int k = pick(shop);
+    if (k < 0) return false;
+    shop.stage[k] = Stage::running;
+    shop.waiting--;
+    lock.unlock();
+    render(shop.plan, k, memory);
+    lock.lock();
+    shop.stage[k] = Stage::done;
+    shop.changed.notify_all();
+    return true;
+}
+
+// A helping thread: renders until every action is taken.
+void help(Workshop& shop, DelayMemory& memory) {
+    std::unique_lock<std::mutex> lock(shop.mutex);
+    while (shop.waiting > 0) {
+        if (!render_next(shop, lock, memory)) shop.changed.wait(lock);
+    }
+}
+
+// Puts an action's result into the table. The buffer it replaces is no longer read: its
+// readers come before the action and are done.
+void commit(const RenderPlan& plan, const PlannedAction& action, RenderSlots& slots) {
+    int target = action.target;
+    switch (action.effect) {
+    case ActionEffect::none:
+        return;
+    case ActionEffect::clear:
+        slots.samples[target] = SlotSamples();
+        slots.length[target] = 0;
+        return;
+    case ActionEffect::render:
+        slots.samples[target] = SlotSamples(action.samples, SlotMemory(plan.memory));
+        slots.length[target] = action.length;
+        return;
+    }
+}
+
+// The calling thread: moves each finished result into the table in order and announces the
+// next action, and renders while the next result is not done.
+void lead(Workshop& shop, DelayMemory& memory, RenderSlots& slots, RenderProgress progress,
+          void* user) {
+    int count = static_cast<int>(shop.stage.size());
+    if (count > 0 && progress) progress(0, user);
+    int committed = 0;
+    std::unique_lock<std::mutex> lock(shop.mutex);
+    while (committed < count) {
+        if (shop.stage[committed] == Stage::done) {
+            lock.unlock();
+            commit(shop.plan, shop.plan.actions[committed], slots);
+            committed++;
+            if (committed < count && progress) progress(committed, user);
+            lock.lock();
+        } else if (!render_next(shop, lock, memory)) {
+            shop.changed.wait(lock);
+        }
+    }
+}
+
+} // namespace
+
+bool render_threads_exist() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+int render_threads_useful() {
+    if (!render_threads_exist()) return 1;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
+                                       static_cast<unsigned>(RENDER_THREADS_MAX)));
+}
+
+void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads,
+                        RenderProgress progress, void* user) {
+    Workshop shop{plan, {}, {}, {}, 0};
+    for (const PlannedAction& action : plan.actions) {
+        bool renders = action.effect == ActionEffect::render;
+        shop.stage.push_back(renders ? Stage::waiting : Stage::done);
+        shop.waiting += renders;
+    }
+    int helpers = render_threads_exist() ? std::clamp(threads, 1, RENDER_THREADS_MAX) - 1 : 0;
+    helpers = std::min(helpers, shop.waiting);
+    // Each thread's delay lines are made here, so that a failure to get them is the caller's.
+    DelayMemory own = delay_memory_make();
+    std::vector<DelayMemory> memories;
+    for (int i = 0; i < helpers; i++)
+        memories.push_back(delay_memory_make());
+    std::vector<std::thread> team;
+    for (int i = 0; i < helpers; i++) {
+        try {
+            team.emplace_back(help, std::ref(shop), std::ref(memories[i]));
+        } catch (const std::system_error&) {
+            break; // the threads started so far, or the calling thread alone, do the work
+        }
+    }
+    try {
+        lead(shop, own, slots, progress, user);
+    } catch (...) {
+        // Only the progress callback can throw; the helpers render what is left on their own.
+        for (std::thread& thread : team)
+            thread.join();
+        throw;
+    }
+    for (std::thread& thread : team)
+        thread.join();
+}
