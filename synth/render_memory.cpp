@@ -1,8 +1,11 @@
-// Blocks of render-run memory: mapped in 2 MB pages on Linux, from calloc elsewhere.
+// Blocks of render-run memory: mapped in 2 MB pages on Linux, from calloc elsewhere; and the
+// one-thread run's output buffers cut from them.
 #include "synth/render_memory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -10,7 +13,13 @@
 
 namespace {
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+constexpr bool LARGE_PAGES = true;
+#else
+constexpr bool LARGE_PAGES = false;
+#endif
 constexpr size_t LARGE_PAGE = size_t{2} << 20;
+constexpr size_t STORE_BLOCK = size_t{4} << 20;
 
 std::shared_ptr<void> block_from_calloc(size_t bytes) {
     // calloc's alignment of 16 bytes is raised to 64 by asking for 48 more.
@@ -20,21 +29,41 @@ std::shared_ptr<void> block_from_calloc(size_t bytes) {
     return std::shared_ptr<void>(reinterpret_cast<void*>(start), [raw](void*) { std::free(raw); });
 }
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+std::shared_ptr<void> block_from_large_pages(size_t bytes) {
+    // Mapped with a large page's room to spare, so that the block can start on one.
+    size_t mapped = bytes + LARGE_PAGE;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    auto start = (reinterpret_cast<uintptr_t>(raw) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    void* block = reinterpret_cast<void*>(start);
+    madvise(block, bytes, MADV_HUGEPAGE); // a wish: refused, the block is in 4 KB pages
+    return std::shared_ptr<void>(block, [raw, mapped](void*) { munmap(raw, mapped); });
+}
+#endif
+
 } // namespace
 
 std::shared_ptr<void> memory_block_make(size_t bytes) {
     if (bytes == 0) bytes = 1;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= LARGE_PAGE) {
-        // Mapped with a large page's room to spare, so that the block can start on one.
-        size_t mapped = bytes + LARGE_PAGE;
-        void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED) return nullptr;
-        auto start = (reinterpret_cast<uintptr_t>(raw) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-        void* block = reinterpret_cast<void*>(start);
-        madvise(block, bytes, MADV_HUGEPAGE); // a wish: refused, the block is in 4 KB pages
-        return std::shared_ptr<void>(block, [raw, mapped](void*) { munmap(raw, mapped); });
-    }
+    if (bytes >= LARGE_PAGE) return block_from_large_pages(bytes);
 #endif
     return block_from_calloc(bytes);
+}
+
+SlotSamples slot_store_take(SlotStore& store, int32_t length) {
+    if (!LARGE_PAGES) return SlotSamples(new (std::nothrow) double[length]);
+    size_t bytes = line_rounded(length) * sizeof(double);
+    if (store.size - store.used < bytes) {
+        size_t size = std::max(bytes, STORE_BLOCK);
+        store = {memory_block_make(size), 0, size};
+        if (!store.block) {
+            store = {};
+            return nullptr;
+        }
+    }
+    auto* samples = reinterpret_cast<double*>(static_cast<char*>(store.block.get()) + store.used);
+    store.used += bytes;
+    return SlotSamples(samples, SlotMemory(store.block));
 }

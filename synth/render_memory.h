@@ -1,12 +1,32 @@
-// Memory for a render run, taken from the system in one block. On Linux a block of 2 MB or more
+// Memory for a render run, taken from the system in blocks. On Linux a block of 2 MB or more
 // lies in 2 MB pages where the system offers them: a run touches some 20 MB that no one has
 // touched before, and on some machines each fresh 4 KB page costs a fault of tens of
 // microseconds, more than the rendering of its samples.
 #pragma once
 
+#include "synth/render_slots.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 // A zero-filled block of `bytes` bytes (at least 1), aligned to 64 bytes, returned to the
 // system when its last share goes; null when the system has no memory for it.
 std::shared_ptr<void> memory_block_make(size_t bytes);
+
+// Where a one-thread run's output buffers come from: on Linux they are cut one after another
+// from blocks of at least 4 MB, each holding a share of its block (which goes back to the
+// system once every slot and buffer cut from it is gone); elsewhere each is its own new[].
+struct SlotStore {
+    std::shared_ptr<void> block;
+    size_t used = 0; // bytes of the block cut
+    size_t size = 0;
+};
+// An uncleared buffer of `length` samples (length > 0), or null when there is no memory for it.
+SlotSamples slot_store_take(SlotStore& store, int32_t length);
+
+// Output buffers start on 64-byte lines: a length rounded up to a whole number of them.
+constexpr size_t LINE_DOUBLES = 8;
+inline size_t line_rounded(int32_t length) {
+    return (static_cast<size_t>(length) + LINE_DOUBLES - 1) / LINE_DOUBLES * LINE_DOUBLES;
+}

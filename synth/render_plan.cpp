@@ -18,12 +18,6 @@ namespace {
 static_assert(std::is_trivially_copyable_v<ActionFrame>);
 static_assert(std::is_trivially_destructible_v<ActionFrame>);
 
-// Output buffers start on 64-byte lines.
-constexpr size_t LINE_DOUBLES = 8;
-size_t line_rounded(int32_t length) {
-    return (static_cast<size_t>(length) + LINE_DOUBLES - 1) / LINE_DOUBLES * LINE_DOUBLES;
-}
-
 // Decodes every action in one record, as the one-thread run's record would be before it renders
 // anything, keeping the slot lengths as each action leaves them. `visit(k, effect, frame,
 // producer)` sees each decoded action with the slot table as it finds it (`producer[s]`: the

@@ -5,11 +5,11 @@
 #include "synth/action_frame.h"
 #include "synth/precomputed_tables.h"
 #include "synth/render_action.h"
+#include "synth/render_memory.h"
 #include "synth/render_plan.h"
 #include "synth/render_workers.h"
 
 #include <memory>
-#include <new>
 #include <utility>
 
 namespace {
@@ -19,7 +19,8 @@ void slot_clear(RenderSlots& slots, int s) {
     slots.length[s] = 0;
 }
 
-void run_action(const RenderProgram& program, RenderSlots& slots, ActionFrame& frame) {
+void run_action(const RenderProgram& program, RenderSlots& slots, ActionFrame& frame,
+                SlotStore& store) {
     frame.slots = slot_view(slots);
     ActionEffect effect = action_decode(program, frame);
     action_reset(frame);
@@ -31,7 +32,7 @@ void run_action(const RenderProgram& program, RenderSlots& slots, ActionFrame& f
     // A fresh, uncleared buffer; when there is no memory for it the target ends empty.
     SlotSamples out;
     if (frame.out_length > 0) {
-        out.reset(new (std::nothrow) double[frame.out_length]);
+        out = slot_store_take(store, frame.out_length);
         if (!out) {
             slot_clear(slots, frame.target);
             return;
@@ -59,9 +60,10 @@ void render_program_run(const RenderProgram& program, RenderSlots& slots, Render
     // the previous one wrote.
     DelayMemory delay_memory = delay_memory_make();
     delay_memory_lend(delay_memory, frame.synth);
+    SlotStore store;
     for (frame.action = 0; frame.action < program.action_count; frame.action++) {
         if (progress) progress(frame.action, user);
-        run_action(program, slots, frame);
+        run_action(program, slots, frame, store);
     }
     delay_memory_return(delay_memory, frame.synth);
 }
