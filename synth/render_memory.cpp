@@ -13,7 +13,17 @@
 
 namespace {
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Under AddressSanitizer every block and buffer is an allocation of its own, which it watches:
+// a read past a slot's end is caught there.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEX_OWN_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEX_OWN_ALLOCATIONS 1
+#endif
+#endif
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(KORVEX_OWN_ALLOCATIONS)
+#define KORVEX_LARGE_PAGES 1
 constexpr bool LARGE_PAGES = true;
 #else
 constexpr bool LARGE_PAGES = false;
@@ -29,7 +39,7 @@ std::shared_ptr<void> block_from_calloc(size_t bytes) {
     return std::shared_ptr<void>(reinterpret_cast<void*>(start), [raw](void*) { std::free(raw); });
 }
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(KORVEX_LARGE_PAGES)
 std::shared_ptr<void> block_from_large_pages(size_t bytes) {
     // Mapped with a large page's room to spare, so that the block can start on one.
     size_t mapped = bytes + LARGE_PAGE;
@@ -46,7 +56,7 @@ std::shared_ptr<void> block_from_large_pages(size_t bytes) {
 
 std::shared_ptr<void> memory_block_make(size_t bytes) {
     if (bytes == 0) bytes = 1;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(KORVEX_LARGE_PAGES)
     if (bytes >= LARGE_PAGE) return block_from_large_pages(bytes);
 #endif
     return block_from_calloc(bytes);

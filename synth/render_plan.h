@@ -9,18 +9,18 @@
 #include "synth/render_action.h"
 #include "synth/render_program.h"
 
-#include <memory>
 #include <vector>
 
 struct PlannedAction {
     // none, clear or render; an action with no samples to render clears its target, as the
     // one-thread run leaves it.
-    ActionEffect effect;
-    int target;
-    int32_t length = 0;            // of its output
-    ActionFrame* frame = nullptr;  // render: decoded, with its delay position and view
-    double* samples = nullptr;     // render: its output
-    std::vector<int> needs;        // the earlier actions it waits for
+    ActionEffect effect = ActionEffect::none;
+    int target = 0;
+    int32_t length = 0;           // of its output
+    SlotSamples record;           // render: the memory `frame` lives in
+    ActionFrame* frame = nullptr; // render: decoded, with its delay position and view
+    SlotSamples output;           // render: uncleared, until it enters the slot table
+    std::vector<int> needs;       // the earlier actions it waits for
     // An op byte without an operation repeats the output value the run last left: the action
     // that left it (in `needs`), or -1 for the record's starting value.
     int out_from = -1;
@@ -32,14 +32,12 @@ struct PlannedAction {
 
 struct RenderPlan {
     std::vector<PlannedAction> actions;
-    // The records and output buffers of all actions, in one block; the slots the results go
-    // to take shares of it.
-    std::shared_ptr<void> memory;
+    bool complete = false; // false when the system had no memory for every record and output
 };
 
 // Decodes every action as a run on `slots` would (slot 0 taken as empty): each render action's
 // record holds its parameters, output length, starting delay position and its view of the
-// slots, which points at the output buffers of the actions before it (uncleared) and at
-// `slots`' own buffers. An action waits for the earlier actions whose output it reads.
-// `memory` is null when the system has no memory for the block; the actions then hold nothing.
+// slots, which points at the outputs of the actions before it and at `slots`' own buffers. An
+// action waits for the earlier actions whose output it reads. Records and outputs are cut from
+// a SlotStore.
 RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slots);

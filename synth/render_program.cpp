@@ -74,7 +74,7 @@ void render_program_run_threads(const RenderProgram& program, RenderSlots& slots
         slot_clear(slots, SCRATCH_SLOT);
         RenderPlan plan = render_plan_make(program, slots);
         // Without memory for the whole plan, the one-thread run renders what it can.
-        if (plan.memory) {
+        if (plan.complete) {
             render_workers_run(plan, slots, threads, progress, user);
             return;
         }

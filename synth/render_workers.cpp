@@ -50,7 +50,7 @@ void render(RenderPlan& plan, int k, DelayMemory& memory) {
     if (action.out_from >= 0) frame.out = plan.actions[action.out_from].last_out;
     delay_memory_lend(memory, frame.synth);
     action_reset(frame);
-    action_render(frame, action.samples);
+    action_render(frame, action.output.get());
     delay_memory_return(memory, frame.synth);
     action.last_out = frame.out;
 }
@@ -79,7 +79,7 @@ void help(Workshop& shop, DelayMemory& memory) {
 
 // Puts an action's result into the table. The buffer it replaces is no longer read: its
 // readers come before the action and are done.
-void commit(const RenderPlan& plan, const PlannedAction& action, RenderSlots& slots) {
+void commit(PlannedAction& action, RenderSlots& slots) {
     int target = action.target;
     switch (action.effect) {
     case ActionEffect::none:
@@ -89,8 +89,9 @@ void commit(const RenderPlan& plan, const PlannedAction& action, RenderSlots& sl
         slots.length[target] = 0;
         return;
     case ActionEffect::render:
-        slots.samples[target] = SlotSamples(action.samples, SlotMemory(plan.memory));
+        slots.samples[target] = std::move(action.output);
         slots.length[target] = action.length;
+        action.record = SlotSamples(); // the record is done with
         return;
     }
 }
@@ -106,7 +107,7 @@ void lead(Workshop& shop, DelayMemory& memory, RenderSlots& slots, RenderProgres
     while (committed < count) {
         if (shop.stage[committed] == Stage::done) {
             lock.unlock();
-            commit(shop.plan, shop.plan.actions[committed], slots);
+            commit(shop.plan.actions[committed], slots);
             committed++;
             if (committed < count && progress) progress(committed, user);
             lock.lock();

@@ -61,7 +61,7 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
     };
     RenderSlots slots;
     RenderPlan plan = render_plan_make(p.program(), slots);
-    ASSERT_NE(plan.memory, nullptr);
+    ASSERT_TRUE(plan.complete);
     ASSERT_EQ(plan.actions.size(), std::size(expected));
     for (size_t k = 0; k < plan.actions.size(); k++) {
         const PlannedAction& action = plan.actions[k];
@@ -98,10 +98,10 @@ TEST(RenderPlan, EachRecordSeesTheSlotsAsTheActionsBeforeItLeaveThem) {
         {0, 0, nullptr, 0},
         {0, 2, nullptr, 0},
         {0, 9, slots.samples[9].get(), 2},
-        {1, 2, a[0].samples, 440},
-        {3, 2, a[1].samples, 440},
+        {1, 2, a[0].output.get(), 440},
+        {3, 2, a[1].output.get(), 440},
         {3, 9, nullptr, 0},
-        {4, 3, a[3].samples, 440},
+        {4, 3, a[3].output.get(), 440},
     };
     for (const Case& c : cases) {
         const SlotView& view = a[c.action].frame->slots;
