@@ -7,12 +7,10 @@
 #include "synth/generators/oscillators.h"
 #include "synth/generators/synth_state.h"
 #include "synth/op_table.h"
-#include "synth/render_memory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <new>
 
 namespace {
 
@@ -165,29 +163,4 @@ SlotSet action_reads(const ActionFrame& frame) {
     }
     if (op.reads & READS_NOTE_SLOTS) reads |= sequencer_sources(frame);
     return reads;
-}
-
-DelayMemory delay_memory_make() {
-    DelayMemory memory;
-    memory.block = memory_block_make(size_t{DELAY_LINE_COUNT} * DELAY_LINE_LENGTH * sizeof(double));
-    if (!memory.block) throw std::bad_alloc();
-    memory.lines = static_cast<double*>(memory.block.get());
-    return memory;
-}
-
-void delay_memory_lend(DelayMemory& memory, SynthState& state) {
-    for (int line = 0; line < DELAY_LINE_COUNT; line++) {
-        // Line 1 first: the operations use lines 1 to 8, which then lie together at the start
-        // of the block, and line 0 after them.
-        int place = line == 0 ? DELAY_LINE_COUNT - 1 : line - 1;
-        state.delay_lines[line] = memory.lines + place * DELAY_LINE_LENGTH;
-        state.delay_line_written[line] = memory.written[line];
-    }
-}
-
-void delay_memory_return(DelayMemory& memory, SynthState& state) {
-    for (int line = 0; line < DELAY_LINE_COUNT; line++) {
-        memory.written[line] = state.delay_line_written[line];
-        state.delay_lines[line] = nullptr;
-    }
 }

@@ -3,11 +3,10 @@
 // decodes every action first and renders each in a record of its own.
 #pragma once
 
-#include "synth/generators/synth_state.h"
 #include "synth/render_program.h"
+#include "synth/render_slots.h"
 
 #include <cstdint>
-#include <memory>
 
 struct ActionFrame;
 
@@ -31,23 +30,8 @@ void action_reset(ActionFrame& frame);
 
 // Renders a decoded, reset action: its prepare step, then its per-sample loop, which writes
 // out_length samples to `out` and moves delay_pos on by as many. The record's delay lines must
-// point to memory of DELAY_LINE_COUNT * DELAY_LINE_LENGTH doubles.
+// be lent to it (delay_memory_lend).
 void action_render(ActionFrame& frame, double* out);
-
-// A run's delay lines (DELAY_LINE_COUNT lines of DELAY_LINE_LENGTH samples), clear when made;
-// each thread of a run has its own. The block is taken from the system untouched, so the lines
-// no action uses cost neither time nor memory.
-struct DelayMemory {
-    std::shared_ptr<void> block;
-    double* lines = nullptr;
-    bool written[DELAY_LINE_COUNT] = {}; // by the last action that used the memory
-};
-// Throws std::bad_alloc when the system has no memory for the lines.
-DelayMemory delay_memory_make();
-// Lends the memory to an action's record (with the lines the previous action left written),
-// and takes it back with what this action wrote; the record then points to none of it.
-void delay_memory_lend(DelayMemory& memory, SynthState& state);
-void delay_memory_return(DelayMemory& memory, SynthState& state);
 
 // The slots whose samples a decoded action reads: its target when its op byte has the input
 // flag or its op reads the target, and the sources its op names.

@@ -1,5 +1,5 @@
-// Blocks of render-run memory: mapped in 2 MB pages on Linux, from calloc elsewhere; and the
-// one-thread run's output buffers cut from them.
+// Blocks of render-run memory: mapped in 2 MB pages on Linux, from calloc elsewhere; the
+// one-thread run's output buffers cut from them, and each thread's delay lines.
 #include "synth/render_memory.h"
 
 #include <algorithm>
@@ -76,4 +76,29 @@ SlotSamples slot_store_take(SlotStore& store, int32_t length) {
     auto* samples = reinterpret_cast<double*>(static_cast<char*>(store.block.get()) + store.used);
     store.used += bytes;
     return SlotSamples(samples, SlotMemory(store.block));
+}
+
+DelayMemory delay_memory_make() {
+    DelayMemory memory;
+    memory.block = memory_block_make(size_t{DELAY_LINE_COUNT} * DELAY_LINE_LENGTH * sizeof(double));
+    if (!memory.block) throw std::bad_alloc();
+    memory.lines = static_cast<double*>(memory.block.get());
+    return memory;
+}
+
+void delay_memory_lend(DelayMemory& memory, SynthState& state) {
+    for (int line = 0; line < DELAY_LINE_COUNT; line++) {
+        // Line 1 first: the operations use lines 1 to 8, which then lie together at the start
+        // of the block, and line 0 after them.
+        int place = line == 0 ? DELAY_LINE_COUNT - 1 : line - 1;
+        state.delay_lines[line] = memory.lines + place * DELAY_LINE_LENGTH;
+        state.delay_line_written[line] = memory.written[line];
+    }
+}
+
+void delay_memory_return(DelayMemory& memory, SynthState& state) {
+    for (int line = 0; line < DELAY_LINE_COUNT; line++) {
+        memory.written[line] = state.delay_line_written[line];
+        state.delay_lines[line] = nullptr;
+    }
 }

@@ -4,6 +4,7 @@
 // microseconds, more than the rendering of its samples.
 #pragma once
 
+#include "synth/generators/synth_state.h"
 #include "synth/render_slots.h"
 
 #include <cstddef>
@@ -30,3 +31,18 @@ constexpr size_t LINE_DOUBLES = 8;
 inline size_t line_rounded(int32_t length) {
     return (static_cast<size_t>(length) + LINE_DOUBLES - 1) / LINE_DOUBLES * LINE_DOUBLES;
 }
+
+// A run's delay lines (DELAY_LINE_COUNT lines of DELAY_LINE_LENGTH samples), clear when made;
+// each thread of a run has its own. The block is taken from the system untouched, so the lines
+// no action uses cost neither time nor memory.
+struct DelayMemory {
+    std::shared_ptr<void> block;
+    double* lines = nullptr;
+    bool written[DELAY_LINE_COUNT] = {}; // by the last action that used the memory
+};
+// Throws std::bad_alloc when the system has no memory for the lines.
+DelayMemory delay_memory_make();
+// Lends the memory to an action's record (with the lines the previous action left written),
+// and takes it back with what this action wrote; the record then points to none of it.
+void delay_memory_lend(DelayMemory& memory, SynthState& state);
+void delay_memory_return(DelayMemory& memory, SynthState& state);

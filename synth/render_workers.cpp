@@ -3,6 +3,8 @@
 // lines; the calling thread also moves the finished results into the slot table in order.
 #include "synth/render_workers.h"
 
+#include "synth/render_memory.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>

@@ -2,6 +2,7 @@
 // where its delay position starts, what it finds in the slots, and that no operation reads a
 // slot its action does not wait for.
 #include "synth/op_table.h"
+#include "synth/render_memory.h"
 #include "synth/render_plan.h"
 #include "tests/synth/test_program.h"
 
