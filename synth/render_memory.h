@@ -15,9 +15,10 @@
 // system when its last share goes; null when the system has no memory for it.
 std::shared_ptr<void> memory_block_make(size_t bytes);
 
-// Where a one-thread run's output buffers come from: on Linux they are cut one after another
-// from blocks of at least 4 MB, each holding a share of its block (which goes back to the
-// system once every slot and buffer cut from it is gone); elsewhere each is its own new[].
+// Where a run's output buffers (and a run on threads' working records) come from: on Linux
+// they are cut one after another from blocks of at least 4 MB, each holding a share of its
+// block, which goes back to the system once everything cut from it is gone; elsewhere each is
+// its own new[].
 struct SlotStore {
     std::shared_ptr<void> block;
     size_t used = 0; // bytes of the block cut
