@@ -71,7 +71,9 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
         EXPECT_EQ(action.length, e.length) << k;
         EXPECT_EQ(action.needs, e.needs) << k;
         EXPECT_EQ(action.out_from, e.out_from) << k;
-        if (action.effect == render) EXPECT_EQ(action.frame->synth.delay_pos, e.delay_pos) << k;
+        if (action.effect == render) {
+            EXPECT_EQ(action.frame->synth.delay_pos, e.delay_pos) << k;
+        }
     }
     // The chain through 0, 2, 7, 8 weighs more than any that 1 starts.
     EXPECT_GT(plan.actions[0].chain_cost, plan.actions[1].chain_cost);
