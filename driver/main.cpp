@@ -68,12 +68,10 @@ korvex_song* load_song(const CommandLine& line, int& exit_code) {
         const std::string& path = line.modules.front();
         std::string reason;
         korvex_song* song = module_source_load_file(path, reason);
-        if (!song) {
+        if (!song)
             exit_code = fail(path + ": " + reason);
-            return nullptr;
-        }
-        const char* warning = korvex_song_warning(song);
-        if (warning[0] != '\0') std::fprintf(stderr, "korvex: %s: warning: %s\n", path.c_str(), warning);
+        else
+            module_source_report_warning(path, song);
         return song;
     }
     render_phase_print_banner(stderr);

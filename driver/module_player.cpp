@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int KEY_ESCAPE = 27;
 constexpr int REDRAW_MS = 40; // at most 25 status lines a second
 constexpr uint32_t SEEK_MS = 10000;
 
@@ -142,8 +141,7 @@ int module_player_run(const std::vector<std::string>& paths, double limit_second
             k++;
             continue;
         }
-        const char* warning = korvex_song_warning(song);
-        if (warning[0] != '\0') std::fprintf(stderr, "korvex: %s: warning: %s\n", paths[k].c_str(), warning);
+        module_source_report_warning(paths[k], song);
         Next next = play_one(song, paths[k], k + 1, count, limit_seconds, loop);
         korvex_song_free(song);
         if (next == Next::quit) break;

@@ -50,3 +50,8 @@ korvex_song* module_source_load_file(const std::string& path, std::string& reaso
     if (!song) reason = error;
     return song;
 }
+
+void module_source_report_warning(const std::string& path, const korvex_song* song) {
+    const char* warning = korvex_song_warning(song);
+    if (warning[0] != '\0') std::fprintf(stderr, "korvex: %s: warning: %s\n", path.c_str(), warning);
+}

@@ -13,3 +13,6 @@ korvex_song* module_source_load_builtin(std::FILE* console);
 // Loads the module at `path` with its own samples; "-" reads it from standard input. Null on
 // failure, with a one-line `reason`.
 korvex_song* module_source_load_file(const std::string& path, std::string& reason);
+
+// Says on standard error, in one line, what the load of `path` overlooked; nothing when nothing.
+void module_source_report_warning(const std::string& path, const korvex_song* song);

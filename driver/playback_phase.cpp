@@ -11,12 +11,6 @@
 #include "live/live_engine.h"
 #include "platform/console.h"
 
-namespace {
-
-constexpr int KEY_ESCAPE = 27;
-
-} // namespace
-
 int playback_phase_run(korvex_song* song, double limit_seconds) {
     korvex_player* player = korvex_player_create(song);
     auto engine = std::make_unique<LiveEngine>();

@@ -13,6 +13,7 @@ void console_restore();
 // True when a key can be read without waiting.
 bool console_key_waiting();
 
+constexpr int KEY_ESCAPE = 27;
 // Codes of the cursor keys, above every byte.
 constexpr int KEY_UP = 0x100;
 constexpr int KEY_DOWN = 0x101;

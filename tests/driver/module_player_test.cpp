@@ -16,19 +16,11 @@
 #include <vector>
 
 #include "tests/driver/program_runner.h"
+#include "tests/support/temp_files.h"
 #include "tests/support/seed_modules.h"
 #include "tests/support/xm_writer.h"
 
 namespace {
-
-std::string temporary_path(const std::string& name) {
-    return testing::TempDir() + "korvex_player_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
@@ -199,6 +191,27 @@ TEST(ModulePlayer, InputsThatAreNotRegularFiles) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(file_bytes(from_file) == file_bytes(from_input));
     for (const std::string& name : {path, from_file, from_input})
+        std::remove(name.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// A module cut inside its sample data plays what it has, with one warning line.
+TEST(ModulePlayer, AModuleCutShortPlaysWithOneWarning) {
+    std::string whole = short_module("whole.xm");
+    std::string bytes = file_bytes(whole);
+    std::string path = temporary_path("cut.xm");
+    std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() - 10);
+    std::string wav = temporary_path("cut.wav");
+    ProgramRun run = run_with_pipes({path, "--render", wav}, {}, 120);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    std::string warning = "korvex: " + path + ": warning: file ends inside sample ";
+    EXPECT_EQ(run.errors.rfind(warning, 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("; the rest is silent\n"), std::string::npos) << run.errors;
+    EXPECT_GT(file_bytes(wav).size(), 44u);
+    for (const std::string& name : {whole, path, wav})
         std::remove(name.c_str());
 }
 

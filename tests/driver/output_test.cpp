@@ -25,29 +25,12 @@
 #include "driver/render_command.h"
 #include "include/korvex/korvex.h"
 #include "tests/driver/program_runner.h"
+#include "tests/support/temp_files.h"
 #include "tests/support/xm_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "korvex-output-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    size_t entries() const {
-        return static_cast<size_t>(
-            std::distance(fs::directory_iterator(path), fs::directory_iterator()));
-    }
-};
-
-std::string file_bytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 uint32_t u32(const std::string& b, size_t at) {
     auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])); };
@@ -74,7 +57,7 @@ std::vector<std::string> render_into(const std::string& output) {
 // The render into a regular file, which every other output is compared with.
 const std::string& reference_render() {
     static const std::string bytes = [] {
-        TempFolder folder;
+        TempFolder folder("korvex-output");
         ProgramRun run = run_with_pipes(render_into((folder.path / "ref.wav").string()), {}, 300);
         EXPECT_EQ(run.exit_code, 0) << run.errors;
         return file_bytes(folder.path / "ref.wav");
@@ -121,7 +104,7 @@ TEST(Output, StandardOutputAndAFifoGetTheStreamWithTheSameSound) {
     EXPECT_NE(piped.errors.find("Rendered "), std::string::npos) << "progress stays on stderr";
     expect_streamed(piped.output, "standard output");
 
-    TempFolder folder;
+    TempFolder folder("korvex-output");
     fs::path fifo = folder.path / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     Node before = node(fifo);
@@ -158,7 +141,7 @@ TEST(Output, StandardOutputAndAFifoGetTheStreamWithTheSameSound) {
 // Standard output redirected into a file: `> file` lets the writer go back and finish the
 // header; `>> file` appends wherever the file ends, so the header stays the stream's.
 TEST(Output, StandardOutputIntoAFileIsFinishedWhereItCanBe) {
-    TempFolder folder;
+    TempFolder folder("korvex-output");
     fs::path path = folder.path / "out.wav";
     for (int flags : {O_TRUNC, O_APPEND}) {
         std::ofstream(path, std::ios::binary) << "before";
@@ -181,7 +164,7 @@ TEST(Output, StandardOutputIntoAFileIsFinishedWhereItCanBe) {
 
 // A symlink is followed: the file it names gets the WAV, the link stays, nothing is left over.
 TEST(Output, ASymlinkIsFollowedToItsFile) {
-    TempFolder folder;
+    TempFolder folder("korvex-output");
     fs::create_directory(folder.path / "links");
     fs::create_directory(folder.path / "files");
     std::ofstream(folder.path / "files" / "song.wav") << std::string(100000, 'x');
@@ -202,7 +185,7 @@ TEST(Output, ASymlinkIsFollowedToItsFile) {
 TEST(Output, DevNullStaysTheDevice) {
     Node real_before = node("/dev/null");
     ASSERT_EQ(real_before.type, static_cast<mode_t>(S_IFCHR));
-    TempFolder dev;
+    TempFolder dev("korvex-output");
     std::function<void()> in_child;
     if (geteuid() == 0) {
         ASSERT_EQ(mknod((dev.path / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
@@ -228,7 +211,7 @@ TEST(Output, DevNullStaysTheDevice) {
 }
 
 TEST(Output, DumpSlotsMakesItsFolder) {
-    TempFolder folder;
+    TempFolder folder("korvex-output");
     fs::path slots = folder.path / "a" / "b" / "c";
     ProgramRun run = run_with_pipes({"--dump-slots", slots.string()}, {}, 300);
     ASSERT_EQ(run.exit_code, 0) << run.errors;
@@ -244,7 +227,7 @@ TEST(Output, DumpSlotsMakesItsFolder) {
 }
 
 TEST(Folders, MakesEveryMissingFolderAndKeepsExistingOnes) {
-    TempFolder folder;
+    TempFolder folder("korvex-output");
     std::ofstream(folder.path / "file") << "x";
     fs::create_directory(folder.path / "real");
     fs::create_directory_symlink("real", folder.path / "link");
@@ -281,7 +264,7 @@ TEST(Folders, MakesEveryMissingFolderAndKeepsExistingOnes) {
 
 // The module being played is never the output, under any name.
 TEST(RenderOutput, TheInputModuleIsRefusedUnderAnyName) {
-    TempFolder folder;
+    TempFolder folder("korvex-output");
     fs::path module = folder.path / "song.xm";
     std::ofstream(module) << "module";
     std::ofstream(folder.path / "other.wav") << "other";

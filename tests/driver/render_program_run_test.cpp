@@ -2,6 +2,7 @@
 // slots written by --dump-slots, and the one-line errors of bad arguments.
 #include "synth/embedded_render_program.h"
 #include "tests/driver/program_runner.h"
+#include "tests/support/temp_files.h"
 
 #include <gtest/gtest.h>
 
@@ -72,22 +73,13 @@ TEST(KorvexRenderPhase, PlainStartPrintsTheBannerAndTheProgressExactly) {
     EXPECT_EQ(first_output_bytes(expected.size(), 120.0), expected);
 }
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "korvex-slots-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
-
 std::vector<char> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(KorvexRenderPhase, DumpSlotsWritesEveryFilledSlotsExactDoubles) {
-    TempFolder folder;
+    TempFolder folder("korvex-slots");
     ProgramRun run = run_with_pipes({"--dump-slots", folder.path.string()}, {}, 120.0);
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     EXPECT_EQ(run.output, ""); // standard output stays clean; the progress goes to stderr
@@ -111,7 +103,7 @@ TEST(KorvexRenderPhase, DumpSlotsWritesEveryFilledSlotsExactDoubles) {
 }
 
 TEST(KorvexRenderPhase, BadArgumentsGiveOneLineAndExitCodeTwo) {
-    TempFolder folder;
+    TempFolder folder("korvex-slots");
     fs::path plain_file = folder.path / "file";
     std::ofstream(plain_file) << "x";
     const std::vector<std::vector<std::string>> cases = {

@@ -18,22 +18,11 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/support/temp_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "korvex-wav-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    size_t entries() const {
-        return static_cast<size_t>(
-            std::distance(fs::directory_iterator(path), fs::directory_iterator()));
-    }
-};
 
 std::vector<uint8_t> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,7 +54,7 @@ Node node(const fs::path& path) {
 const std::vector<int16_t> FRAMES = {1, -1, 300, -300, 32767, -32768, 7, 8};
 
 TEST(WavFile, DoublesAreWrittenExactlyAsMonoFloat64) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     const std::vector<double> samples = {0.0, -1.5, 1e-300, 0.1, -0.0};
     std::string error;
     ASSERT_TRUE(wav_file_write_doubles((folder.path / "a.wav").string(), samples.data(),
@@ -99,7 +88,7 @@ TEST(WavFile, DoublesAreWrittenExactlyAsMonoFloat64) {
 }
 
 TEST(WavFile, Pcm16StereoHeader) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     const std::vector<int16_t> frames = {1, -1, 32767, -32768};
     std::string error;
     ASSERT_TRUE(
@@ -119,7 +108,7 @@ TEST(WavFile, Pcm16StereoHeader) {
 }
 
 TEST(WavFile, ReplacesAnExistingFileWhole) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     fs::path path = folder.path / "c.wav";
     std::ofstream(path) << std::string(5000, 'x');
     const double one = 1.0;
@@ -131,7 +120,7 @@ TEST(WavFile, ReplacesAnExistingFileWhole) {
 
 // Paths that cannot take a WAV are refused at once, in one line, and left exactly as they were.
 TEST(WavFile, RefusedOutputsAreReportedInOneLineAndLeftAsTheyWere) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     std::vector<fs::path> paths = {folder.path / "missing" / "d.wav", folder.path,
                                    folder.path / "socket"};
     int sock = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -162,7 +151,7 @@ TEST(WavFile, RefusedOutputsAreReportedInOneLineAndLeftAsTheyWere) {
 // A symlink is followed, to a file that exists or not, through relative and chained links; the
 // links stay as they were and the file at their end gets the WAV.
 TEST(WavFile, SymlinksAreFollowedToTheFileTheyName) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     fs::create_directory(folder.path / "in");
     fs::create_directory(folder.path / "elsewhere");
     std::string error;
@@ -208,7 +197,7 @@ TEST(WavFile, SymlinksAreFollowedToTheFileTheyName) {
 // A FIFO is opened and written into, never replaced; its reader gets the header of a stream,
 // whose sizes are not known when it goes out, and then the samples.
 TEST(WavFile, AFifoIsWrittenThroughWithTheStreamingHeader) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     fs::path fifo = folder.path / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     Node before = node(fifo);
@@ -237,7 +226,7 @@ TEST(WavFile, AFifoIsWrittenThroughWithTheStreamingHeader) {
 // A replaced file keeps its permissions; a file its user may not write is not replaced, even
 // where the folder would let the writer rename over it.
 TEST(WavFile, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneStays) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     std::string error;
     fs::path kept = folder.path / "kept.wav";
     std::ofstream(kept) << "old";
@@ -265,7 +254,7 @@ TEST(WavFile, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneStays) {
 }
 
 TEST(WavFile, AppendedPiecesMakeTheSameFileAsOneWrite) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     const std::vector<int16_t>& frames = FRAMES;
     std::string error;
     ASSERT_TRUE(
@@ -282,7 +271,7 @@ TEST(WavFile, AppendedPiecesMakeTheSameFileAsOneWrite) {
 }
 
 TEST(WavFile, AudioBeyondWhatTheHeaderCanCountIsRefusedAndLeavesNothing) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     WavWriter writer;
     std::string error;
     ASSERT_TRUE(
@@ -299,7 +288,7 @@ TEST(WavFile, AudioBeyondWhatTheHeaderCanCountIsRefusedAndLeavesNothing) {
 }
 
 TEST(WavFile, AnAbandonedFileLeavesNothing) {
-    TempFolder folder;
+    TempFolder folder("korvex-wav");
     WavWriter writer;
     std::string error;
     ASSERT_TRUE(

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/driver/program_runner.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -77,15 +78,6 @@ std::vector<StatusLine> status_lines(const std::string& text) {
     }
     EXPECT_EQ(text.substr(start), "\n") << "the run ends with one newline after the last line";
     return lines;
-}
-
-std::string temporary_path(const std::string& name) {
-    return testing::TempDir() + "korvex_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
