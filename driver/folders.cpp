@@ -1,27 +1,20 @@
 // Folders the program writes into, made when they are missing.
 #include "driver/folders.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-bool is_folder(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-} // namespace
+#include "platform/files.h"
 
 bool make_folders(const std::string& path, std::string& error) {
-    // Each prefix that ends before a slash, then the whole path: "a/b/c" makes a, a/b, a/b/c.
-    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    // Each prefix that ends before a separator, then the whole path: "a/b/c" makes a, a/b, a/b/c.
+    // What is already a folder (the root, a drive) is passed by.
+    for (size_t end = 1;; end++) {
+        bool last = end >= path.size();
+        if (!last && !path_is_separator(path[end])) continue;
         std::string folder = path.substr(0, end);
-        bool last = end == std::string::npos || end + 1 >= path.size();
-        if (!folder.empty() && folder.back() != '/' && mkdir(folder.c_str(), 0777) != 0 &&
-            !(errno == EEXIST && is_folder(folder))) {
+        if (!path_is_separator(folder.back()) && file_kind(folder) != FileKind::folder &&
+            !folder_make(folder)) {
             error = "cannot create folder " + folder + ": " +
                     (errno == EEXIST ? "it is there, but not a folder" : std::strerror(errno));
             return false;

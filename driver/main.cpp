@@ -1,8 +1,5 @@
 // Program entry: the render phase, the load of the song and its playback, live or offline;
 // or what else the command line asks for.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -16,6 +13,8 @@
 #include "driver/render_phase.h"
 #include "driver/wav_file.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/program_arguments.h"
 
 namespace {
 
@@ -23,12 +22,6 @@ constexpr int EXIT_BAD_USE = 2;
 // A module rendered without --seconds plays to its end; a song that never ends (a pattern loop
 // that goes on for ever) stops after six hours of song time, which a WAV file still holds.
 constexpr double MODULE_RENDER_LIMIT_SECONDS = 6 * 3600.0;
-
-bool writable_folder(const std::string& dir) {
-    struct stat info;
-    return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           access(dir.c_str(), W_OK | X_OK) == 0;
-}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "korvex: %s\n", message.c_str());
@@ -52,7 +45,7 @@ bool dump_slots(const RenderSlots& slots, const std::string& dir, std::string& e
 int run_dump_slots(const std::string& dir) {
     // Made and checked before rendering so that a wrong folder fails at once.
     if (std::string error; !make_folders(dir, error)) return fail(error);
-    if (!writable_folder(dir)) return fail("cannot write to folder " + dir);
+    if (!folder_writable(dir)) return fail("cannot write to folder " + dir);
     RenderSlots slots;
     render_phase_run(stderr, slots);
     std::fputc('\n', stderr);
@@ -130,7 +123,8 @@ int run_live(const CommandLine& line) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CommandLine line = command_line_parse(argc, argv);
+    ProgramArguments arguments = program_arguments(argc, argv);
+    CommandLine line = command_line_parse(arguments.count(), arguments.pointers.data());
     if (!line.valid) return fail(line.error);
     if (line.help) {
         std::fputs(command_line_usage().c_str(), stdout);

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "driver/render_phase.h"
+#include "platform/files.h"
 
 namespace {
 
 // A module on standard input is read whole into memory first, up to the largest module the
 // loader takes.
 korvex_song* load_standard_input(char* error, size_t error_size) {
+    standard_input_binary();
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t got;

@@ -1,39 +1,14 @@
 // korvex --render: the performance rendered offline into a 16-bit stereo WAV file.
 #include "driver/render_command.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "driver/status_line.h"
 #include "driver/wav_file.h"
-
-namespace {
-
-// The temporary file of the render in progress: a signal that ends the program removes it, so
-// an interrupted render leaves nothing behind. Async-signal-safe: a fixed buffer and unlink.
-char temporary_to_remove[4096];
-
-void remove_temporary_and_reraise(int signal_number) {
-    if (temporary_to_remove[0] != '\0') unlink(temporary_to_remove);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
-void disarm() {
-    for (int signal_number : ENDING_SIGNALS)
-        std::signal(signal_number, SIG_DFL);
-    temporary_to_remove[0] = '\0';
-}
-
-} // namespace
+#include "platform/ending_signals.h"
+#include "platform/files.h"
 
 bool render_seconds_fit(double seconds, std::string& error) {
     if (seconds <= RENDER_MAX_SECONDS) return true;
@@ -48,14 +23,13 @@ bool render_seconds_fit(double seconds, std::string& error) {
 
 bool render_output_distinct(const std::string& output_path,
                             const std::vector<std::string>& input_paths, std::string& error) {
-    struct stat output;
-    bool exists = output_path == "-" ? fstat(STDOUT_FILENO, &output) == 0
-                                     : stat(output_path.c_str(), &output) == 0;
+    FileIdentity output;
+    bool exists = output_path == "-" ? standard_output_identity(output)
+                                     : file_identity(output_path, output);
     if (!exists) return true;
     for (const std::string& input_path : input_paths) {
-        struct stat input;
-        if (stat(input_path.c_str(), &input) == 0 && input.st_dev == output.st_dev &&
-            input.st_ino == output.st_ino) {
+        FileIdentity input;
+        if (file_identity(input_path, input) && same_file(input, output)) {
             std::string name = output_path == "-" ? "standard output" : output_path;
             error = "cannot write " + name + ": it is the module " + input_path;
             return false;
@@ -71,26 +45,18 @@ bool render_command_open(WavWriter& wav, const std::string& path, std::string& e
     // reader, and a signal must still end that wait.
     if (output.kind != WavOutputKind::file)
         return wav_writer_open_output(wav, output, WAV_PCM16_STEREO, error);
-    // The ending signals wait while the file is created and the handlers set, so that no
-    // moment exists in which the file is there and a signal would leave it behind.
-    sigset_t ending, previous;
-    sigemptyset(&ending);
-    for (int signal_number : ENDING_SIGNALS)
-        sigaddset(&ending, signal_number);
-    sigprocmask(SIG_BLOCK, &ending, &previous);
+    // The ending signals wait while the file is created and handed over, so that no moment
+    // exists in which the file is there and a signal would leave it behind.
+    ending_signals_hold();
     bool opened = wav_writer_open_output(wav, output, WAV_PCM16_STEREO, error);
-    if (opened && wav.temporary.size() < sizeof temporary_to_remove) {
-        std::memcpy(temporary_to_remove, wav.temporary.c_str(), wav.temporary.size() + 1);
-        for (int signal_number : ENDING_SIGNALS)
-            std::signal(signal_number, remove_temporary_and_reraise);
-    }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (opened) ending_signals_remove_file(wav.temporary);
+    ending_signals_release();
     return opened;
 }
 
 void render_command_abandon(WavWriter& wav) {
     wav_writer_abandon(wav);
-    disarm();
+    ending_signals_forget_file();
 }
 
 int32_t render_limit_ms(double limit_seconds) {
@@ -134,6 +100,6 @@ bool render_command_run(korvex_song* song, WavWriter& wav, double limit_seconds,
                      static_cast<double>(frames) / KORVEX_SAMPLE_RATE);
         written = wav_writer_finish(wav, error);
     }
-    disarm();
+    ending_signals_forget_file();
     return written;
 }

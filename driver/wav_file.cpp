@@ -2,15 +2,12 @@
 // device, FIFO or standard output.
 #include "driver/wav_file.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/files.h"
 
 // The sample data is handed over in memory order and WAV is little-endian.
 static_assert(std::endian::native == std::endian::little);
@@ -74,65 +71,18 @@ std::string reason(const std::string& name, const char* what) {
     return "cannot " + std::string(what) + " " + name + ": " + std::strerror(errno);
 }
 
-// Follows `path` through symlinks to the name the last one points at, which need not exist yet
-// (a link to a file still to be made). A relative link is read from the link's own folder.
-// False with errno set when a link cannot be read or the chain does not end.
-bool follow_links(std::string& path) {
-    for (int hops = 0; hops < 40; hops++) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-        char target[4096];
-        ssize_t length = readlink(path.c_str(), target, sizeof target);
-        if (length < 0) return false;
-        if (static_cast<size_t>(length) == sizeof target) {
-            errno = ENAMETOOLONG;
-            return false;
-        }
-        std::string link(target, static_cast<size_t>(length));
-        size_t slash = path.rfind('/');
-        if (link[0] != '/' && slash != std::string::npos) link = path.substr(0, slash + 1) + link;
-        path = link;
-    }
-    errno = ELOOP;
-    return false;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // A regular file or a new one: a private temporary beside it, given the permissions the
 // finished file is to have (those of the file it replaces, or those of any new file).
 bool create_temporary(WavWriter& writer, const std::string& path, std::string& error) {
-    mode_t mode;
-    struct stat existing;
-    if (stat(path.c_str(), &existing) == 0) {
-        // A file this user may not write is not replaced, though its folder would allow it.
-        if (access(path.c_str(), W_OK) != 0) {
-            error = reason(writer.name, "write");
-            return false;
-        }
-        mode = existing.st_mode & 0777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    writer.path = path;
-    writer.temporary = path + ".XXXXXX";
-    int fd = mkstemp(writer.temporary.data());
-    if (fd < 0) {
-        error = reason(writer.name, "create");
-        writer.temporary.clear();
+    // A file this user may not write is not replaced, though its folder would allow it.
+    if (file_kind(path) != FileKind::missing && !file_writable(path)) {
+        error = reason(writer.name, "write");
         return false;
     }
-    fchmod(fd, mode);
-    writer.file = fdopen(fd, "wb");
+    writer.path = path;
+    writer.file = file_create_beside(path, writer.temporary);
     if (!writer.file) {
-        error = reason(writer.name, "open");
-        close(fd);
-        unlink(writer.temporary.c_str());
-        writer.temporary.clear();
+        error = reason(writer.name, "create");
         return false;
     }
     writer.owns_file = true;
@@ -142,22 +92,11 @@ bool create_temporary(WavWriter& writer, const std::string& path, std::string& e
 
 // A character device or FIFO, opened through its links and never truncated or replaced.
 bool open_stream(WavWriter& writer, const std::string& path, std::string& error) {
-    int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = reason(writer.name, "open");
-        return false;
-    }
-    // Looked at again once open: a node that turned into something else meanwhile is left alone.
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-        error = "cannot write " + writer.name + ": it changed while it was opened";
-        close(fd);
-        return false;
-    }
-    writer.file = fdopen(fd, "wb");
+    bool changed = false;
+    writer.file = file_open_stream(path, changed);
     if (!writer.file) {
-        error = reason(writer.name, "open");
-        close(fd);
+        error = changed ? "cannot write " + writer.name + ": it changed while it was opened"
+                        : reason(writer.name, "open");
         return false;
     }
     writer.owns_file = true;
@@ -167,27 +106,25 @@ bool open_stream(WavWriter& writer, const std::string& path, std::string& error)
 // Standard output as the caller set it up. Redirected into a regular file (not appended to),
 // the header can still be finished at the end.
 bool use_standard_output(WavWriter& writer, std::string& error) {
-    struct stat info;
-    if (std::fflush(stdout) != 0 || fstat(STDOUT_FILENO, &info) != 0) {
+    if (std::fflush(stdout) != 0 || standard_output_kind() == FileKind::missing) {
         error = reason(writer.name, "write");
         return false;
     }
+    standard_output_binary();
     writer.file = stdout;
     writer.owns_file = false;
-    int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (S_ISREG(info.st_mode) && flags >= 0 && (flags & O_APPEND) == 0)
-        writer.header_at = ftello(stdout);
+    writer.header_at = standard_output_rewind_point();
     return true;
 }
 
 // The last step of a file: what stands at the target must still be a regular file, or nothing.
 bool rename_into_place(WavWriter& writer, std::string& error) {
-    struct stat there;
-    if (lstat(writer.path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+    FileKind there = file_kind(writer.path, false);
+    if (there != FileKind::missing && there != FileKind::regular) {
         error = "cannot write " + writer.name + ": it is no longer a regular file";
         return false;
     }
-    if (std::rename(writer.temporary.c_str(), writer.path.c_str()) != 0) {
+    if (!file_replace(writer.temporary, writer.path)) {
         error = reason(writer.name, "rename into");
         return false;
     }
@@ -205,36 +142,39 @@ bool wav_output_find(const std::string& path, WavOutput& output, std::string& er
     }
     output.name = path;
     output.path = path;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
+    switch (file_kind(path)) {
+    case FileKind::missing:
         // A new file, perhaps at the end of a link that points at nothing yet.
-        if (errno == ENOENT && follow_links(output.path)) return true;
+        if (errno == ENOENT && file_follow_links(output.path)) return true;
         error = reason(path, "write");
         return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
+    case FileKind::folder:
         error = "cannot write " + path + ": it is a folder";
         return false;
-    }
-    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
+    case FileKind::character_device:
+    case FileKind::fifo:
         output.kind = WavOutputKind::stream;
         return true;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        // A WAV written over a disk would destroy it; a socket takes no file.
-        error = "cannot write " + path + ": it is " +
-                (S_ISBLK(info.st_mode)    ? "a block device"
-                 : S_ISSOCK(info.st_mode) ? "a socket"
-                                          : "not a file, a character device or a FIFO");
+    // A WAV written over a disk would destroy it; a socket takes no file.
+    case FileKind::block_device:
+        error = "cannot write " + path + ": it is a block device";
         return false;
+    case FileKind::socket:
+        error = "cannot write " + path + ": it is a socket";
+        return false;
+    case FileKind::other:
+        error = "cannot write " + path + ": it is not a file, a character device or a FIFO";
+        return false;
+    case FileKind::regular:
+        break;
     }
-    if (!follow_links(output.path)) {
+    FileIdentity named, found;
+    if (!file_identity(path, named) || !file_follow_links(output.path)) {
         error = reason(path, "write");
         return false;
     }
     // The name found must be the file the path opens (links under /proc name other things).
-    struct stat found;
-    if (stat(output.path.c_str(), &found) != 0 || !same_file(found, info)) {
+    if (!file_identity(output.path, found) || !same_file(found, named)) {
         error = "cannot write " + path + ": its links lead nowhere it can be replaced";
         return false;
     }
@@ -296,11 +236,10 @@ bool wav_writer_finish(WavWriter& writer, std::string& error) {
     bool written = true;
     if (writer.header_at >= 0) {
         HeaderBytes head = header(writer.format, writer.data_bytes, true);
-        off_t end = static_cast<off_t>(writer.header_at + head.size + writer.data_bytes);
-        written = std::fflush(writer.file) == 0 &&
-                  fseeko(writer.file, static_cast<off_t>(writer.header_at), SEEK_SET) == 0 &&
+        auto end = static_cast<int64_t>(writer.header_at + head.size + writer.data_bytes);
+        written = std::fflush(writer.file) == 0 && file_seek(writer.file, writer.header_at) &&
                   std::fwrite(head.bytes, 1, head.size, writer.file) == head.size &&
-                  fseeko(writer.file, end, SEEK_SET) == 0;
+                  file_seek(writer.file, end);
     }
     written = std::fflush(writer.file) == 0 && written;
     if (!written) error = reason(writer.name, "write");
@@ -311,7 +250,7 @@ bool wav_writer_finish(WavWriter& writer, std::string& error) {
     writer.file = nullptr;
     if (!writer.temporary.empty()) {
         if (written) written = rename_into_place(writer, error);
-        if (!written) unlink(writer.temporary.c_str());
+        if (!written) file_remove(writer.temporary);
         writer.temporary.clear();
     }
     return written;
@@ -321,7 +260,7 @@ void wav_writer_abandon(WavWriter& writer) {
     if (writer.file && writer.owns_file) std::fclose(writer.file);
     if (writer.file && !writer.owns_file) std::fflush(writer.file);
     writer.file = nullptr;
-    if (!writer.temporary.empty()) unlink(writer.temporary.c_str());
+    if (!writer.temporary.empty()) file_remove(writer.temporary);
     writer.temporary.clear();
 }
 

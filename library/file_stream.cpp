@@ -1,19 +1,17 @@
 // File callbacks over a module file on disk.
 #include "library/file_stream.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 #include "library/stream_position.h"
+#include "platform/files.h"
 
 void* filestream_open(const void* name) {
-    std::FILE* file = std::fopen(static_cast<const char*>(name), "rb");
+    std::FILE* file = file_open_read(static_cast<const char*>(name));
     if (!file) return nullptr;
     // Only regular files have a size to clamp against (not directories, pipes or devices).
-    struct stat status {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size > INT32_MAX) {
+    int64_t size = file_size(file);
+    if (size < 0 || size > INT32_MAX) {
         std::fclose(file);
         return nullptr;
     }
@@ -23,7 +21,7 @@ void* filestream_open(const void* name) {
         return nullptr;
     }
     stream->file = file;
-    stream->size = static_cast<int32_t>(status.st_size);
+    stream->size = static_cast<int32_t>(size);
     stream->file_at = 0;
     return stream;
 }

@@ -1,6 +1,5 @@
 // The public loaders: from a path, from memory, through the caller's callbacks, and the
 // built-in song; the song's description and release.
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -13,6 +12,7 @@
 #include "library/builtin_song.h"
 #include "library/file_stream.h"
 #include "library/memory_stream.h"
+#include "platform/files.h"
 #include "replay/module_loader.h"
 
 void api_report_error(const std::string& reason, char* error, size_t error_size) {
@@ -73,18 +73,18 @@ korvex_song* korvex_song_load_file(const char* path, char* error, size_t error_s
     // The system's reason first (missing, not allowed, ...): the loader could only say that the
     // module cannot be opened. Only a regular file is opened at all: a FIFO without a writer or a
     // device would block the open or never end.
-    struct stat status {};
-    if (stat(path, &status) != 0) {
+    FileKind kind = file_kind(path);
+    if (kind == FileKind::missing) {
         api_report_error(std::strerror(errno), error, error_size);
         return nullptr;
     }
-    if (!S_ISREG(status.st_mode)) {
-        api_report_error(S_ISDIR(status.st_mode) ? "a folder, not a module file"
-                                                 : "not a regular file",
+    if (kind != FileKind::regular) {
+        api_report_error(kind == FileKind::folder ? "a folder, not a module file"
+                                                  : "not a regular file",
                          error, error_size);
         return nullptr;
     }
-    std::FILE* probe = std::fopen(path, "rb");
+    std::FILE* probe = file_open_read(path);
     if (probe == nullptr) {
         api_report_error(std::strerror(errno), error, error_size);
         return nullptr;

@@ -1,24 +1,20 @@
 // A looping wave-out device: 44100 Hz stereo 16-bit PCM played from one ring in an endless loop.
+// One implementation per platform: SDL2 on Linux (platform/posix), wave-out on Windows
+// (platform/windows).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 constexpr int32_t AUDIO_RATE = 44100;
 constexpr int32_t AUDIO_BYTES_PER_FRAME = 4;
 
+// The sound system's own record of an open device (its handle, the ring it plays, the count of
+// bytes played), defined by each platform.
+struct AudioOutput;
+
 struct AudioDevice {
-    uint32_t id = 0; // the open device, 0 when closed
-    // The ring and the read cursor belong to the device's callback while it plays.
-    const uint8_t* ring = nullptr;
-    uint32_t ring_bytes = 0;
-    uint32_t read_offset = 0;
-    // Bytes handed to the sound system since playback began, counted across laps (wraps at
-    // 2^32).
-    std::atomic<uint32_t> bytes_played{0};
-    // Raised after each rewrite of the ring, so that the callback sees the new contents.
-    std::atomic<uint32_t> ring_revision{0};
-    char error[256] = {}; // why the last open failed
+    AudioOutput* output = nullptr; // the open device, null when closed
+    char error[256] = {};          // why the last open failed
 };
 
 // Opens the default output device for 44100 Hz stereo S16LE, silent until a ring is played.
@@ -27,7 +23,7 @@ bool audio_device_open(AudioDevice& device);
 // Starts playing `bytes` bytes of `ring` in an endless loop from its start; the ring must stay
 // valid until audio_device_reset.
 void audio_device_play_loop(AudioDevice& device, const void* ring, uint32_t bytes);
-// Bytes played since audio_device_play_loop, counted across laps.
+// Bytes played since audio_device_play_loop, counted across laps (wraps at 2^32).
 uint32_t audio_device_bytes_played(const AudioDevice& device);
 // Publishes blocks rewritten in the ring behind the play cursor.
 void audio_device_ring_written(AudioDevice& device);
@@ -37,5 +33,5 @@ void audio_device_pause(AudioDevice& device, bool paused);
 void audio_device_reset(AudioDevice& device);
 void audio_device_close(AudioDevice& device);
 inline bool audio_device_is_open(const AudioDevice& device) {
-    return device.id != 0;
+    return device.output != nullptr;
 }
