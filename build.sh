@@ -4,6 +4,8 @@
 #   ./build.sh test                     build and run the whole test suite
 #   ./build.sh web [serve [PORT]]       build the WebAssembly page and Node renderer in build-web/
 #                                       (and serve it on 127.0.0.1)
+#   ./build.sh windows                  cross-build build-windows/korvex.exe (mingw-w64) and its
+#                                       unit tests, which run under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,6 +13,9 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev libsdl2-dev libgtest-de
     pkg-config libcli11-dev)
 # Only for ./build.sh web: emscripten, and acorn for its optimizer.
 web_packages=(emscripten node-acorn nodejs python3)
+# Only for ./build.sh windows: the mingw-w64 cross compiler (POSIX threads, for std::thread),
+# GoogleTest's sources to build the tests with it, and Wine to run them.
+windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)
 
 install_missing() {
     local missing=()
@@ -65,8 +70,21 @@ web)
         exec python3 -m http.server --bind 127.0.0.1 "$port"
     fi
     ;;
+windows)
+    packages+=("${windows_packages[@]}")
+    install_missing
+    # The host build runs the compose tool that makes the embedded module.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j 2 --target korvex_compose >&2
+    cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DKORVEX_COMPOSE="$PWD/build/tools/korvex_compose" -DKORVEX_BENCH=OFF >/dev/null
+    cmake --build build-windows -j 2 >&2
+    echo "Korvex for Windows: build-windows/korvex.exe" >&2
+    ;;
 *)
-    echo "usage: ./build.sh play [korvex options] | ./build.sh test | ./build.sh web [serve [PORT]]" >&2
+    echo "usage: ./build.sh play [korvex options] | ./build.sh test | ./build.sh web [serve [PORT]]" \
+        "| ./build.sh windows" >&2
     exit 2
     ;;
 esac

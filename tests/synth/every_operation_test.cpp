@@ -4,6 +4,7 @@
 // written rendering of the same program; so speed work cannot change a bit of an operation
 // that the embedded program does not use without this test noticing.
 #include "action_run.h"
+#include "tests/support/c_library.h"
 
 #include <gtest/gtest.h>
 
@@ -87,19 +88,20 @@ TEST(EveryOperation, EachSlotOfTheProgramMatchesItsRecordedDigest) {
     const struct {
         int slot;
         size_t length;
-        uint64_t digest;
+        uint64_t digest;       // glibc
+        uint64_t mingw_digest; // mingw-w64 (Windows)
     } expected[] = {
-        {1, 4410, 0x08a62973df6dd5a3ull},
-        {2, 5291, 0x5a18bd5ef2ccbd20ull},
-        {3, 4410, 0x0e32b1d223fdaad5ull},
-        {5, 4410, 0x7746eb4e877ea902ull},
+        {1, 4410, 0x08a62973df6dd5a3ull, 0xec08d73d99cc776full},
+        {2, 5291, 0x5a18bd5ef2ccbd20ull, 0xddf10c182a198e1eull},
+        {3, 4410, 0x0e32b1d223fdaad5ull, 0xa765892ba503f992ull},
+        {5, 4410, 0x7746eb4e877ea902ull, 0x15bae3e27ef83412ull},
     };
     ActionRun run;
     run.run(program);
     for (const auto& e : expected) {
         std::vector<double> samples = run.slot(e.slot);
         ASSERT_EQ(samples.size(), e.length) << "slot " << e.slot;
-        EXPECT_EQ(digest(samples), e.digest)
+        EXPECT_EQ(digest(samples), MINGW_C_LIBRARY ? e.mingw_digest : e.digest)
             << "slot " << e.slot << std::hex << ": 0x" << digest(samples);
     }
 }

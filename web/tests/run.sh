@@ -63,10 +63,10 @@ done
 # The built-in song, to its 120 s and to a limit of its own.
 korvex --render "$tmp/builtin.native.wav"
 web_render "$tmp/builtin.web.wav" || fail "built-in song: web render"
-node "$here/compare_wav.mjs" "$tmp/builtin.native.wav" "$tmp/builtin.web.wav" 4 || fail "built-in song"
+node "$root/tests/support/compare_wav.mjs" "$tmp/builtin.native.wav" "$tmp/builtin.web.wav" 4 || fail "built-in song"
 korvex --render "$tmp/builtin10.native.wav" --seconds 10.25
 web_render "$tmp/builtin10.web.wav" --seconds 10.25 || fail "built-in song, 10.25 s: web render"
-node "$here/compare_wav.mjs" "$tmp/builtin10.native.wav" "$tmp/builtin10.web.wav" 4 ||
+node "$root/tests/support/compare_wav.mjs" "$tmp/builtin10.native.wav" "$tmp/builtin10.web.wav" 4 ||
     fail "built-in song, --seconds 10.25"
 
 # The page in headless Chromium: the refused file's reason is the native loader's.

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Checks the Windows build under Wine against the Linux one:
+# - the unit tests, cross-built, run as .exe files (ctest runs them through Wine);
+# - --help and --version say the same;
+# - every test module rendered by korvex.exe is byte-identical to Linux's WAV, into a file, into
+#   a file replaced, into standard output (redirected and piped) and cut short by --seconds;
+# - refused files and outputs give the same one-line reason and exit code, and write nothing;
+# - the built-in song is identical or differs by at most 4 LSB in a sample (the C libraries'
+#   sin, exp, pow... differ in the last bits); how many samples differ is printed;
+# - --dump-slots makes its folders and writes the same slots;
+# - live play without a sound card ends with the sound system's reason, as on Linux.
+#   tests/windows/run.sh BUILD_DIR WINDOWS_BUILD_DIR
+set -euo pipefail
+
+[ $# -eq 2 ] || { echo "usage: tests/windows/run.sh BUILD_DIR WINDOWS_BUILD_DIR" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+windows=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+tmp=$(mktemp -d)
+export WINEDEBUG=-all
+# Wine's own prefix, made on the first start, kept apart from the user's.
+export WINEPREFIX=${WINEPREFIX:-$HOME/.wine-korvex}
+# Made on the first start (its 32-bit half is missing without wine32, which nothing here needs).
+[ -d "$WINEPREFIX" ] || wineboot --init || true
+trap 'rm -rf "$tmp"' EXIT
+failed=0
+
+fail() {
+    echo "FAILED: $*" >&2
+    failed=$((failed + 1))
+}
+
+# Generous limits: a slow machine may take a minute where this one takes seconds.
+korvex() { timeout 600 "$build/korvex" "$@" 2>"$tmp/linux.err"; }
+korvex_exe() { timeout 600 wine "$windows/korvex.exe" "$@" 2>"$tmp/windows.err"; }
+# Text the Windows program writes has CR LF line ends.
+text() { tr -d '\r'; }
+
+echo "unit tests under Wine:"
+ctest --test-dir "$windows" --output-on-failure -j 2 || fail "unit tests"
+
+[ "$(korvex_exe --help | text)" = "$(korvex --help)" ] || fail "--help differs"
+[ "$(korvex_exe --version | text)" = "$(korvex --version)" ] || fail "--version differs"
+
+# The modules: the loader fuzzer's seeds (every effect, both frequency tables, ADPCM, crowded
+# instruments...), the embedded module as a file with its own samples and a busy 32-channel one.
+mkdir -p "$tmp/modules"
+c++ -std=c++20 -O1 -I"$root" "$root/tests/fuzz/module_seed_corpus.cpp" -o "$tmp/seed_corpus"
+"$tmp/seed_corpus" "$tmp/modules"
+cp "$build/data/korvex.xm" "$tmp/modules/korvex.xm"
+"$build/bench/korvex_busy_module" "$tmp/modules/busy.xm" 0.5
+for module in "$tmp"/modules/*.xm; do
+    name=$(basename "$module" .xm)
+    korvex --module "$module" --render "$tmp/$name.linux.wav"
+    korvex_exe --module "$module" --render "$tmp/$name.windows.wav" ||
+        { cat "$tmp/windows.err" >&2; fail "$name: render"; continue; }
+    cmp -s "$tmp/$name.linux.wav" "$tmp/$name.windows.wav" || fail "$name: the WAV files differ"
+done
+echo "modules: $(ls "$tmp"/modules/*.xm | wc -l) rendered, compared byte for byte"
+
+module="$tmp/modules/korvex.xm"
+# Cut short; then the same file replaced by a second render.
+korvex --module "$module" --render "$tmp/limited.linux.wav" --seconds 7.5
+korvex_exe --module "$module" --render "$tmp/limited.windows.wav" --seconds 7.5 || fail "--seconds: render"
+cmp -s "$tmp/limited.linux.wav" "$tmp/limited.windows.wav" || fail "--seconds 7.5: the WAV files differ"
+korvex_exe --module "$module" --render "$tmp/limited.windows.wav" || fail "a render over a file"
+cmp -s "$tmp/korvex.linux.wav" "$tmp/limited.windows.wav" || fail "the replaced file differs"
+[ -z "$(ls "$tmp" | grep 'windows\.wav\.')" ] || fail "a temporary file was left behind"
+
+# Standard output: redirected into a file the header is finished; through a pipe it keeps the
+# stream's sizes, and the samples are the same bytes. Binary either way: no CR is added.
+korvex_exe --module "$module" --render - >"$tmp/stdout.windows.wav" || fail "--render - into a file"
+cmp -s "$tmp/korvex.linux.wav" "$tmp/stdout.windows.wav" || fail "--render - into a file differs"
+korvex_exe --module "$module" --render - | cat >"$tmp/piped.windows.wav" || fail "--render - into a pipe"
+korvex --module "$module" --render - | cat >"$tmp/piped.linux.wav"
+cmp -s "$tmp/piped.linux.wav" "$tmp/piped.windows.wav" || fail "--render - into a pipe differs"
+# A device: NUL takes everything.
+korvex_exe --module "$module" --render NUL --seconds 2 || fail "--render NUL"
+
+# Refused files and outputs: the same one-line reason, exit code 2, no output.
+printf 'not a module at all\n' >"$tmp/bad.xm"
+head -c 200 "$module" >"$tmp/short.xm"
+mkdir "$tmp/folder.xm"
+check_refused() { # check_refused NAME ARGUMENTS...
+    local name=$1 linux_code=0 windows_code=0
+    shift
+    korvex "$@" || linux_code=$?
+    korvex_exe "$@" || windows_code=$?
+    local linux_reason windows_reason
+    linux_reason=$(cat "$tmp/linux.err")
+    windows_reason=$(grep -v '^ALSA' "$tmp/windows.err" | text)
+    [ "$linux_code" = 2 ] && [ "$windows_code" = 2 ] || fail "$name: exit codes $linux_code and $windows_code"
+    [ -n "$linux_reason" ] && [ "$linux_reason" = "$windows_reason" ] ||
+        fail "$name: reasons differ: '$linux_reason' and '$windows_reason'"
+}
+for refused in bad short missing folder; do
+    check_refused "$refused.xm" --module "$tmp/$refused.xm" --render "$tmp/refused.wav"
+    [ ! -e "$tmp/refused.wav" ] || fail "$refused.xm: a file was written"
+done
+check_refused "--info bad.xm" --info "$tmp/bad.xm"
+check_refused "a folder as output" --module "$module" --render "$tmp/folder.xm"
+check_refused "the module as output" --module "$module" --render "$module"
+check_refused "an unknown option" --frobnicate
+check_refused "a bad --seconds" --seconds abc
+
+# The built-in song, to its 120 s and to a limit of its own.
+korvex --render "$tmp/builtin.linux.wav"
+korvex_exe --render "$tmp/builtin.windows.wav" || fail "built-in song: render"
+node "$root/tests/support/compare_wav.mjs" "$tmp/builtin.linux.wav" "$tmp/builtin.windows.wav" 4 ||
+    fail "built-in song"
+korvex --render "$tmp/builtin10.linux.wav" --seconds 10.25
+korvex_exe --render "$tmp/builtin10.windows.wav" --seconds 10.25 || fail "built-in song, 10.25 s: render"
+node "$root/tests/support/compare_wav.mjs" "$tmp/builtin10.linux.wav" "$tmp/builtin10.windows.wav" 4 ||
+    fail "built-in song, --seconds 10.25"
+
+# The rendered sounds, into folders made on the way (with Windows separators too).
+korvex --dump-slots "$tmp/slots/linux"
+korvex_exe --dump-slots "$tmp\\slots\\windows\\made" || fail "--dump-slots"
+[ "$(ls "$tmp/slots/linux")" = "$(ls "$tmp/slots/windows/made" 2>/dev/null)" ] ||
+    fail "--dump-slots wrote other files"
+
+# Live play: Wine has no sound card here, so the device cannot open; as on Linux the program
+# says why and, with no keys to wait for, ends with exit code 1.
+live_code=0
+timeout 120 wine "$windows/korvex.exe" --module "$module" </dev/null >"$tmp/live.out" 2>"$tmp/live.err" ||
+    live_code=$?
+grep -q '^korvex: no sound: ' "$tmp/live.err" && [ "$live_code" = 1 ] ||
+    fail "live play without a device: exit code $live_code, $(grep -v '^ALSA' "$tmp/live.err")"
+head -1 "$tmp/live.out" | text | grep -q "^Playing $module" || fail "live play: no header"
+
+[ "$failed" -eq 0 ] || { echo "windows tests: $failed failed" >&2; exit 1; }
+echo "windows tests: passed"
