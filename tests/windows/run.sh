@@ -19,6 +19,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 tmp=$(mktemp -d)
 export WINEDEBUG=-all
+# Wine reads the command line in the locale's encoding: UTF-8, so that any file name passes.
+export LC_ALL=C.UTF-8
 # Wine's own prefix, made on the first start, kept apart from the user's.
 export WINEPREFIX=${WINEPREFIX:-$HOME/.wine-korvex}
 # Made on the first start (its 32-bit half is missing without wine32, which nothing here needs).
@@ -67,6 +69,11 @@ cmp -s "$tmp/limited.linux.wav" "$tmp/limited.windows.wav" || fail "--seconds 7.
 korvex_exe --module "$module" --render "$tmp/limited.windows.wav" || fail "a render over a file"
 cmp -s "$tmp/korvex.linux.wav" "$tmp/limited.windows.wav" || fail "the replaced file differs"
 [ -z "$(ls "$tmp" | grep 'windows\.wav\.')" ] || fail "a temporary file was left behind"
+
+# File names beyond ASCII, in and out.
+cp "$module" "$tmp/café ü.xm"
+korvex_exe --module "$tmp/café ü.xm" --render "$tmp/naïve.windows.wav" || fail "a UTF-8 file name"
+cmp -s "$tmp/korvex.linux.wav" "$tmp/naïve.windows.wav" || fail "the UTF-8 named render differs"
 
 # Standard output: redirected into a file the header is finished; through a pipe it keeps the
 # stream's sizes, and the samples are the same bytes. Binary either way: no CR is added.
