@@ -74,3 +74,8 @@ OpDescription op_describe(uint8_t op_byte) {
     row.name = "no operation";
     return row;
 }
+
+bool op_uses_delay_lines(const OpDescription& op) {
+    return op.operation == effect_chorus || op.operation == effect_flanger ||
+           op.operation == effect_reverb || op.operation == effect_delay_network;
+}

@@ -71,3 +71,7 @@ extern const std::array<OpDescription, OP_COUNT> OP_TABLE;
 // length rule but takes no extra stream data, reads no slot but by its input flag and has no
 // steps of its own.
 OpDescription op_describe(uint8_t op_byte);
+
+// Whether the op's steps read or write the delay lines (the chorus, the flanger and the two
+// reverbs); an action of any other op renders without them.
+bool op_uses_delay_lines(const OpDescription& op);

@@ -1,5 +1,5 @@
 // Blocks of render-run memory: mapped in 2 MB pages on Linux, from calloc elsewhere; the
-// one-thread run's output buffers cut from them, and each thread's delay lines.
+// output buffers cut from them and taken again once given back, and the run's delay lines.
 #include "synth/render_memory.h"
 
 #include <algorithm>
@@ -31,6 +31,13 @@ constexpr bool LARGE_PAGES = false;
 constexpr size_t LARGE_PAGE = size_t{2} << 20;
 constexpr size_t STORE_BLOCK = size_t{4} << 20;
 
+// Where each delay line lies in the block: the lines the operations use (1 to 4, 7 and 8: the
+// chorus and the flanger use 1, the reverb 7, the delay network 1 to 4, 7 and 8) together at
+// its start, the others after them.
+constexpr int LINES_USED = 6;
+constexpr int LINE_PLACES[DELAY_LINE_COUNT] = {6, 0, 1,  2,  3,  7,  8,  4,
+                                               5, 9, 10, 11, 12, 13, 14, 15};
+
 std::shared_ptr<void> block_from_calloc(size_t bytes) {
     // calloc's alignment of 16 bytes is raised to 64 by asking for 48 more.
     void* raw = std::calloc(bytes + 48, 1);
@@ -40,47 +47,77 @@ std::shared_ptr<void> block_from_calloc(size_t bytes) {
 }
 
 #if defined(KORVEX_LARGE_PAGES)
-std::shared_ptr<void> block_from_large_pages(size_t bytes) {
+// The first `large` bytes (whole large pages of them) in large pages, the rest in 4 KB pages.
+std::shared_ptr<void> block_from_large_pages(size_t bytes, size_t large) {
     // Mapped with a large page's room to spare, so that the block can start on one.
     size_t mapped = bytes + LARGE_PAGE;
     void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     auto start = (reinterpret_cast<uintptr_t>(raw) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
     void* block = reinterpret_cast<void*>(start);
-    madvise(block, bytes, MADV_HUGEPAGE); // a wish: refused, the block is in 4 KB pages
+    large = std::min(large, bytes) & ~(LARGE_PAGE - 1);
+    // A wish: refused, the block is in 4 KB pages.
+    if (large > 0) madvise(block, large, MADV_HUGEPAGE);
     return std::shared_ptr<void>(block, [raw, mapped](void*) { munmap(raw, mapped); });
 }
 #endif
 
 } // namespace
 
-std::shared_ptr<void> memory_block_make(size_t bytes) {
+std::shared_ptr<void> memory_block_make(size_t bytes, size_t large) {
     if (bytes == 0) bytes = 1;
 #if defined(KORVEX_LARGE_PAGES)
-    if (bytes >= LARGE_PAGE) return block_from_large_pages(bytes);
+    if (bytes >= LARGE_PAGE) return block_from_large_pages(bytes, large);
+#else
+    (void)large;
 #endif
     return block_from_calloc(bytes);
 }
 
-SlotSamples slot_store_take(SlotStore& store, int32_t length) {
+SlotSamples slot_store_take(SlotStore& store, int32_t length, int* free_after) {
     if (!LARGE_PAGES) return SlotSamples(new (std::nothrow) double[length]);
-    size_t bytes = line_rounded(length) * sizeof(double);
+    size_t doubles = line_rounded(length);
+    // The smallest spare buffer that holds it.
+    SpareBuffer* fit = nullptr;
+    for (SpareBuffer& spare : store.spare) {
+        if (spare.doubles >= doubles && (!fit || spare.doubles < fit->doubles)) fit = &spare;
+    }
+    if (fit) {
+        SlotSamples samples(fit->samples, SlotMemory(std::move(fit->block)));
+        if (free_after) *free_after = std::max(*free_after, fit->free_after);
+        *fit = std::move(store.spare.back());
+        store.spare.pop_back();
+        return samples;
+    }
+    size_t bytes = doubles * sizeof(double);
     if (store.size - store.used < bytes) {
         size_t size = std::max(bytes, STORE_BLOCK);
-        store = {memory_block_make(size), 0, size};
-        if (!store.block) {
-            store = {};
-            return nullptr;
-        }
+        std::shared_ptr<void> block = memory_block_make(size, size);
+        if (!block) return nullptr;
+        store.block = std::move(block);
+        store.used = 0;
+        store.size = size;
     }
     auto* samples = reinterpret_cast<double*>(static_cast<char*>(store.block.get()) + store.used);
     store.used += bytes;
     return SlotSamples(samples, SlotMemory(store.block));
 }
 
+void slot_store_give_back(SlotStore& store, const SlotSamples& samples, int32_t length,
+                          int free_after) {
+    // Only buffers cut from a store's blocks hold a share of one; their room is the length
+    // they were taken for, rounded to whole lines.
+    const std::shared_ptr<void>& block = samples.get_deleter().block;
+    if (!LARGE_PAGES || !samples || !block || length <= 0) return;
+    store.spare.push_back({samples.get(), line_rounded(length), block, free_after});
+}
+
 DelayMemory delay_memory_make() {
     DelayMemory memory;
-    memory.block = memory_block_make(size_t{DELAY_LINE_COUNT} * DELAY_LINE_LENGTH * sizeof(double));
+    // Only the lines the operations use are ever touched: those in large pages, and the piece
+    // of them beyond the last whole large page in small ones.
+    memory.block = memory_block_make(size_t{DELAY_LINE_COUNT} * DELAY_LINE_LENGTH * sizeof(double),
+                                     size_t{LINES_USED} * DELAY_LINE_LENGTH * sizeof(double));
     if (!memory.block) throw std::bad_alloc();
     memory.lines = static_cast<double*>(memory.block.get());
     return memory;
@@ -88,10 +125,7 @@ DelayMemory delay_memory_make() {
 
 void delay_memory_lend(DelayMemory& memory, SynthState& state) {
     for (int line = 0; line < DELAY_LINE_COUNT; line++) {
-        // Line 1 first: the operations use lines 1 to 8, which then lie together at the start
-        // of the block, and line 0 after them.
-        int place = line == 0 ? DELAY_LINE_COUNT - 1 : line - 1;
-        state.delay_lines[line] = memory.lines + place * DELAY_LINE_LENGTH;
+        state.delay_lines[line] = memory.lines + LINE_PLACES[line] * DELAY_LINE_LENGTH;
         state.delay_line_written[line] = memory.written[line];
     }
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -35,14 +36,31 @@ void add_chain_costs(RenderPlan& plan) {
     }
 }
 
+// Which action wrote the buffer each slot holds while the plan is decoded (-1: the caller's
+// buffer, or none).
+using SlotProducers = std::array<int, SLOT_COUNT>;
+
+// Action k puts a new buffer into slot s, or empties it (`renders` false): the old buffer, if
+// an action of the plan wrote it, can be written again once k's result is in the slot table.
+// Every action that reads the old buffer comes before k, or is k.
+void slot_replace(SlotProducers& producer, int s, int k, bool renders, SlotStore& store,
+                  const RenderPlan& plan) {
+    if (producer[s] >= 0) {
+        const PlannedAction& old = plan.actions[producer[s]];
+        slot_store_give_back(store, old.output, old.length, k);
+    }
+    producer[s] = renders ? k : -1;
+}
+
 // Takes action k's record and output from the store and sets what it waits for and where
 // its delay position starts; false when there is no memory for them.
-bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded,
-                 const std::array<int, SLOT_COUNT>& producer, int last_rendered,
-                 int32_t delay_pos, SlotStore& store) {
+bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, const SlotProducers& producer,
+                 int last_rendered, int32_t delay_pos, SlotStore& outputs) {
     PlannedAction& action = plan.actions[k];
-    action.record = slot_store_take(store, RECORD_DOUBLES);
-    action.output = slot_store_take(store, decoded.out_length);
+    // From the heap, in small pages: the records are some 30 KB each, and a large page of
+    // outputs would be touched for them alone.
+    action.record = SlotSamples(new (std::nothrow) double[RECORD_DOUBLES]);
+    action.output = slot_store_take(outputs, decoded.out_length, &action.free_after);
     if (!action.record || !action.output) return false;
     action.length = decoded.out_length;
     SlotSet reads = action_reads(decoded);
@@ -70,11 +88,11 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
     frame.row = -1;
     tables_fill_bands(frame);
     frame.slots = slot_view(slots);
-    std::array<int, SLOT_COUNT> producer; // the action whose output a slot will hold, or -1
+    SlotProducers producer;
     producer.fill(-1);
     int32_t delay_pos = 0;
     int last_rendered = -1; // the action that last rendered samples, and so left `out`
-    SlotStore store;
+    SlotStore outputs;
 
     for (int k = 0; k < program.action_count; k++) {
         PlannedAction& action = plan.actions[k];
@@ -88,16 +106,16 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
         if (action.effect == ActionEffect::clear) {
             frame.slots.samples[target] = nullptr;
             frame.slots.length[target] = 0;
-            producer[target] = -1;
+            slot_replace(producer, target, k, false, outputs, plan);
             continue;
         }
-        if (!plan_render(plan, k, frame, producer, last_rendered, delay_pos, store)) return plan;
+        if (!plan_render(plan, k, frame, producer, last_rendered, delay_pos, outputs)) return plan;
         delay_pos = static_cast<int32_t>((static_cast<int64_t>(delay_pos) + action.length) %
                                          DELAY_LINE_LENGTH);
         last_rendered = k;
         frame.slots.samples[target] = action.output.get();
         frame.slots.length[target] = action.length;
-        producer[target] = k;
+        slot_replace(producer, target, k, true, outputs, plan);
     }
     add_chain_costs(plan);
     plan.complete = true;

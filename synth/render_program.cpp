@@ -19,6 +19,12 @@ void slot_clear(RenderSlots& slots, int s) {
     slots.length[s] = 0;
 }
 
+// Empties slot s; its buffer, read no more, can be taken again.
+void slot_release(RenderSlots& slots, int s, SlotStore& store) {
+    slot_store_give_back(store, slots.samples[s], slots.length[s]);
+    slot_clear(slots, s);
+}
+
 void run_action(const RenderProgram& program, RenderSlots& slots, ActionFrame& frame,
                 SlotStore& store) {
     frame.slots = slot_view(slots);
@@ -26,20 +32,21 @@ void run_action(const RenderProgram& program, RenderSlots& slots, ActionFrame& f
     action_reset(frame);
     if (effect == ActionEffect::none) return;
     if (effect == ActionEffect::clear) {
-        slot_clear(slots, frame.target);
+        slot_release(slots, frame.target, store);
         return;
     }
-    // A fresh, uncleared buffer; when there is no memory for it the target ends empty.
+    // An uncleared buffer; when there is no memory for it the target ends empty.
     SlotSamples out;
     if (frame.out_length > 0) {
         out = slot_store_take(store, frame.out_length);
         if (!out) {
-            slot_clear(slots, frame.target);
+            slot_release(slots, frame.target, store);
             return;
         }
     }
     action_render(frame, out.get());
     // The target keeps its previous content until here, so the loop could read it whole.
+    slot_release(slots, frame.target, store);
     slots.samples[frame.target] = std::move(out);
     slots.length[frame.target] = frame.out_length;
 }

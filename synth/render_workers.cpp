@@ -1,8 +1,10 @@
 // Render actions on several threads: each thread takes the ready action with the longest chain
-// of work after it and renders it in the action's own record with the thread's own delay
-// lines; the calling thread also moves the finished results into the slot table in order.
+// of work after it and renders it in the action's own record (and, for the delay effects, in
+// the run's one set of delay lines); the calling thread also moves the finished results into
+// the slot table in order.
 #include "synth/render_workers.h"
 
+#include "synth/op_table.h"
 #include "synth/render_memory.h"
 
 #include <algorithm>
@@ -17,17 +19,31 @@ namespace {
 
 enum class Stage : uint8_t { waiting, running, done };
 
-// What the threads of one run share; `stage` only under `mutex`.
+// What the threads of one run share; all but `plan` and `delay_memory` only under `mutex`.
 struct Workshop {
+    explicit Workshop(RenderPlan& p) : plan(p) {}
     RenderPlan& plan;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Stage> stage;
-    int waiting; // actions not taken yet
+    int waiting = 0;   // actions not taken yet
+    int committed = 0; // the actions whose results are in the slot table
+    // The run's one set of delay lines, lent to one action at a time: a second set would add
+    // some 6 MB to the run for the few milliseconds two such actions might overlap.
+    DelayMemory delay_memory;
+    bool delay_lines_lent = false;
 };
+
+bool uses_delay_lines(const PlannedAction& action) {
+    return op_uses_delay_lines(op_describe(action.frame->op_byte));
+}
 
 bool ready(const Workshop& shop, int k) {
     if (shop.stage[k] != Stage::waiting) return false;
+    const PlannedAction& action = shop.plan.actions[k];
+    // A buffer that an earlier result held is written only once it has left the table.
+    if (action.free_after >= shop.committed) return false;
+    if (shop.delay_lines_lent && uses_delay_lines(action)) return false;
     for (int need : shop.plan.actions[k].needs) {
         if (shop.stage[need] != Stage::done) return false;
     }
@@ -45,37 +61,41 @@ int pick(const Workshop& shop) {
     return best;
 }
 
-// Renders action k: everything it reads is done, and its record and buffer are its own.
-void render(RenderPlan& plan, int k, DelayMemory& memory) {
+// Renders action k: everything it reads is done, and its record and buffer are its own; so are
+// the delay lines, when it is lent them (`memory` not null).
+void render(RenderPlan& plan, int k, DelayMemory* memory) {
     PlannedAction& action = plan.actions[k];
     ActionFrame& frame = *action.frame;
     if (action.out_from >= 0) frame.out = plan.actions[action.out_from].last_out;
-    delay_memory_lend(memory, frame.synth);
+    if (memory) delay_memory_lend(*memory, frame.synth);
     action_reset(frame);
     action_render(frame, action.output.get());
-    delay_memory_return(memory, frame.synth);
+    if (memory) delay_memory_return(*memory, frame.synth);
     action.last_out = frame.out;
 }
 
 // Takes a ready action and renders it, the lock released meanwhile; false when none is ready.
-bool render_next(Workshop& shop, std::unique_lock<std::mutex>& lock, DelayMemory& memory) {
+bool render_next(Workshop& shop, std::unique_lock<std::mutex>& lock) {
     int k = pick(shop);
     if (k < 0) return false;
     shop.stage[k] = Stage::running;
     shop.waiting--;
+    bool lend = uses_delay_lines(shop.plan.actions[k]);
+    if (lend) shop.delay_lines_lent = true;
     lock.unlock();
-    render(shop.plan, k, memory);
+    render(shop.plan, k, lend ? &shop.delay_memory : nullptr);
     lock.lock();
     shop.stage[k] = Stage::done;
+    if (lend) shop.delay_lines_lent = false;
     shop.changed.notify_all();
     return true;
 }
 
 // A helping thread: renders until every action is taken.
-void help(Workshop& shop, DelayMemory& memory) {
+void help(Workshop& shop) {
     std::unique_lock<std::mutex> lock(shop.mutex);
     while (shop.waiting > 0) {
-        if (!render_next(shop, lock, memory)) shop.changed.wait(lock);
+        if (!render_next(shop, lock)) shop.changed.wait(lock);
     }
 }
 
@@ -100,20 +120,20 @@ void commit(PlannedAction& action, RenderSlots& slots) {
 
 // The calling thread: moves each finished result into the table in order and announces the
 // next action, and renders while the next result is not done.
-void lead(Workshop& shop, DelayMemory& memory, RenderSlots& slots, RenderProgress progress,
-          void* user) {
+void lead(Workshop& shop, RenderSlots& slots, RenderProgress progress, void* user) {
     int count = static_cast<int>(shop.stage.size());
     if (count > 0 && progress) progress(0, user);
-    int committed = 0;
     std::unique_lock<std::mutex> lock(shop.mutex);
-    while (committed < count) {
-        if (shop.stage[committed] == Stage::done) {
+    while (shop.committed < count) {
+        int next = shop.committed;
+        if (shop.stage[next] == Stage::done) {
             lock.unlock();
-            commit(shop.plan.actions[committed], slots);
-            committed++;
-            if (committed < count && progress) progress(committed, user);
+            commit(shop.plan.actions[next], slots);
+            if (next + 1 < count && progress) progress(next + 1, user);
             lock.lock();
-        } else if (!render_next(shop, lock, memory)) {
+            shop.committed = next + 1;
+            shop.changed.notify_all();
+        } else if (!render_next(shop, lock)) {
             shop.changed.wait(lock);
         }
     }
@@ -135,9 +155,9 @@ int render_threads_useful() {
                                        static_cast<unsigned>(RENDER_THREADS_MAX)));
 }
 
-void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads,
-                        RenderProgress progress, void* user) {
-    Workshop shop{plan, {}, {}, {}, 0};
+void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads, RenderProgress progress,
+                        void* user) {
+    Workshop shop(plan);
     for (const PlannedAction& action : plan.actions) {
         bool renders = action.effect == ActionEffect::render;
         shop.stage.push_back(renders ? Stage::waiting : Stage::done);
@@ -145,21 +165,18 @@ void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads,
     }
     int helpers = render_threads_exist() ? std::clamp(threads, 1, RENDER_THREADS_MAX) - 1 : 0;
     helpers = std::min(helpers, shop.waiting);
-    // Each thread's delay lines are made here, so that a failure to get them is the caller's.
-    DelayMemory own = delay_memory_make();
-    std::vector<DelayMemory> memories;
-    for (int i = 0; i < helpers; i++)
-        memories.push_back(delay_memory_make());
+    // Made here, so that a failure to get them is the caller's.
+    shop.delay_memory = delay_memory_make();
     std::vector<std::thread> team;
     for (int i = 0; i < helpers; i++) {
         try {
-            team.emplace_back(help, std::ref(shop), std::ref(memories[i]));
+            team.emplace_back(help, std::ref(shop));
         } catch (const std::system_error&) {
             break; // the threads started so far, or the calling thread alone, do the work
         }
     }
     try {
-        lead(shop, own, slots, progress, user);
+        lead(shop, slots, progress, user);
     } catch (...) {
         // Only the progress callback can throw; the helpers render what is left on their own.
         for (std::thread& thread : team)

@@ -1,14 +1,62 @@
 // The looping wave-out device on SDL2: the audio callback copies from the ring at its read
-// cursor and counts the bytes it has handed over.
+// cursor and counts the bytes it has handed over. SDL is loaded when a device is first opened,
+// so that a program that never plays (a render to WAV, --info) neither waits for SDL and the
+// fifty libraries behind it to load nor carries them in memory.
 #include "platform/audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The SDL functions the device calls, found in the loaded library.
+struct SdlCalls {
+    decltype(&SDL_SetHint) set_hint;
+    decltype(&SDL_InitSubSystem) init_subsystem;
+    decltype(&SDL_QuitSubSystem) quit_subsystem;
+    decltype(&SDL_GetError) get_error;
+    decltype(&SDL_OpenAudioDevice) open_audio_device;
+    decltype(&SDL_CloseAudioDevice) close_audio_device;
+    decltype(&SDL_LockAudioDevice) lock_audio_device;
+    decltype(&SDL_UnlockAudioDevice) unlock_audio_device;
+    decltype(&SDL_PauseAudioDevice) pause_audio_device;
+};
+
+template <typename Function> bool find(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loads SDL 2 (once per process: the loader keeps it, and SDL's own state, for later opens).
+bool sdl_load(SdlCalls& sdl, AudioDevice& device) {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::snprintf(device.error, sizeof device.error, "cannot load SDL 2: %s", dlerror());
+        return false;
+    }
+    if (find(library, "SDL_SetHint", sdl.set_hint) &&
+        find(library, "SDL_InitSubSystem", sdl.init_subsystem) &&
+        find(library, "SDL_QuitSubSystem", sdl.quit_subsystem) &&
+        find(library, "SDL_GetError", sdl.get_error) &&
+        find(library, "SDL_OpenAudioDevice", sdl.open_audio_device) &&
+        find(library, "SDL_CloseAudioDevice", sdl.close_audio_device) &&
+        find(library, "SDL_LockAudioDevice", sdl.lock_audio_device) &&
+        find(library, "SDL_UnlockAudioDevice", sdl.unlock_audio_device) &&
+        find(library, "SDL_PauseAudioDevice", sdl.pause_audio_device)) {
+        return true;
+    }
+    std::snprintf(device.error, sizeof device.error, "SDL 2 lacks a function: %s", dlerror());
+    return false;
+}
+
+} // namespace
+
 struct AudioOutput {
+    SdlCalls sdl;
     SDL_AudioDeviceID id = 0;
     // The ring and the read cursor belong to the device's callback while it plays.
     const uint8_t* ring = nullptr;
@@ -25,8 +73,8 @@ namespace {
 // Frames per callback: the dummy driver keeps real time only with a power of two.
 constexpr Uint16 CALLBACK_FRAMES = 1024;
 
-void remember_error(AudioDevice& device) {
-    std::snprintf(device.error, sizeof device.error, "%s", SDL_GetError());
+void remember_error(AudioDevice& device, const SdlCalls& sdl) {
+    std::snprintf(device.error, sizeof device.error, "%s", sdl.get_error());
 }
 
 void SDLCALL play_from_ring(void* user, Uint8* stream, int length) {
@@ -54,13 +102,16 @@ void SDLCALL play_from_ring(void* user, Uint8* stream, int length) {
 
 bool audio_device_open(AudioDevice& device) {
     device.error[0] = '\0';
+    SdlCalls sdl;
+    if (!sdl_load(sdl, device)) return false;
     // The program handles Ctrl-C and SIGTERM itself.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        remember_error(device);
+    sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl.init_subsystem(SDL_INIT_AUDIO) != 0) {
+        remember_error(device, sdl);
         return false;
     }
     auto* output = new AudioOutput;
+    output->sdl = sdl;
     SDL_AudioSpec wanted = {};
     wanted.freq = AUDIO_RATE;
     wanted.format = AUDIO_S16LSB;
@@ -69,11 +120,11 @@ bool audio_device_open(AudioDevice& device) {
     wanted.callback = play_from_ring;
     wanted.userdata = output;
     // No changes allowed: SDL converts to whatever the hardware takes.
-    output->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    output->id = sdl.open_audio_device(nullptr, 0, &wanted, nullptr, 0);
     if (output->id == 0) {
-        remember_error(device);
+        remember_error(device, sdl);
         delete output;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl.quit_subsystem(SDL_INIT_AUDIO);
         return false;
     }
     device.output = output;
@@ -83,14 +134,14 @@ bool audio_device_open(AudioDevice& device) {
 void audio_device_play_loop(AudioDevice& device, const void* ring, uint32_t bytes) {
     AudioOutput* output = device.output;
     if (output == nullptr) return;
-    SDL_LockAudioDevice(output->id);
+    output->sdl.lock_audio_device(output->id);
     output->ring = static_cast<const uint8_t*>(ring);
     output->ring_bytes = bytes;
     output->read_offset = 0;
     output->bytes_played.store(0);
     output->ring_revision.fetch_add(1, std::memory_order_release);
-    SDL_UnlockAudioDevice(output->id);
-    SDL_PauseAudioDevice(output->id, 0);
+    output->sdl.unlock_audio_device(output->id);
+    output->sdl.pause_audio_device(output->id, 0);
 }
 
 uint32_t audio_device_bytes_played(const AudioDevice& device) {
@@ -104,25 +155,27 @@ void audio_device_ring_written(AudioDevice& device) {
 }
 
 void audio_device_pause(AudioDevice& device, bool paused) {
-    if (device.output != nullptr) SDL_PauseAudioDevice(device.output->id, paused ? 1 : 0);
+    AudioOutput* output = device.output;
+    if (output != nullptr) output->sdl.pause_audio_device(output->id, paused ? 1 : 0);
 }
 
 void audio_device_reset(AudioDevice& device) {
     AudioOutput* output = device.output;
     if (output == nullptr) return;
     // Pausing waits for a running callback to return; a paused device calls it no more.
-    SDL_PauseAudioDevice(output->id, 1);
-    SDL_LockAudioDevice(output->id);
+    output->sdl.pause_audio_device(output->id, 1);
+    output->sdl.lock_audio_device(output->id);
     output->ring = nullptr;
     output->ring_bytes = 0;
     output->read_offset = 0;
-    SDL_UnlockAudioDevice(output->id);
+    output->sdl.unlock_audio_device(output->id);
 }
 
 void audio_device_close(AudioDevice& device) {
-    if (device.output == nullptr) return;
-    SDL_CloseAudioDevice(device.output->id);
-    delete device.output;
+    AudioOutput* output = device.output;
+    if (output == nullptr) return;
+    output->sdl.close_audio_device(output->id);
+    output->sdl.quit_subsystem(SDL_INIT_AUDIO);
+    delete output;
     device.output = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

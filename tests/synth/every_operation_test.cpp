@@ -4,10 +4,12 @@
 // written rendering of the same program; so speed work cannot change a bit of an operation
 // that the embedded program does not use without this test noticing.
 #include "action_run.h"
+#include "synth/op_table.h"
 #include "tests/support/c_library.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -42,8 +44,8 @@ std::vector<uint8_t> note_bytes(int channels, int rows, int speed, std::vector<C
     return bytes;
 }
 
-TEST(EveryOperation, EachSlotOfTheProgramMatchesItsRecordedDigest) {
-    const std::vector<ActionSpec> program = {
+std::vector<ActionSpec> every_operation_program() {
+    return {
         {0x86,
          1,
          {0.1f, 0.7f, 0.3f, 0.4f, 0.8f, 0.37f, 0.11f, 0, 0.2f, 0.4f, 1, 1, 0.1f},
@@ -85,6 +87,10 @@ TEST(EveryOperation, EachSlotOfTheProgramMatchesItsRecordedDigest) {
         {0x59, 5, {0, 0.2f, 1, 0.9f, 0, 0.9f, 1, 0.3f}, {0, 2, 2}, {}},
         {0x54, 5, {13, 17, 11, 300, 40, 0.9f, 0.4f, 100, 0.5f}, {}, {}},
     };
+}
+
+TEST(EveryOperation, EachSlotOfTheProgramMatchesItsRecordedDigest) {
+    const std::vector<ActionSpec> program = every_operation_program();
     const struct {
         int slot;
         size_t length;
@@ -104,6 +110,22 @@ TEST(EveryOperation, EachSlotOfTheProgramMatchesItsRecordedDigest) {
         EXPECT_EQ(digest(samples), MINGW_C_LIBRARY ? e.mingw_digest : e.digest)
             << "slot " << e.slot << std::hex << ": 0x" << digest(samples);
     }
+}
+
+// A run on threads lends its one set of delay lines only to the ops said to use them: every
+// other op must render without touching a line.
+TEST(EveryOperation, OnlyTheOpsSaidToUseTheDelayLinesWriteThem) {
+    ActionRun run;
+    int users = 0;
+    for (const ActionSpec& action : every_operation_program()) {
+        run.run({action});
+        const bool* written = run.frame->synth.delay_line_written;
+        bool wrote = std::any_of(written, written + DELAY_LINE_COUNT, [](bool w) { return w; });
+        OpDescription op = op_describe(action.op);
+        EXPECT_EQ(wrote, op_uses_delay_lines(op)) << op.name;
+        users += wrote;
+    }
+    EXPECT_EQ(users, 4); // the chorus, the flanger and the two reverbs
 }
 
 } // namespace

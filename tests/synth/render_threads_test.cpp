@@ -42,8 +42,8 @@ TEST(RenderThreads, TwoRunsAtOnceGiveTheSlotsOfOneRunAlone) {
 }
 
 // Three chains of actions that can render side by side and meet in mixes, the sequencer and
-// the cross-modulation, with every delay effect (each thread has its own delay lines, and each
-// action starts at the position the actions before it leave), an op byte without an operation
+// the cross-modulation, with every delay effect (they take turns with the run's delay lines,
+// and each action starts at the position the actions before it leave), an op byte without an operation
 // (it repeats the last value of whichever action rendered last), deletes and an action with
 // nothing to render.
 TestProgram crossing_chains() {
