@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -74,18 +75,19 @@ std::shared_ptr<void> memory_block_make(size_t bytes, size_t large) {
     return block_from_calloc(bytes);
 }
 
-SlotSamples slot_store_take(SlotStore& store, int32_t length, int* free_after) {
+SlotSamples slot_store_take(SlotStore& store, int32_t length, const SpareChoice& usable) {
     if (!LARGE_PAGES) return SlotSamples(new (std::nothrow) double[length]);
     size_t doubles = line_rounded(length);
-    // The smallest spare buffer that holds it.
     SpareBuffer* fit = nullptr;
     for (SpareBuffer& spare : store.spare) {
-        if (spare.doubles >= doubles && (!fit || spare.doubles < fit->doubles)) fit = &spare;
+        if (spare.doubles >= doubles && (!fit || spare.doubles < fit->doubles) &&
+            (!usable || usable(spare))) {
+            fit = &spare;
+        }
     }
     if (fit) {
         SlotSamples samples(fit->samples, SlotMemory(std::move(fit->block)));
-        if (free_after) *free_after = std::max(*free_after, fit->free_after);
-        *fit = std::move(store.spare.back());
+        std::swap(*fit, store.spare.back());
         store.spare.pop_back();
         return samples;
     }
@@ -104,12 +106,12 @@ SlotSamples slot_store_take(SlotStore& store, int32_t length, int* free_after) {
 }
 
 void slot_store_give_back(SlotStore& store, const SlotSamples& samples, int32_t length,
-                          int free_after) {
+                          std::vector<int> free_after) {
     // Only buffers cut from a store's blocks hold a share of one; their room is the length
     // they were taken for, rounded to whole lines.
     const std::shared_ptr<void>& block = samples.get_deleter().block;
     if (!LARGE_PAGES || !samples || !block || length <= 0) return;
-    store.spare.push_back({samples.get(), line_rounded(length), block, free_after});
+    store.spare.push_back({samples.get(), line_rounded(length), block, std::move(free_after)});
 }
 
 DelayMemory delay_memory_make() {

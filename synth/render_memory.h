@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,33 +20,33 @@ std::shared_ptr<void> memory_block_make(size_t bytes, size_t large);
 
 // A buffer no longer read, kept to be taken again: memory the run has already touched costs no
 // page faults and adds nothing to its peak. In a run on threads, it may be written once the
-// result of action `free_after` has entered the slot table, which takes it out of the table
-// (-1: at once).
+// actions in `free_after` are done (none in a run on one thread, where everything before is).
 struct SpareBuffer {
     double* samples = nullptr;
     size_t doubles = 0;
     std::shared_ptr<void> block;
-    int free_after = -1;
+    std::vector<int> free_after;
 };
 
-// Where a run's output buffers (and a run on threads' working records) come from: on Linux
-// they are cut one after another from blocks of at least 4 MB, each holding a share of its
-// block, which goes back to the system once everything cut from it is gone, and buffers given
-// back are taken again before new ones are cut; elsewhere each is its own new[].
+// Where a run's output buffers come from: on Linux they are cut one after another from blocks
+// of at least 4 MB, each holding a share of its block, which goes back to the system once
+// everything cut from it is gone, and buffers given back are taken again before new ones are
+// cut; elsewhere each is its own new[].
 struct SlotStore {
     std::shared_ptr<void> block;
     size_t used = 0; // bytes of the block cut
     size_t size = 0;
     std::vector<SpareBuffer> spare;
 };
-// An uncleared buffer of `length` samples (length > 0), or null when there is no memory for it.
-// When it is a spare buffer, `free_after` (if given) is raised to the spare's.
-SlotSamples slot_store_take(SlotStore& store, int32_t length, int* free_after = nullptr);
-// Offers a buffer of `length` samples taken from a store, that nothing reads once action
-// `free_after`'s result is in the slot table, to be taken again (buffers of other kinds are
-// left alone).
+// Which spare buffers a caller may take (any, when not given).
+using SpareChoice = std::function<bool(const SpareBuffer&)>;
+// An uncleared buffer of `length` samples (length > 0): the smallest spare buffer that holds it
+// and that `usable` allows, or else new memory; null when there is no memory for it.
+SlotSamples slot_store_take(SlotStore& store, int32_t length, const SpareChoice& usable = {});
+// Offers a buffer of `length` samples taken from a store, that nothing reads once the actions
+// in `free_after` are done, to be taken again (buffers of other kinds are left alone).
 void slot_store_give_back(SlotStore& store, const SlotSamples& samples, int32_t length,
-                          int free_after = -1);
+                          std::vector<int> free_after = {});
 
 // Output buffers start on 64-byte lines: a length rounded up to a whole number of them.
 constexpr size_t LINE_DOUBLES = 8;

@@ -36,41 +36,64 @@ void add_chain_costs(RenderPlan& plan) {
     }
 }
 
-// Which action wrote the buffer each slot holds while the plan is decoded (-1: the caller's
-// buffer, or none).
-using SlotProducers = std::array<int, SLOT_COUNT>;
+// The buffers the plan's actions write, as the slots hold them while the plan is decoded:
+// which action wrote each slot's buffer (-1: the caller's buffer, or none) and the actions that
+// read it since; and each action's ancestors, the actions it waits for directly or through
+// others.
+struct Decoding {
+    std::array<int, SLOT_COUNT> producer;
+    std::array<std::vector<int>, SLOT_COUNT> readers;
+    std::vector<std::vector<bool>> ancestors;
+};
 
 // Action k puts a new buffer into slot s, or empties it (`renders` false): the old buffer, if
-// an action of the plan wrote it, can be written again once k's result is in the slot table.
-// Every action that reads the old buffer comes before k, or is k.
-void slot_replace(SlotProducers& producer, int s, int k, bool renders, SlotStore& store,
+// an action of the plan wrote it, is free once that action and the ones that read it are done.
+void slot_replace(Decoding& decoding, int s, int k, bool renders, SlotStore& store,
                   const RenderPlan& plan) {
-    if (producer[s] >= 0) {
-        const PlannedAction& old = plan.actions[producer[s]];
-        slot_store_give_back(store, old.output, old.length, k);
+    int producer = decoding.producer[s];
+    if (producer >= 0) {
+        std::vector<int> free_after = std::move(decoding.readers[s]);
+        free_after.push_back(producer);
+        const PlannedAction& old = plan.actions[producer];
+        slot_store_give_back(store, old.output, old.length, std::move(free_after));
     }
-    producer[s] = renders ? k : -1;
+    decoding.producer[s] = renders ? k : -1;
+    decoding.readers[s].clear();
 }
 
-// Takes action k's record and output from the store and sets what it waits for and where
-// its delay position starts; false when there is no memory for them.
-bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, const SlotProducers& producer,
+// Takes action k's record and output and sets what it waits for and where its delay position
+// starts; false when there is no memory for them. The output may lie in a buffer that earlier
+// actions left, if all of them are among k's ancestors: it then adds nothing to what k waits
+// for, and the threads keep their freedom.
+bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& decoding,
                  int last_rendered, int32_t delay_pos, SlotStore& outputs) {
     PlannedAction& action = plan.actions[k];
-    // From the heap, in small pages: the records are some 30 KB each, and a large page of
-    // outputs would be touched for them alone.
-    action.record = SlotSamples(new (std::nothrow) double[RECORD_DOUBLES]);
-    action.output = slot_store_take(outputs, decoded.out_length, &action.free_after);
-    if (!action.record || !action.output) return false;
-    action.length = decoded.out_length;
     SlotSet reads = action_reads(decoded);
     for (int s = 1; s < SLOT_COUNT; s++) {
-        if ((reads >> s & 1) && producer[s] >= 0) action.needs.push_back(producer[s]);
+        if (!(reads >> s & 1)) continue;
+        if (decoding.producer[s] >= 0) action.needs.push_back(decoding.producer[s]);
+        decoding.readers[s].push_back(k);
     }
     if (!op_describe(decoded.op_byte).operation) {
         action.out_from = last_rendered;
         if (last_rendered >= 0) action.needs.push_back(last_rendered);
     }
+    std::vector<bool>& ancestors = decoding.ancestors[k];
+    for (int need : action.needs) {
+        const std::vector<bool>& further = decoding.ancestors[need];
+        for (int a = 0; a < need; a++)
+            ancestors[a] = ancestors[a] || further[a];
+        ancestors[need] = true;
+    }
+    // From the heap, in small pages: the records are some 30 KB each, and a large page of
+    // outputs would be touched for them alone.
+    action.record = SlotSamples(new (std::nothrow) double[RECORD_DOUBLES]);
+    action.output = slot_store_take(outputs, decoded.out_length, [&](const SpareBuffer& spare) {
+        return std::all_of(spare.free_after.begin(), spare.free_after.end(),
+                           [&](int a) { return ancestors[a]; });
+    });
+    if (!action.record || !action.output) return false;
+    action.length = decoded.out_length;
     action.frame = new (action.record.get()) ActionFrame(decoded);
     action.frame->synth.delay_pos = delay_pos;
     return true;
@@ -88,8 +111,9 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
     frame.row = -1;
     tables_fill_bands(frame);
     frame.slots = slot_view(slots);
-    SlotProducers producer;
-    producer.fill(-1);
+    Decoding decoding;
+    decoding.producer.fill(-1);
+    decoding.ancestors.assign(plan.actions.size(), std::vector<bool>(plan.actions.size()));
     int32_t delay_pos = 0;
     int last_rendered = -1; // the action that last rendered samples, and so left `out`
     SlotStore outputs;
@@ -106,16 +130,16 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
         if (action.effect == ActionEffect::clear) {
             frame.slots.samples[target] = nullptr;
             frame.slots.length[target] = 0;
-            slot_replace(producer, target, k, false, outputs, plan);
+            slot_replace(decoding, target, k, false, outputs, plan);
             continue;
         }
-        if (!plan_render(plan, k, frame, producer, last_rendered, delay_pos, outputs)) return plan;
+        if (!plan_render(plan, k, frame, decoding, last_rendered, delay_pos, outputs)) return plan;
         delay_pos = static_cast<int32_t>((static_cast<int64_t>(delay_pos) + action.length) %
                                          DELAY_LINE_LENGTH);
         last_rendered = k;
         frame.slots.samples[target] = action.output.get();
         frame.slots.length[target] = action.length;
-        slot_replace(producer, target, k, true, outputs, plan);
+        slot_replace(decoding, target, k, true, outputs, plan);
     }
     add_chain_costs(plan);
     plan.complete = true;

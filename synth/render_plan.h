@@ -21,9 +21,6 @@ struct PlannedAction {
     ActionFrame* frame = nullptr; // render: decoded, with its delay position and view
     SlotSamples output;           // render: uncleared, until it enters the slot table
     std::vector<int> needs;       // the earlier actions it waits for
-    // Its output lies in a buffer an earlier output held: it waits until this action's result
-    // has taken that one out of the slot table (-1: a buffer of its own).
-    int free_after = -1;
     // An op byte without an operation repeats the output value the run last left: the action
     // that left it (in `needs`), or -1 for the record's starting value.
     int out_from = -1;

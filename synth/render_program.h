@@ -40,7 +40,9 @@ constexpr int RENDER_THREADS_MAX = 4;
 // before it runs. On several, an action runs as soon as the actions whose output it reads are
 // done, perhaps before earlier ones; the results still enter `slots` in action order, and
 // `progress` is told action N after action N - 1's result is in `slots` and before action
-// N's is. Every thread count gives the same bits.
+// N's is. (A result that a later one replaces may be overwritten before it is replaced, once
+// nothing reads it: its buffer is taken again. The samples are the run's when it returns.)
+// Every thread count gives the same bits.
 void render_program_run(const RenderProgram& program, RenderSlots& slots,
                         RenderProgress progress = nullptr, void* user = nullptr);
 

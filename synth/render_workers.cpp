@@ -26,8 +26,7 @@ struct Workshop {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Stage> stage;
-    int waiting = 0;   // actions not taken yet
-    int committed = 0; // the actions whose results are in the slot table
+    int waiting = 0; // actions not taken yet
     // The run's one set of delay lines, lent to one action at a time: a second set would add
     // some 6 MB to the run for the few milliseconds two such actions might overlap.
     DelayMemory delay_memory;
@@ -41,8 +40,6 @@ bool uses_delay_lines(const PlannedAction& action) {
 bool ready(const Workshop& shop, int k) {
     if (shop.stage[k] != Stage::waiting) return false;
     const PlannedAction& action = shop.plan.actions[k];
-    // A buffer that an earlier result held is written only once it has left the table.
-    if (action.free_after >= shop.committed) return false;
     if (shop.delay_lines_lent && uses_delay_lines(action)) return false;
     for (int need : shop.plan.actions[k].needs) {
         if (shop.stage[need] != Stage::done) return false;
@@ -123,16 +120,15 @@ void commit(PlannedAction& action, RenderSlots& slots) {
 void lead(Workshop& shop, RenderSlots& slots, RenderProgress progress, void* user) {
     int count = static_cast<int>(shop.stage.size());
     if (count > 0 && progress) progress(0, user);
+    int committed = 0;
     std::unique_lock<std::mutex> lock(shop.mutex);
-    while (shop.committed < count) {
-        int next = shop.committed;
-        if (shop.stage[next] == Stage::done) {
+    while (committed < count) {
+        if (shop.stage[committed] == Stage::done) {
             lock.unlock();
-            commit(shop.plan.actions[next], slots);
-            if (next + 1 < count && progress) progress(next + 1, user);
+            commit(shop.plan.actions[committed], slots);
+            committed++;
+            if (committed < count && progress) progress(committed, user);
             lock.lock();
-            shop.committed = next + 1;
-            shop.changed.notify_all();
         } else if (!render_next(shop, lock)) {
             shop.changed.wait(lock);
         }

@@ -50,18 +50,15 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
         std::vector<int> needs;
         int out_from;
         int32_t delay_pos;
-        int free_after; // the action that takes the reused buffer out of the table
     };
     using enum ActionEffect;
-    // 6 writes into the buffer of 0, which 3 replaced, once 3's result is in the table; 8 into
-    // that of 1, which 4 emptied.
     const Expected expected[] = {
-        {render, 440, {}, -1, 0, -1},       {render, 220, {}, -1, 440, -1},
-        {render, 440, {0, 1}, -1, 660, -1}, {render, 440, {0}, -1, 1100, -1},
-        {clear, 0, {}, -1, 0, -1},          {clear, 0, {}, -1, 0, -1},
-        {render, 440, {3}, -1, 1540, 3},    {render, 5292, {2, 6}, -1, 1980, -1},
-        {render, 44, {7}, 7, 7272, 4},      {none, 0, {}, -1, 0, -1},
-        {render, 440, {2}, -1, 7316, -1},
+        {render, 440, {}, -1, 0},         {render, 220, {}, -1, 440},
+        {render, 440, {0, 1}, -1, 660},   {render, 440, {0}, -1, 1100},
+        {clear, 0, {}, -1, 0},            {clear, 0, {}, -1, 0},
+        {render, 440, {3}, -1, 1540},     {render, 5292, {2, 6}, -1, 1980},
+        {render, 44, {7}, 7, 7272},       {none, 0, {}, -1, 0},
+        {render, 440, {2}, -1, 7316},
     };
     RenderSlots slots;
     RenderPlan plan = render_plan_make(p.program(), slots);
@@ -74,13 +71,15 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
         EXPECT_EQ(action.length, e.length) << k;
         EXPECT_EQ(action.needs, e.needs) << k;
         EXPECT_EQ(action.out_from, e.out_from) << k;
-        EXPECT_EQ(action.free_after, e.free_after) << k;
         if (action.effect == render) {
             EXPECT_EQ(action.frame->synth.delay_pos, e.delay_pos) << k;
         }
     }
-    EXPECT_EQ(plan.actions[6].output.get(), plan.actions[0].output.get());
+    // An output takes a buffer that earlier outputs left only where that adds nothing to what
+    // it waits for: 8 writes into the buffer of 1 (emptied by 4), as 1 and its reader 2 are
+    // among the actions 8 waits for; 6 not into that of 0 (replaced by 3), whose reader 2 is not.
     EXPECT_EQ(plan.actions[8].output.get(), plan.actions[1].output.get());
+    EXPECT_NE(plan.actions[6].output.get(), plan.actions[0].output.get());
     // The chain through 0, 2, 7, 8 weighs more than any that 1 starts.
     EXPECT_GT(plan.actions[0].chain_cost, plan.actions[1].chain_cost);
     EXPECT_GT(plan.actions[2].chain_cost, plan.actions[7].chain_cost);
