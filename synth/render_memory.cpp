@@ -32,13 +32,6 @@ constexpr bool LARGE_PAGES = false;
 constexpr size_t LARGE_PAGE = size_t{2} << 20;
 constexpr size_t STORE_BLOCK = size_t{4} << 20;
 
-// Where each delay line lies in the block: the lines the operations use (1 to 4, 7 and 8: the
-// chorus and the flanger use 1, the reverb 7, the delay network 1 to 4, 7 and 8) together at
-// its start, the others after them.
-constexpr int LINES_USED = 6;
-constexpr int LINE_PLACES[DELAY_LINE_COUNT] = {6, 0, 1,  2,  3,  7,  8,  4,
-                                               5, 9, 10, 11, 12, 13, 14, 15};
-
 std::shared_ptr<void> block_from_calloc(size_t bytes) {
     // calloc's alignment of 16 bytes is raised to 64 by asking for 48 more.
     void* raw = std::calloc(bytes + 48, 1);
@@ -48,29 +41,24 @@ std::shared_ptr<void> block_from_calloc(size_t bytes) {
 }
 
 #if defined(KORVEX_LARGE_PAGES)
-// The first `large` bytes (whole large pages of them) in large pages, the rest in 4 KB pages.
-std::shared_ptr<void> block_from_large_pages(size_t bytes, size_t large) {
+std::shared_ptr<void> block_from_large_pages(size_t bytes) {
     // Mapped with a large page's room to spare, so that the block can start on one.
     size_t mapped = bytes + LARGE_PAGE;
     void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     auto start = (reinterpret_cast<uintptr_t>(raw) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
     void* block = reinterpret_cast<void*>(start);
-    large = std::min(large, bytes) & ~(LARGE_PAGE - 1);
-    // A wish: refused, the block is in 4 KB pages.
-    if (large > 0) madvise(block, large, MADV_HUGEPAGE);
+    madvise(block, bytes, MADV_HUGEPAGE); // a wish: refused, the block is in 4 KB pages
     return std::shared_ptr<void>(block, [raw, mapped](void*) { munmap(raw, mapped); });
 }
 #endif
 
 } // namespace
 
-std::shared_ptr<void> memory_block_make(size_t bytes, size_t large) {
+std::shared_ptr<void> memory_block_make(size_t bytes) {
     if (bytes == 0) bytes = 1;
 #if defined(KORVEX_LARGE_PAGES)
-    if (bytes >= LARGE_PAGE) return block_from_large_pages(bytes, large);
-#else
-    (void)large;
+    if (bytes >= LARGE_PAGE) return block_from_large_pages(bytes);
 #endif
     return block_from_calloc(bytes);
 }
@@ -94,7 +82,7 @@ SlotSamples slot_store_take(SlotStore& store, int32_t length, const SpareChoice&
     size_t bytes = doubles * sizeof(double);
     if (store.size - store.used < bytes) {
         size_t size = std::max(bytes, STORE_BLOCK);
-        std::shared_ptr<void> block = memory_block_make(size, size);
+        std::shared_ptr<void> block = memory_block_make(size);
         if (!block) return nullptr;
         store.block = std::move(block);
         store.used = 0;
@@ -116,10 +104,7 @@ void slot_store_give_back(SlotStore& store, const SlotSamples& samples, int32_t 
 
 DelayMemory delay_memory_make() {
     DelayMemory memory;
-    // Only the lines the operations use are ever touched: those in large pages, and the piece
-    // of them beyond the last whole large page in small ones.
-    memory.block = memory_block_make(size_t{DELAY_LINE_COUNT} * DELAY_LINE_LENGTH * sizeof(double),
-                                     size_t{LINES_USED} * DELAY_LINE_LENGTH * sizeof(double));
+    memory.block = memory_block_make(size_t{DELAY_LINE_COUNT} * DELAY_LINE_LENGTH * sizeof(double));
     if (!memory.block) throw std::bad_alloc();
     memory.lines = static_cast<double*>(memory.block.get());
     return memory;
@@ -127,7 +112,10 @@ DelayMemory delay_memory_make() {
 
 void delay_memory_lend(DelayMemory& memory, SynthState& state) {
     for (int line = 0; line < DELAY_LINE_COUNT; line++) {
-        state.delay_lines[line] = memory.lines + LINE_PLACES[line] * DELAY_LINE_LENGTH;
+        // Line 1 first: the operations use lines 1 to 8, which then lie together at the start
+        // of the block, and line 0 after them.
+        int place = line == 0 ? DELAY_LINE_COUNT - 1 : line - 1;
+        state.delay_lines[line] = memory.lines + place * DELAY_LINE_LENGTH;
         state.delay_line_written[line] = memory.written[line];
     }
 }

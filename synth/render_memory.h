@@ -14,9 +14,8 @@
 #include <vector>
 
 // A zero-filled block of `bytes` bytes (at least 1), aligned to 64 bytes, returned to the
-// system when its last share goes; null when the system has no memory for it. Where large
-// pages are offered, the whole large pages among its first `large` bytes are in them.
-std::shared_ptr<void> memory_block_make(size_t bytes, size_t large);
+// system when its last share goes; null when the system has no memory for it.
+std::shared_ptr<void> memory_block_make(size_t bytes);
 
 // A buffer no longer read, kept to be taken again: memory the run has already touched costs no
 // page faults and adds nothing to its peak. In a run on threads, it may be written once the
