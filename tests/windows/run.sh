@@ -23,6 +23,9 @@ export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 # Wine's own prefix, made on the first start, kept apart from the user's.
 export WINEPREFIX=${WINEPREFIX:-$HOME/.wine-korvex}
+# Without Wine's .NET and HTML engines: nothing here needs them, and the first start would offer
+# to download them.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
 # Made on the first start (its 32-bit half is missing without wine32, which nothing here needs).
 [ -d "$WINEPREFIX" ] || wineboot --init || true
 trap 'rm -rf "$tmp"' EXIT
