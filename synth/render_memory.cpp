@@ -93,6 +93,10 @@ SlotSamples slot_store_take(SlotStore& store, int32_t length, const SpareChoice&
     return SlotSamples(samples, SlotMemory(store.block));
 }
 
+bool slot_store_reuses() {
+    return LARGE_PAGES;
+}
+
 void slot_store_give_back(SlotStore& store, const SlotSamples& samples, int32_t length,
                           std::vector<int> free_after) {
     // Only buffers cut from a store's blocks hold a share of one; their room is the length

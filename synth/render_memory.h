@@ -37,6 +37,9 @@ struct SlotStore {
     size_t size = 0;
     std::vector<SpareBuffer> spare;
 };
+// Whether given-back buffers are taken again: where buffers are cut from shared blocks (Linux,
+// not under AddressSanitizer, which watches each buffer as an allocation of its own).
+bool slot_store_reuses();
 // Which spare buffers a caller may take (any, when not given).
 using SpareChoice = std::function<bool(const SpareBuffer&)>;
 // An uncleared buffer of `length` samples (length > 0): the smallest spare buffer that holds it
