@@ -74,7 +74,9 @@ bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& 
         if (decoding.producer[s] >= 0) action.needs.push_back(decoding.producer[s]);
         decoding.readers[s].push_back(k);
     }
-    if (!op_describe(decoded.op_byte).operation) {
+    OpDescription op = op_describe(decoded.op_byte);
+    action.uses_delay_lines = op_uses_delay_lines(op);
+    if (!op.operation) {
         action.out_from = last_rendered;
         if (last_rendered >= 0) action.needs.push_back(last_rendered);
     }

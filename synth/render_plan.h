@@ -16,11 +16,12 @@ struct PlannedAction {
     // one-thread run leaves it.
     ActionEffect effect = ActionEffect::none;
     int target = 0;
-    int32_t length = 0;           // of its output
-    SlotSamples record;           // render: the memory `frame` lives in
-    ActionFrame* frame = nullptr; // render: decoded, with its delay position and view
-    SlotSamples output;           // render: uncleared, until it enters the slot table
-    std::vector<int> needs;       // the earlier actions it waits for
+    int32_t length = 0;            // of its output
+    SlotSamples record;            // render: the memory `frame` lives in
+    ActionFrame* frame = nullptr;  // render: decoded, with its delay position and view
+    SlotSamples output;            // render: uncleared, until it enters the slot table
+    std::vector<int> needs;        // the earlier actions it waits for
+    bool uses_delay_lines = false; // render: its op reads and writes the delay lines
     // An op byte without an operation repeats the output value the run last left: the action
     // that left it (in `needs`), or -1 for the record's starting value.
     int out_from = -1;

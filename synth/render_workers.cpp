@@ -4,7 +4,6 @@
 // the slot table in order.
 #include "synth/render_workers.h"
 
-#include "synth/op_table.h"
 #include "synth/render_memory.h"
 
 #include <algorithm>
@@ -33,15 +32,11 @@ struct Workshop {
     bool delay_lines_lent = false;
 };
 
-bool uses_delay_lines(const PlannedAction& action) {
-    return op_uses_delay_lines(op_describe(action.frame->op_byte));
-}
-
 bool ready(const Workshop& shop, int k) {
     if (shop.stage[k] != Stage::waiting) return false;
     const PlannedAction& action = shop.plan.actions[k];
-    if (shop.delay_lines_lent && uses_delay_lines(action)) return false;
-    for (int need : shop.plan.actions[k].needs) {
+    if (shop.delay_lines_lent && action.uses_delay_lines) return false;
+    for (int need : action.needs) {
         if (shop.stage[need] != Stage::done) return false;
     }
     return true;
@@ -77,7 +72,7 @@ bool render_next(Workshop& shop, std::unique_lock<std::mutex>& lock) {
     if (k < 0) return false;
     shop.stage[k] = Stage::running;
     shop.waiting--;
-    bool lend = uses_delay_lines(shop.plan.actions[k]);
+    bool lend = shop.plan.actions[k].uses_delay_lines;
     if (lend) shop.delay_lines_lent = true;
     lock.unlock();
     render(shop.plan, k, lend ? &shop.delay_memory : nullptr);

@@ -29,12 +29,7 @@ export WINEDLLOVERRIDES="mscoree=;mshtml="
 # Made on the first start (its 32-bit half is missing without wine32, which nothing here needs).
 [ -d "$WINEPREFIX" ] || wineboot --init || true
 trap 'rm -rf "$tmp"' EXIT
-failed=0
-
-fail() {
-    echo "FAILED: $*" >&2
-    failed=$((failed + 1))
-}
+source "$root/tests/support/render_checks.sh"
 
 # Generous limits: a slow machine may take a minute where this one takes seconds.
 korvex() { timeout 600 "$build/korvex" "$@" 2>"$tmp/linux.err"; }
@@ -48,12 +43,8 @@ ctest --test-dir "$windows" --output-on-failure -j 2 || fail "unit tests"
 [ "$(korvex_exe --help | text)" = "$(korvex --help)" ] || fail "--help differs"
 [ "$(korvex_exe --version | text)" = "$(korvex --version)" ] || fail "--version differs"
 
-# The modules: the loader fuzzer's seeds (every effect, both frequency tables, ADPCM, crowded
-# instruments...), the embedded module as a file with its own samples and a busy 32-channel one.
-mkdir -p "$tmp/modules"
-c++ -std=c++20 -O1 -I"$root" "$root/tests/fuzz/module_seed_corpus.cpp" -o "$tmp/seed_corpus"
-"$tmp/seed_corpus" "$tmp/modules"
-cp "$build/data/korvex.xm" "$tmp/modules/korvex.xm"
+# The test modules and a busy 32-channel one.
+make_test_modules "$tmp/modules"
 "$build/bench/korvex_busy_module" "$tmp/modules/busy.xm" 0.5
 for module in "$tmp"/modules/*.xm; do
     name=$(basename "$module" .xm)

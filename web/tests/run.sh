@@ -15,23 +15,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failed=0
-
-fail() {
-    echo "FAILED: $*" >&2
-    failed=$((failed + 1))
-}
+source "$root/tests/support/render_checks.sh"
 
 # Generous limits: a slow machine may take a minute where this one takes seconds.
 korvex() { timeout 600 "$build/korvex" "$@" 2>"$tmp/native.err"; }
 web_render() { timeout 600 node "$web/korvex_render.js" "$@" 2>"$tmp/web.err"; }
 
-# The modules: the loader fuzzer's seeds (every effect, both frequency tables, ADPCM, crowded
-# instruments...) and the embedded module as a file with its own samples.
-mkdir -p "$tmp/modules"
-c++ -std=c++20 -O1 -I"$root" "$root/tests/fuzz/module_seed_corpus.cpp" -o "$tmp/seed_corpus"
-"$tmp/seed_corpus" "$tmp/modules"
-cp "$build/data/korvex.xm" "$tmp/modules/korvex.xm"
+make_test_modules "$tmp/modules"
 for module in "$tmp"/modules/*.xm; do
     name=$(basename "$module" .xm)
     korvex --module "$module" --render "$tmp/$name.native.wav"
