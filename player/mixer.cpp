@@ -137,6 +137,12 @@ struct SegmentGains {
 SamplePosition mix_segment(const MixerKernels& kernels, const Sample& s, uint64_t buffer_size,
                            SamplePosition p, uint64_t step, float* out, uint32_t frames,
                            const Ramp& ramp, SegmentGains& gains) {
+    // A voice held at zero gain (one that has faded out keeps its place and moves on) adds
+    // nothing the PCM can show: a sum can at most turn from -0 into +0. Only its position
+    // moves.
+    if (ramp.count == 0 && gains.left == 0.0 && gains.right == 0.0 && gains.odd_left == 0.0 &&
+        gains.odd_right == 0.0)
+        return frame_position_after(frame_positions(p, step), frames);
     if (!segment_inside_buffer(p, step, frames, buffer_size)) {
         GuardedFetch fetch = {s.data, buffer_size};
         if (ramp.count > 0)

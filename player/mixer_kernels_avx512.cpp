@@ -32,6 +32,11 @@ namespace {
 // 15 of them.
 constexpr uint64_t WINDOW_VALUES = 16;
 
+// The frame of a chunk that each of the eight lanes carries: frames 0-3 in the even lanes and
+// 4-7 in the odd ones, so that add_frames8 can pair each value with itself within 128-bit lanes.
+// Frame 0 stays in lane 0 and frame 7 in lane 7.
+constexpr uint32_t LANE_FRAME[8] = {0, 4, 1, 5, 2, 6, 3, 7};
+
 // Whether the frames lie less than two values apart, so that the window fetch can serve them.
 bool within_window(const FramePositions& f) {
     int64_t stride = static_cast<int64_t>(f.stride); // negative for a voice moving backward
@@ -58,8 +63,9 @@ KERNEL __m256i loaded_pairs(const int16_t* data, const uint64_t at[8]) {
 // (D_k >> 32) + carry values past the lowest frame's, where carry is 1 when r + (D_k mod 2^32)
 // passes 2^32, and that sum modulo 2^32 is frame k's fraction.
 struct Window8 {
+    // Per lane, for the frame k the lane carries (LANE_FRAME):
     __m256i distance_low; // D_k mod 2^32
-    __m256i words;        // (D_k >> 32) and (D_k >> 32) + 1, the words vpermw takes for lane k
+    __m256i words;        // (D_k >> 32) and (D_k >> 32) + 1, the words vpermw takes
 };
 
 KERNEL Window8 window_of(const FramePositions& f) {
@@ -67,7 +73,8 @@ KERNEL Window8 window_of(const FramePositions& f) {
     int32_t low[8];
     int32_t words[8];
     for (uint64_t k = 0; k < 8; ++k) {
-        uint64_t distance = (k - lowest) * f.stride; // not negative: both factors share a sign
+        uint64_t frame = LANE_FRAME[k];
+        uint64_t distance = (frame - lowest) * f.stride; // not negative: both factors share a sign
         uint32_t offset = static_cast<uint32_t>(distance >> 32);
         low[k] = static_cast<int32_t>(static_cast<uint32_t>(distance));
         words[k] = static_cast<int32_t>(offset | (offset + 1) << 16);
@@ -88,8 +95,8 @@ KERNEL __m256i window_pairs(const Window8& w, const int16_t* window, uint32_t lo
                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)));
 }
 
-// A segment's fetch positions, eight frames at a time, and the low 32 bits of each side by side
-// (adding the advance modulo 2^32 gives the low 32 bits of the 64-bit sums).
+// A segment's fetch positions, eight frames at a time in lane order, and the low 32 bits of each
+// side by side (adding the advance modulo 2^32 gives the low 32 bits of the 64-bit sums).
 struct Positions8 {
     uint64_t at[8];
     __m256i fractions;
@@ -98,27 +105,31 @@ struct Positions8 {
 KERNEL Positions8 first_positions(const FramePositions& f) {
     Positions8 q;
     for (uint32_t k = 0; k < 8; ++k)
-        q.at[k] = frame_fetch_position(f, k).value;
+        q.at[k] = frame_fetch_position(f, LANE_FRAME[k]).value;
     q.fractions = _mm512_cvtepi64_epi32(_mm512_loadu_si512(q.at));
     return q;
 }
 
 // fetch_interpolated on eight frames: their value pairs and the fractions of their positions.
+// The difference of the two values is taken in integers: it is exact there as in double, and
+// saves a conversion.
 KERNEL __m512d interpolate8(__m256i pairs, __m256i fractions) {
-    __m512d s0 = _mm512_cvtepi32_pd(_mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16));
-    __m512d s1 = _mm512_cvtepi32_pd(_mm256_srai_epi32(pairs, 16));
+    __m256i first = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
+    __m256i difference = _mm256_sub_epi32(_mm256_srai_epi32(pairs, 16), first);
     __m512d weight =
         _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_srli_epi32(fractions, 1)), _mm512_set1_pd(0x1p-31));
-    return _mm512_add_pd(s0, _mm512_mul_pd(weight, _mm512_sub_pd(s1, s0)));
+    return _mm512_add_pd(_mm512_cvtepi32_pd(first),
+                         _mm512_mul_pd(weight, _mm512_cvtepi32_pd(difference)));
 }
 
-// add_frame on eight frames: the values at gains (left, right, ...) of frames 0-3 in
-// `gains_low` and of frames 4-7 in `gains_high`.
+// add_frame on eight frames, their values in lane order (see LANE_FRAME): the values at gains
+// (left, right, ...) of frames 0-3 in `gains_low` and of frames 4-7 in `gains_high`. The lane
+// order lets both halves take their values from within 128-bit lanes.
 KERNEL void add_frames8(float* out, __m512d values, __m512d gains_low, __m512d gains_high) {
     __m512d frames_low = _mm512_cvtps_pd(_mm256_loadu_ps(out));
     __m512d frames_high = _mm512_cvtps_pd(_mm256_loadu_ps(out + 8));
-    __m512d values_low = _mm512_permutexvar_pd(_mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3), values);
-    __m512d values_high = _mm512_permutexvar_pd(_mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7), values);
+    __m512d values_low = _mm512_movedup_pd(values);         // frames 0 0 1 1 2 2 3 3
+    __m512d values_high = _mm512_permute_pd(values, 0xFF);  // frames 4 4 5 5 6 6 7 7
     frames_low = _mm512_add_pd(frames_low, _mm512_mul_pd(values_low, gains_low));
     frames_high = _mm512_add_pd(frames_high, _mm512_mul_pd(values_high, gains_high));
     _mm256_storeu_ps(out, _mm512_cvtpd_ps(frames_low));
@@ -172,7 +183,7 @@ KERNEL uint32_t mix_eights(const int16_t* data, uint64_t size, const FramePositi
         }
         if (n + 8 <= frames) {
             for (uint32_t k = 0; k < 8; ++k)
-                q.at[k] = frame_fetch_position(f, n + k).value;
+                q.at[k] = frame_fetch_position(f, n + LANE_FRAME[k]).value;
             q.fractions = _mm512_cvtepi64_epi32(_mm512_loadu_si512(q.at));
         }
     }

@@ -340,6 +340,53 @@ TEST_F(Mixer, AVoiceStandingStillInALoopFromFrameZeroKeepsPlayingItsFrame) {
     EXPECT_EQ(voices[0].position, 13u);
 }
 
+TEST_F(Mixer, AVoiceAtZeroGainAddsNothingAndMovesOnAsAnAudibleOneWould) {
+    struct Case {
+        const char* what;
+        uint8_t loop_type;
+        uint32_t position;
+        uint32_t fraction;
+        uint32_t step;
+        uint32_t step_frac;
+        int32_t direction;
+    };
+    const Case cases[] = {
+        {"forward loop, fractional step", LOOP_FORWARD, 3, 0x12345678u, 1, 0x9ABCDEF1u,
+         DIRECTION_FORWARD},
+        {"forward loop, odd step fraction", LOOP_FORWARD, 150, 1, 0, 0x7FFFFFFFu,
+         DIRECTION_FORWARD},
+        {"ping-pong loop, backward", LOOP_PINGPONG, 180, 0x80000000u, 2, 0x10001u,
+         DIRECTION_BACKWARD},
+        {"unlooped: runs off the end", LOOP_NONE, 100, 0, 1, 0x40000000u, DIRECTION_FORWARD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSample s;
+        make_sample(s, ramp_values(200, 100), c.loop_type, 40, 160);
+        voices[0] = playing_voice(&s.sample, c.position, c.fraction, c.step, c.step_frac);
+        voices[0].direction = c.direction;
+        std::vector<Voice> silent_voices(VOICE_COUNT);
+        silent_voices[0] = voices[0];
+        settle_gains(voices[0], 255, 128);
+        settle_gains(silent_voices[0], 0, 0);
+        std::vector<float> silent(2 * 883 + 2, -0.0f);
+        std::vector<float> audible(2 * 883 + 2, 0.0f);
+        // Blocks of odd length, so that the odd last frame with its own gains comes up too.
+        for (int block = 0; block < 3; ++block) {
+            mixer_mix(silent_voices.data(), silent.data(), 883);
+            mixer_mix(voices.data(), audible.data(), 883);
+        }
+        for (float value : silent)
+            ASSERT_TRUE(value == 0.0f && std::signbit(value)) << "the buffer was written";
+        EXPECT_NE(audible[2], 0.0f);
+        const Voice& v = silent_voices[0];
+        EXPECT_EQ(v.sample, voices[0].sample);
+        EXPECT_EQ(v.position, voices[0].position);
+        EXPECT_EQ(v.position_frac, voices[0].position_frac);
+        EXPECT_EQ(v.direction, voices[0].direction);
+    }
+}
+
 TEST_F(Mixer, DegenerateLoopsAndStepsNeitherHangNorDivideByZero) {
     TestSample empty_loop;
     make_sample(empty_loop, std::vector<int16_t>(20, 100), LOOP_FORWARD, 10, 0);
