@@ -17,6 +17,7 @@ constexpr uint8_t CURVES_BA = EXTRA_CURVE_B | EXTRA_CURVE_A;
 constexpr uint8_t CURVES_CBA = EXTRA_CURVE_C | EXTRA_CURVE_B | EXTRA_CURVE_A;
 constexpr uint8_t NONE = READS_NONE;
 constexpr uint8_t TARGET = READS_TARGET;
+constexpr uint8_t INPUT = READS_NONE; // the target through the input flag alone
 constexpr uint8_t SOURCE = READS_FIRST_SOURCE;
 constexpr uint8_t SOURCES = READS_SOURCES;
 constexpr uint8_t NOTES = READS_NOTE_SLOTS;
@@ -39,23 +40,23 @@ const std::array<OpDescription, OP_COUNT> OP_TABLE = {{
     {0x8b, 3,     2,     CURVE_A,          seconds, NONE,            nullptr,                nullptr,                        generate_breakpoint_step,       nullptr,                16,  "stepped breakpoint oscillator"},
     {0x8c, 3,     2,     CURVE_A,          seconds, NONE,            nullptr,                nullptr,                        generate_breakpoint_smooth,     nullptr,                18,  "smooth breakpoint oscillator"},
     {0x8d, 3,     2,     CURVE_A,          seconds, NONE,            nullptr,                nullptr,                        generate_breakpoint_blur,       nullptr,                100, "blurred breakpoint oscillator"},
-    {0x4e, 2,     4,     CURVES_CBA,       target,  TARGET,          nullptr,                nullptr,                        filter_resonator,               nullptr,                80,  "resonator"},
+    {0x4e, 2,     4,     CURVES_CBA,       target,  INPUT,           nullptr,                nullptr,                        filter_resonator,               nullptr,                80,  "resonator"},
     {0x0f, 10,    0,     EXTRA_NONE,       target,  TARGET,          tables_build_eq_kernel, transform_prepare_equaliser,    transform_equalise,             nullptr,                130, "equaliser"},
-    {0x50, 5,     2,     CURVE_A,          target,  TARGET,          nullptr,                filter_prepare_band_compressor, filter_band_compressor,         nullptr,                15,  "band compressor"},
-    {0x51, 3,     2,     CURVE_A,          target,  TARGET,          nullptr,                filter_prepare_band_waveshaper, filter_band_waveshaper,         nullptr,                35,  "band waveshaper"},
-    {0x52, 6,     1,     EXTRA_NONE,       target,  TARGET,          nullptr,                nullptr,                        effect_chorus,                  nullptr,                185, "chorus"},
-    {0x53, 5,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                nullptr,                        effect_flanger,                 nullptr,                22,  "flanger"},
-    {0x54, 9,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                effect_prepare_reverb,          effect_reverb,                  nullptr,                185, "reverb"},
+    {0x50, 5,     2,     CURVE_A,          target,  INPUT,           nullptr,                filter_prepare_band_compressor, filter_band_compressor,         nullptr,                15,  "band compressor"},
+    {0x51, 3,     2,     CURVE_A,          target,  INPUT,           nullptr,                filter_prepare_band_waveshaper, filter_band_waveshaper,         nullptr,                35,  "band waveshaper"},
+    {0x52, 6,     1,     EXTRA_NONE,       target,  INPUT,           nullptr,                nullptr,                        effect_chorus,                  nullptr,                185, "chorus"},
+    {0x53, 5,     0,     EXTRA_NONE,       target,  INPUT,           nullptr,                nullptr,                        effect_flanger,                 nullptr,                22,  "flanger"},
+    {0x54, 9,     0,     EXTRA_NONE,       target,  INPUT,           nullptr,                effect_prepare_reverb,          effect_reverb,                  nullptr,                185, "reverb"},
     {0x15, 10,    1,     EXTRA_NONE,       target,  TARGET | SOURCE, nullptr,                nullptr,                        transform_cross_modulate,       nullptr,                25,  "cross-modulation"},
     {0x16, 15,    0,     EXTRA_NONE,       seconds, TARGET,          nullptr,                step_reset_grains,              transform_granulate,            nullptr,                40,  "granular resampler"},
-    {0x57, 1,     2,     CURVE_A,          target,  TARGET,          nullptr,                transform_prepare_envelope,     transform_envelope,             nullptr,                10,  "envelope"},
+    {0x57, 1,     2,     CURVE_A,          target,  INPUT,           nullptr,                transform_prepare_envelope,     transform_envelope,             nullptr,                10,  "envelope"},
     {0x18, 1,     2,     CURVE_A,          target,  TARGET,          nullptr,                nullptr,                        transform_pitch_bend,           nullptr,                12,  "pitch bend"},
-    {0x59, 0,     3,     CURVES_BA,        target,  TARGET,          nullptr,                nullptr,                        filter_sweep,                   nullptr,                28,  "filter sweep"},
-    {0x5a, 0,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                nullptr,                        transform_invert,               nullptr,                5,   "invert"},
+    {0x59, 0,     3,     CURVES_BA,        target,  INPUT,           nullptr,                nullptr,                        filter_sweep,                   nullptr,                28,  "filter sweep"},
+    {0x5a, 0,     0,     EXTRA_NONE,       target,  INPUT,           nullptr,                nullptr,                        transform_invert,               nullptr,                5,   "invert"},
     {0x1b, 0,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                nullptr,                        transform_reverse,              nullptr,                6,   "reverse"},
     {0x5c, 0,     0,     EXTRA_NONE,       target,  TARGET,          nullptr,                step_peak_prepass,              transform_normalize,            nullptr,                5,   "normalize"},
     {0x1d, 0,     0,     EXTRA_TWO_INTS,   range,   TARGET,          nullptr,                nullptr,                        transform_crop,                 nullptr,                5,   "crop"},
-    {0x5e, 6,     1,     EXTRA_NONE,       target,  TARGET,          nullptr,                effect_prepare_delay_network,   effect_delay_network,           step_store_ring_values, 60,  "delay-network reverb"},
+    {0x5e, 6,     1,     EXTRA_NONE,       target,  INPUT,           nullptr,                effect_prepare_delay_network,   effect_delay_network,           step_store_ring_values, 60,  "delay-network reverb"},
     {0x1f, 0,     0,     EXTRA_NONE,       none,    NONE,            nullptr,                nullptr,                        nullptr,                        nullptr,                0,   "delete"},
 }};
 // clang-format on
@@ -73,6 +74,10 @@ OpDescription op_describe(uint8_t op_byte) {
     row.cost = 1;
     row.name = "no operation";
     return row;
+}
+
+bool op_renders_in_place(const OpDescription& op) {
+    return (op.op_byte & OP_INPUT_FLAG) && op.reads == READS_NONE;
 }
 
 bool op_uses_delay_lines(const OpDescription& op) {

@@ -39,7 +39,9 @@ enum StreamExtra : uint8_t {
 // input flag reads the target too.
 enum SlotReads : uint8_t {
     READS_NONE = 0,
-    READS_TARGET = 1 << 0,       // the target's previous content
+    // The target's previous content, anywhere. An op that reads it only through the input
+    // flag (sample n, just before it computes sample n) goes without this bit.
+    READS_TARGET = 1 << 0,
     READS_FIRST_SOURCE = 1 << 1, // slot bparam[0]
     READS_SOURCES = 1 << 2,      // the slots bparam[0..7] (0 = none)
     READS_NOTE_SLOTS = 1 << 3,   // the slots the note cells start
@@ -75,3 +77,7 @@ OpDescription op_describe(uint8_t op_byte);
 // Whether the op's steps read or write the delay lines (the chorus, the flanger and the two
 // reverbs); an action of any other op renders without them.
 bool op_uses_delay_lines(const OpDescription& op);
+
+// Whether the op's steps read no slot but through the input flag, so that its action may
+// render over its target's own samples: sample n is read just before sample n is written.
+bool op_renders_in_place(const OpDescription& op);

@@ -152,6 +152,11 @@ void action_render(ActionFrame& frame, double* out) {
     }
 }
 
+bool action_renders_in_place(const ActionFrame& frame) {
+    return op_renders_in_place(op_describe(frame.op_byte)) && target_samples(frame) != nullptr &&
+           frame.out_length > 0 && frame.out_length <= target_length(frame);
+}
+
 SlotSet action_reads(const ActionFrame& frame) {
     OpDescription op = op_describe(frame.op_byte);
     SlotSet reads = 0;

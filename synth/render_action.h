@@ -30,8 +30,13 @@ void action_reset(ActionFrame& frame);
 
 // Renders a decoded, reset action: its prepare step, then its per-sample loop, which writes
 // out_length samples to `out` and moves delay_pos on by as many. The record's delay lines must
-// be lent to it (delay_memory_lend).
+// be lent to it (delay_memory_lend). `out` may be the target's own buffer when
+// action_renders_in_place says so.
 void action_render(ActionFrame& frame, double* out);
+
+// Whether a decoded action can render over its target's samples: its op reads no slot but
+// through the input flag, and the target's buffer holds the whole output.
+bool action_renders_in_place(const ActionFrame& frame);
 
 // The slots whose samples a decoded action reads: its target when its op byte has the input
 // flag or its op reads the target, and the sources its op names.

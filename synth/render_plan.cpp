@@ -37,28 +37,44 @@ void add_chain_costs(RenderPlan& plan) {
 }
 
 // The buffers the plan's actions write, as the slots hold them while the plan is decoded:
-// which action wrote each slot's buffer (-1: the caller's buffer, or none) and the actions that
-// read it since; and each action's ancestors, the actions it waits for directly or through
-// others.
+// which action last wrote each slot's buffer (-1: the caller's buffer, or none), which action's
+// output it is (the same, unless actions rendered over it in place) and the actions that read
+// it since it was last written; and each action's ancestors, the actions it waits for directly
+// or through others.
 struct Decoding {
     std::array<int, SLOT_COUNT> producer;
+    std::array<int, SLOT_COUNT> owner;
     std::array<std::vector<int>, SLOT_COUNT> readers;
     std::vector<std::vector<bool>> ancestors;
 };
 
-// Action k puts a new buffer into slot s, or empties it (`renders` false): the old buffer, if
-// an action of the plan wrote it, is free once that action and the ones that read it are done.
-void slot_replace(Decoding& decoding, int s, int k, bool renders, SlotStore& store,
+// Action k puts a new buffer into slot s, or empties it (`renders` false), or renders over the
+// buffer there (`in_place`). A buffer that leaves the slot, if an action of the plan wrote it,
+// is free once its last writer and the ones that read it since are done (earlier writers and
+// readers come before that writer).
+void slot_replace(Decoding& decoding, int s, int k, bool renders, bool in_place, SlotStore& store,
                   const RenderPlan& plan) {
-    int producer = decoding.producer[s];
-    if (producer >= 0) {
+    int owner = decoding.owner[s];
+    if (owner >= 0 && !in_place) {
         std::vector<int> free_after = std::move(decoding.readers[s]);
-        free_after.push_back(producer);
-        const PlannedAction& old = plan.actions[producer];
+        free_after.push_back(decoding.producer[s]);
+        const PlannedAction& old = plan.actions[owner];
         slot_store_give_back(store, old.output, old.length, std::move(free_after));
     }
     decoding.producer[s] = renders ? k : -1;
+    if (!in_place) decoding.owner[s] = renders ? k : -1;
     decoding.readers[s].clear();
+}
+
+// Whether action k can render over its target's buffer: its op allows it, the buffer is an
+// earlier action's output, and every action that read the buffer since it was written is among
+// those k waits for (the last writer is, since k reads the target).
+bool renders_in_place(const ActionFrame& decoded, const Decoding& decoding, int k) {
+    int s = decoded.target;
+    if (!action_renders_in_place(decoded) || decoding.owner[s] < 0) return false;
+    const std::vector<bool>& ancestors = decoding.ancestors[k];
+    return std::all_of(decoding.readers[s].begin(), decoding.readers[s].end(),
+                       [&](int a) { return a == k || ancestors[a]; });
 }
 
 // Takes action k's record and output and sets what it waits for and where its delay position
@@ -90,11 +106,17 @@ bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& 
     // From the heap, in small pages: the records are some 30 KB each, and a large page of
     // outputs would be touched for them alone.
     action.record = SlotSamples(new (std::nothrow) double[RECORD_DOUBLES]);
-    action.output = slot_store_take(outputs, decoded.out_length, [&](const SpareBuffer& spare) {
-        return std::all_of(spare.free_after.begin(), spare.free_after.end(),
-                           [&](int a) { return ancestors[a]; });
-    });
-    if (!action.record || !action.output) return false;
+    action.in_place = renders_in_place(decoded, decoding, k);
+    if (action.in_place) {
+        action.out = plan.actions[decoding.owner[decoded.target]].output.get();
+    } else {
+        action.output = slot_store_take(outputs, decoded.out_length, [&](const SpareBuffer& spare) {
+            return std::all_of(spare.free_after.begin(), spare.free_after.end(),
+                               [&](int a) { return ancestors[a]; });
+        });
+        action.out = action.output.get();
+    }
+    if (!action.record || !action.out) return false;
     action.length = decoded.out_length;
     action.frame = new (action.record.get()) ActionFrame(decoded);
     action.frame->synth.delay_pos = delay_pos;
@@ -115,6 +137,7 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
     frame.slots = slot_view(slots);
     Decoding decoding;
     decoding.producer.fill(-1);
+    decoding.owner.fill(-1);
     decoding.ancestors.assign(plan.actions.size(), std::vector<bool>(plan.actions.size()));
     int32_t delay_pos = 0;
     int last_rendered = -1; // the action that last rendered samples, and so left `out`
@@ -132,16 +155,16 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
         if (action.effect == ActionEffect::clear) {
             frame.slots.samples[target] = nullptr;
             frame.slots.length[target] = 0;
-            slot_replace(decoding, target, k, false, outputs, plan);
+            slot_replace(decoding, target, k, false, false, outputs, plan);
             continue;
         }
         if (!plan_render(plan, k, frame, decoding, last_rendered, delay_pos, outputs)) return plan;
         delay_pos = static_cast<int32_t>((static_cast<int64_t>(delay_pos) + action.length) %
                                          DELAY_LINE_LENGTH);
         last_rendered = k;
-        frame.slots.samples[target] = action.output.get();
+        frame.slots.samples[target] = action.out;
         frame.slots.length[target] = action.length;
-        slot_replace(decoding, target, k, true, outputs, plan);
+        slot_replace(decoding, target, k, true, action.in_place, outputs, plan);
     }
     add_chain_costs(plan);
     plan.complete = true;

@@ -20,6 +20,10 @@ struct PlannedAction {
     SlotSamples record;            // render: the memory `frame` lives in
     ActionFrame* frame = nullptr;  // render: decoded, with its delay position and view
     SlotSamples output;            // render: uncleared, until it enters the slot table
+    // render: where it renders, `output` or, rendering in place, the buffer its target holds
+    // (the output of an earlier action).
+    double* out = nullptr;
+    bool in_place = false;
     std::vector<int> needs;        // the earlier actions it waits for
     bool uses_delay_lines = false; // render: its op reads and writes the delay lines
     // An op byte without an operation repeats the output value the run last left: the action
@@ -40,5 +44,6 @@ struct RenderPlan {
 // record holds its parameters, output length, starting delay position and its view of the
 // slots, which points at the outputs of the actions before it and at `slots`' own buffers. An
 // action waits for the earlier actions whose output it reads. Records and outputs are cut from
-// a SlotStore.
+// a SlotStore; an action renders in place over an earlier action's output when its op allows it
+// and every other reader of that output is among the actions it waits for.
 RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slots);

@@ -35,6 +35,13 @@ void run_action(const RenderProgram& program, RenderSlots& slots, ActionFrame& f
         slot_release(slots, frame.target, store);
         return;
     }
+    if (action_renders_in_place(frame)) {
+        SlotSamples samples = std::move(slots.samples[frame.target]);
+        action_render(frame, samples.get());
+        slots.samples[frame.target] = std::move(samples);
+        slots.length[frame.target] = frame.out_length;
+        return;
+    }
     // An uncleared buffer; when there is no memory for it the target ends empty.
     SlotSamples out;
     if (frame.out_length > 0) {

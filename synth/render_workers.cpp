@@ -61,7 +61,7 @@ void render(RenderPlan& plan, int k, DelayMemory* memory) {
     if (action.out_from >= 0) frame.out = plan.actions[action.out_from].last_out;
     if (memory) delay_memory_lend(*memory, frame.synth);
     action_reset(frame);
-    action_render(frame, action.output.get());
+    action_render(frame, action.out);
     if (memory) delay_memory_return(*memory, frame.synth);
     action.last_out = frame.out;
 }
@@ -103,7 +103,9 @@ void commit(PlannedAction& action, RenderSlots& slots) {
         slots.length[target] = 0;
         return;
     case ActionEffect::render:
-        slots.samples[target] = std::move(action.output);
+        // An action that rendered in place leaves its samples in the buffer that the slot
+        // already holds.
+        if (!action.in_place) slots.samples[target] = std::move(action.output);
         slots.length[target] = action.length;
         action.record = SlotSamples(); // the record is done with
         return;

@@ -43,6 +43,7 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
     p.action(0x01, 8, {0.001f, 0, 0, 0}, {0}); // 8: no operation: repeats 7's last value
     sine(p, 0, 0.01f);                         // 9: no such target
     p.action(0x5e, 4, {0.9f, 0.6f, 0.1f, 0.4f, 30, 1}, {1}); // 10: delay network over the mix
+    p.action(0x5a, 8, {}, {});                 // 11: invert of 8, which nothing else reads
 
     struct Expected {
         ActionEffect effect;
@@ -58,7 +59,7 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
         {clear, 0, {}, -1, 0},            {clear, 0, {}, -1, 0},
         {render, 440, {3}, -1, 1540},     {render, 5292, {2, 6}, -1, 1980},
         {render, 44, {7}, 7, 7272},       {none, 0, {}, -1, 0},
-        {render, 440, {2}, -1, 7316},
+        {render, 440, {2}, -1, 7316},     {render, 44, {8}, -1, 7756},
     };
     RenderSlots slots;
     RenderPlan plan = render_plan_make(p.program(), slots);
@@ -82,6 +83,13 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
         EXPECT_EQ(plan.actions[8].output.get(), plan.actions[1].output.get());
         EXPECT_NE(plan.actions[6].output.get(), plan.actions[0].output.get());
     }
+    // An action renders over its target's buffer where its op reads the target only sample by
+    // sample and every other reader of the buffer comes before it: 11 over 8's output; not 3
+    // over 0's, which 2 reads, nor 10 over 2's, which 7 reads, nor any op reading elsewhere.
+    for (size_t k = 0; k < plan.actions.size(); k++)
+        EXPECT_EQ(plan.actions[k].in_place, k == 11) << k;
+    EXPECT_EQ(plan.actions[11].out, plan.actions[8].out);
+    EXPECT_EQ(plan.actions[11].output, nullptr);
     // The chain through 0, 2, 7, 8 weighs more than any that 1 starts.
     EXPECT_GT(plan.actions[0].chain_cost, plan.actions[1].chain_cost);
     EXPECT_GT(plan.actions[2].chain_cost, plan.actions[7].chain_cost);
@@ -108,10 +116,10 @@ TEST(RenderPlan, EachRecordSeesTheSlotsAsTheActionsBeforeItLeaveThem) {
         {0, 0, nullptr, 0},
         {0, 2, nullptr, 0},
         {0, 9, slots.samples[9].get(), 2},
-        {1, 2, a[0].output.get(), 440},
-        {3, 2, a[1].output.get(), 440},
+        {1, 2, a[0].out, 440},
+        {3, 2, a[1].out, 440},
         {3, 9, nullptr, 0},
-        {4, 3, a[3].output.get(), 440},
+        {4, 3, a[3].out, 440},
     };
     for (const Case& c : cases) {
         const SlotView& view = a[c.action].frame->slots;
@@ -120,6 +128,9 @@ TEST(RenderPlan, EachRecordSeesTheSlotsAsTheActionsBeforeItLeaveThem) {
     }
     EXPECT_EQ(a[4].length, 10);
     EXPECT_TRUE(a[4].needs.empty());
+    // The invert renders over the sine, which nothing else reads.
+    EXPECT_TRUE(a[1].in_place);
+    EXPECT_EQ(a[1].out, a[0].out);
 }
 
 // One action of every op row (and an op byte outside the table with the input flag), over
@@ -195,6 +206,23 @@ std::vector<double> render_alone(const ActionFrame& decoded, const SlotView& vie
     return out;
 }
 
+// Renders a decoded action alone over a copy of its target's samples, writing its output into
+// that copy as it reads it.
+std::vector<double> render_over_target(const ActionFrame& decoded, const SlotView& view) {
+    auto frame = std::make_unique<ActionFrame>(decoded);
+    std::vector<double> target(view.samples[frame->target],
+                               view.samples[frame->target] + view.length[frame->target]);
+    frame->slots = view;
+    frame->slots.samples[frame->target] = target.data();
+    DelayMemory memory = delay_memory_make();
+    delay_memory_lend(memory, frame->synth);
+    action_reset(*frame);
+    action_render(*frame, target.data());
+    delay_memory_return(memory, frame->synth);
+    target.resize(frame->out_length);
+    return target;
+}
+
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
@@ -239,6 +267,39 @@ TEST(ActionReads, NoOperationReadsASlotItsActionDoesNotWaitFor) {
                 << name << " does not read what it waits for";
         }
     }
+}
+
+TEST(ActionReads, AnActionThatRendersInPlaceGivesTheBitsOfARenderBesideItsTarget) {
+    constexpr int32_t LENGTH = 3000;
+    std::vector<std::vector<double>> sounds(SLOT_COUNT);
+    RenderSlots slots;
+    SlotView view;
+    for (int s = 1; s < SLOT_COUNT; s++) {
+        for (int n = 0; n < LENGTH; n++)
+            sounds[s].push_back(0.6 * std::sin(0.013 * n * s) * std::exp(-0.0005 * n));
+        slot_fill(slots, s, sounds[s]);
+        view.samples[s] = sounds[s].data();
+        view.length[s] = LENGTH;
+    }
+    std::vector<std::string> in_place;
+    for (auto& [name, program] : every_op()) {
+        RenderPlan plan = render_plan_make(program.program(), slots);
+        const ActionFrame& decoded = *plan.actions[0].frame;
+        if (decoded.out_length > LENGTH) continue; // its output does not fit over its target
+        std::vector<double> beside = render_alone(decoded, view);
+        std::vector<double> over = render_over_target(decoded, view);
+        if (action_renders_in_place(decoded)) {
+            in_place.push_back(name);
+            EXPECT_TRUE(same_bits(over, beside)) << name;
+        } else if (name == "reverse" || name == "equaliser") {
+            // Ops that read the target elsewhere would read their own output.
+            EXPECT_FALSE(same_bits(over, beside)) << name;
+        }
+    }
+    EXPECT_EQ(in_place, (std::vector<std::string>{
+                            "resonator", "band compressor", "band waveshaper", "chorus", "flanger",
+                            "reverb", "envelope", "filter sweep", "invert", "delay network",
+                            "input flag without an operation"}));
 }
 
 } // namespace
