@@ -49,12 +49,15 @@ KERNEL Positions4 first_positions(const FramePositions& f) {
 }
 
 // fetch_interpolated on four frames: their value pairs and the fractions of their positions.
+// The difference of the two values is taken in integers: it is exact there as in double, and
+// saves a conversion.
 KERNEL __m256d interpolate4(__m128i pairs, __m128i fractions) {
-    __m256d s0 = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
-    __m256d s1 = _mm256_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
+    __m128i first = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+    __m128i difference = _mm_sub_epi32(_mm_srai_epi32(pairs, 16), first);
     __m256d weight =
         _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_srli_epi32(fractions, 1)), _mm256_set1_pd(0x1p-31));
-    return _mm256_add_pd(s0, _mm256_mul_pd(weight, _mm256_sub_pd(s1, s0)));
+    return _mm256_add_pd(_mm256_cvtepi32_pd(first),
+                         _mm256_mul_pd(weight, _mm256_cvtepi32_pd(difference)));
 }
 
 // add_frame on four frames: the values at gains (left, right, left, right) of frames 0-1 in

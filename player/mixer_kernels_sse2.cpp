@@ -23,12 +23,13 @@ int32_t load_pair(const int16_t* data, uint64_t p) {
 // The interpolated values of the frames at `p0` and `p1` (fetch_interpolated on each).
 __m128d interpolate2(const int16_t* data, uint64_t p0, uint64_t p1) {
     __m128i pairs = _mm_setr_epi32(load_pair(data, p0), load_pair(data, p1), 0, 0);
-    __m128d s0 = _mm_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
-    __m128d s1 = _mm_cvtepi32_pd(_mm_srai_epi32(pairs, 16));
+    // The difference of the two values in integers: exact there as in double.
+    __m128i first = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+    __m128i difference = _mm_sub_epi32(_mm_srai_epi32(pairs, 16), first);
     __m128i fractions = _mm_setr_epi32(static_cast<int32_t>(static_cast<uint32_t>(p0) >> 1),
                                        static_cast<int32_t>(static_cast<uint32_t>(p1) >> 1), 0, 0);
     __m128d weight = _mm_mul_pd(_mm_cvtepi32_pd(fractions), _mm_set1_pd(0x1p-31));
-    return _mm_add_pd(s0, _mm_mul_pd(weight, _mm_sub_pd(s1, s0)));
+    return _mm_add_pd(_mm_cvtepi32_pd(first), _mm_mul_pd(weight, _mm_cvtepi32_pd(difference)));
 }
 
 // add_frame on two frames: value i at gains (left, right) `gains_i`.
