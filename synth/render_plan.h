@@ -19,11 +19,11 @@ struct PlannedAction {
     int32_t length = 0;            // of its output
     SlotSamples record;            // render: the memory `frame` lives in
     ActionFrame* frame = nullptr;  // render: decoded, with its delay position and view
-    SlotSamples output;            // render: uncleared, until it enters the slot table
-    // render: where it renders, `output` or, rendering in place, the buffer its target holds
-    // (the output of an earlier action).
+    // render: where it renders, `output`, or when it renders in place (`in_place`), the buffer
+    // its target holds, an earlier action's output; `output` then stays empty.
     double* out = nullptr;
     bool in_place = false;
+    SlotSamples output;            // render: uncleared, until it enters the slot table
     std::vector<int> needs;        // the earlier actions it waits for
     bool uses_delay_lines = false; // render: its op reads and writes the delay lines
     // An op byte without an operation repeats the output value the run last left: the action
