@@ -78,9 +78,10 @@ bool renders_in_place(const ActionFrame& decoded, const Decoding& decoding, int 
 }
 
 // Takes action k's record and output and sets what it waits for and where its delay position
-// starts; false when there is no memory for them. The output may lie in a buffer that earlier
-// actions left, if all of them are among k's ancestors: it then adds nothing to what k waits
-// for, and the threads keep their freedom.
+// starts; false when there is no memory for them. The action renders over its target's buffer
+// where renders_in_place allows; else its output may lie in a buffer that earlier actions
+// left, if all of them are among k's ancestors. Either way it adds nothing to what k waits for,
+// and the threads keep their freedom.
 bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& decoding,
                  int last_rendered, int32_t delay_pos, SlotStore& outputs) {
     PlannedAction& action = plan.actions[k];

@@ -36,9 +36,7 @@ void run_action(const RenderProgram& program, RenderSlots& slots, ActionFrame& f
         return;
     }
     if (action_renders_in_place(frame)) {
-        SlotSamples samples = std::move(slots.samples[frame.target]);
-        action_render(frame, samples.get());
-        slots.samples[frame.target] = std::move(samples);
+        action_render(frame, slots.samples[frame.target].get());
         slots.length[frame.target] = frame.out_length;
         return;
     }

@@ -193,33 +193,32 @@ std::vector<std::pair<std::string, TestProgram>> every_op() {
     };
 }
 
-// Renders a decoded action alone in a copy of its record, over the given view.
-std::vector<double> render_alone(const ActionFrame& decoded, const SlotView& view) {
+// Renders a decoded action alone in a copy of its record, over the given view, into `out`.
+void render_copy(const ActionFrame& decoded, const SlotView& view, double* out) {
     auto frame = std::make_unique<ActionFrame>(decoded);
     frame->slots = view;
     DelayMemory memory = delay_memory_make();
     delay_memory_lend(memory, frame->synth);
     action_reset(*frame);
-    std::vector<double> out(frame->out_length);
-    action_render(*frame, out.data());
+    action_render(*frame, out);
     delay_memory_return(memory, frame->synth);
+}
+
+std::vector<double> render_alone(const ActionFrame& decoded, const SlotView& view) {
+    std::vector<double> out(decoded.out_length);
+    render_copy(decoded, view, out.data());
     return out;
 }
 
-// Renders a decoded action alone over a copy of its target's samples, writing its output into
-// that copy as it reads it.
+// The same over a copy of the action's target, writing its output into that copy as it reads
+// it.
 std::vector<double> render_over_target(const ActionFrame& decoded, const SlotView& view) {
-    auto frame = std::make_unique<ActionFrame>(decoded);
-    std::vector<double> target(view.samples[frame->target],
-                               view.samples[frame->target] + view.length[frame->target]);
-    frame->slots = view;
-    frame->slots.samples[frame->target] = target.data();
-    DelayMemory memory = delay_memory_make();
-    delay_memory_lend(memory, frame->synth);
-    action_reset(*frame);
-    action_render(*frame, target.data());
-    delay_memory_return(memory, frame->synth);
-    target.resize(frame->out_length);
+    int t = decoded.target;
+    std::vector<double> target(view.samples[t], view.samples[t] + view.length[t]);
+    SlotView over = view;
+    over.samples[t] = target.data();
+    render_copy(decoded, over, target.data());
+    target.resize(decoded.out_length);
     return target;
 }
 
