@@ -62,7 +62,7 @@ void define(Definition& d, CommandLine& line) {
             ->allow_extra_args(false);
     app.add_option("--seconds", d.seconds_text, "stop after N seconds of song time")
         ->type_name("N");
-    app.add_flag("--loop", line.loop, "play a module on past its end until stopped");
+    app.add_flag("--loop", line.play.loop, "play a module on past its end until stopped");
     app.add_option("--info", line.info_path, "describe a module and exit")->type_name("FILE");
     app.add_option("--dump-slots", line.dump_slots_dir,
                    "write every rendered instrument sound as DIR/slotNN.wav")
@@ -103,8 +103,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         if (extra.size() > 1 && extra[0] == '-')
             return invalid("unknown option '" + extra.substr(0, extra.find('=')) + "' (try --help)");
     if (d.app.count("--seconds") > 0) {
-        if (!parse_seconds(d.seconds_text, line.seconds)) return invalid(SECONDS_ERROR);
-        line.seconds_given = true;
+        if (!parse_seconds(d.seconds_text, line.play.seconds)) return invalid(SECONDS_ERROR);
     }
     // --module and bare files, in the order the command line gives them.
     size_t next_module = 0;
@@ -122,7 +121,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         return invalid("option --dump-slots does not combine with --render or modules");
     if (!line.render_path.empty() && line.modules.size() > 1)
         return invalid("option --render takes one module");
-    if (line.loop && !line.render_path.empty() && !line.seconds_given)
+    if (line.play.loop && !line.render_path.empty() && line.play.seconds == 0)
         return invalid("option --loop with --render needs --seconds");
     return line;
 }

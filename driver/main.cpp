@@ -8,7 +8,7 @@
 #include "driver/module_info.h"
 #include "driver/module_player.h"
 #include "driver/module_source.h"
-#include "driver/playback_phase.h"
+#include "driver/live_session.h"
 #include "driver/render_command.h"
 #include "driver/render_phase.h"
 #include "driver/wav_file.h"
@@ -19,9 +19,6 @@
 namespace {
 
 constexpr int EXIT_BAD_USE = 2;
-// A module rendered without --seconds plays to its end; a song that never ends (a pattern loop
-// that goes on for ever) stops after six hours of song time, which a WAV file still holds.
-constexpr double MODULE_RENDER_LIMIT_SECONDS = 6 * 3600.0;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "korvex: %s\n", message.c_str());
@@ -79,7 +76,7 @@ korvex_song* load_song(const CommandLine& line, int& exit_code) {
 int run_render(const CommandLine& line) {
     WavWriter wav;
     std::string error;
-    if (!render_seconds_fit(line.seconds, error)) return fail(error);
+    if (!render_seconds_fit(line.play.seconds, error)) return fail(error);
     if (!render_output_distinct(line.render_path, line.modules, error)) return fail(error);
     if (!render_command_open(wav, line.render_path, error)) return fail(error);
     int exit_code = 0;
@@ -88,11 +85,8 @@ int run_render(const CommandLine& line) {
         render_command_abandon(wav);
         return exit_code;
     }
-    // A module plays to its end unless a limit is given; the embedded song to its 120 s.
-    bool from_disk = !line.modules.empty();
-    double limit = !from_disk || line.seconds_given ? line.seconds : MODULE_RENDER_LIMIT_SECONDS;
     std::fputc('\n', stderr);
-    if (!render_command_run(song, wav, limit, from_disk && !line.loop, error)) return fail(error);
+    if (!render_command_run(song, wav, play_options(song, line.play), error)) return fail(error);
     return 0;
 }
 
@@ -108,8 +102,7 @@ int run_info(const std::string& path) {
 }
 
 int run_live(const CommandLine& line) {
-    if (!line.modules.empty())
-        return module_player_run(line.modules, line.seconds_given ? line.seconds : 0.0, line.loop);
+    if (!line.modules.empty()) return module_player_run(line.modules, line.play);
     console_open();
     render_phase_print_banner(stdout);
     korvex_song* song = module_source_load_builtin(stdout);
@@ -117,7 +110,9 @@ int run_live(const CommandLine& line) {
         std::fputs("Error loading song\n", stdout);
         return 1;
     }
-    return playback_phase_run(song, line.seconds);
+    LiveEnd end = live_session_run(song, play_options(song, line.play), LiveFace::builtin);
+    korvex_song_free(song);
+    return end == LiveEnd::no_device ? 1 : 0;
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-// Plays `paths` in order: each to its end (or, when `limit_seconds` > 0, until that much song
-// time; with `loop`, on past its end). Keys: q or Escape quit, space pauses, left and right seek
-// 10 s, n and p go to the next and previous module. Returns the exit code: 0, 1 when the sound
-// device cannot be opened and no key could ever end the run, 2 when a module could not be
-// loaded (the others still play).
-int module_player_run(const std::vector<std::string>& paths, double limit_seconds, bool loop);
+#include "driver/live_session.h"
+#include "driver/play_choice.h"
+
+// Plays `paths` in order, each as `choice` says (by default to its end). Keys: q or Escape
+// quit, space pauses, left and right seek 10 s, n and p go to the next and previous module.
+// Returns the exit code: 0, 1 when the sound device cannot be opened and no key could ever end
+// the run, 2 when a module could not be loaded (the others still play).
+int module_player_run(const std::vector<std::string>& paths, const PlayChoice& choice);

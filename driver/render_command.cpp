@@ -1,7 +1,6 @@
 // korvex --render: the performance rendered offline into a 16-bit stereo WAV file.
 #include "driver/render_command.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -59,21 +58,11 @@ void render_command_abandon(WavWriter& wav) {
     ending_signals_forget_file();
 }
 
-int32_t render_limit_ms(double limit_seconds) {
-    // Start a little below the limit: the float test may pass a millisecond or so off.
-    int32_t ms = static_cast<int32_t>(std::floor(limit_seconds * 1000.0)) - 2;
-    if (ms < 0) ms = 0;
-    while (!status_time_reached(ms, limit_seconds))
-        ms++;
-    return ms;
-}
-
-bool render_command_run(korvex_song* song, WavWriter& wav, double limit_seconds,
-                        bool stop_at_song_end, std::string& error) {
-    // Block after block, exactly as the device plays them, up to and including the first block
-    // whose song time reaches the limit or that holds the song's end.
-    int32_t limit_ms = render_limit_ms(limit_seconds);
-    korvex_player* player = korvex_player_create(song);
+bool render_command_run(korvex_song* song, WavWriter& wav, const korvex_player_options& options,
+                        std::string& error) {
+    // Block after block, exactly as the device plays them, up to and including the block with
+    // which the performance is over.
+    korvex_player* player = korvex_player_create_with(song, &options);
     int16_t pcm[KORVEX_BLOCK_FRAMES * KORVEX_CHANNELS];
     int blocks = 0;
     uint64_t frames = 0;
@@ -91,7 +80,7 @@ bool render_command_run(korvex_song* song, WavWriter& wav, double limit_seconds,
                          static_cast<double>(status_seconds(static_cast<int32_t>(at.time_ms))));
             std::fflush(stderr);
         }
-        if ((stop_at_song_end && at.ended) || static_cast<int32_t>(at.time_ms) >= limit_ms) break;
+        if (at.ended) break;
     }
     korvex_player_free(player);
     korvex_song_free(song);

@@ -6,10 +6,6 @@ float status_seconds(int32_t time_ms) {
                               static_cast<double>(0.001f));
 }
 
-bool status_time_reached(int32_t time_ms, double limit_seconds) {
-    return static_cast<double>(status_seconds(time_ms)) > limit_seconds;
-}
-
 std::string status_line_text(int order, int row, float seconds) {
     // 19 spaces keep the line as wide as with the marker.
     const char* marker = row % 8 == 0 ? "TICK" : "                   ";

@@ -9,10 +9,6 @@
 // times the single-precision 0.001, rounded to single precision.
 float status_seconds(int32_t time_ms);
 
-// True once the song time passes the limit: the test that ends the status loop, also used to
-// end offline rendering at the same block. 120000 ms passes 120 s; 119999 ms does not.
-bool status_time_reached(int32_t time_ms, double limit_seconds);
-
 // "ord %2d row %2d seconds %5.02f %s      \r" with "TICK" on every eighth row.
 std::string status_line_text(int order, int row, float seconds);
 // Prints that line and flushes it.

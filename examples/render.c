@@ -3,20 +3,14 @@
  *
  *     render OUT.wav              Korvex's own song, 120 s of song time
  *     render OUT.wav MODULE.xm    a module, until its end
+ *
+ * Where a performance ends is the player's to say: it is read until korvex_position.ended.
  */
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <korvex/korvex.h>
-
-/* korvex stops after the first block whose song time passes 120 s as its status line tests it:
- * (float)(time_ms * 0.001f) > 120.0. That first holds at 120000 ms (119999 ms shows 119.999008 s,
- * 120000 ms shows 120.000008 s), so the last block is the first one at or past 120000 ms. */
-#define LIMIT_MS 120000u
-/* A module plays to its end; one that never ends (a pattern loop that goes on for ever) stops
- * after six hours of song time, as korvex does. */
-#define MODULE_LIMIT_MS (6u * 3600u * 1000u)
 
 static void put16(unsigned char *at, unsigned value) {
     at[0] = (unsigned char)value;
@@ -95,7 +89,7 @@ int main(int argc, char **argv) {
         korvex_player_position(player, &at);
         written = write_samples(out, block, KORVEX_BLOCK_FRAMES * KORVEX_CHANNELS);
         data_bytes += sizeof block;
-        if (module ? at.ended || at.time_ms >= MODULE_LIMIT_MS : at.time_ms >= LIMIT_MS) break;
+        if (at.ended) break;
     }
     written = written && fseek(out, 0, SEEK_SET) == 0 && write_header(out, data_bytes);
     written = fclose(out) == 0 && written;

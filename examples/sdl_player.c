@@ -2,8 +2,9 @@
  *
  *     sdl_player [--seconds N] [MODULE.xm]
  *
- * Shows order, row and song time about ten times a second; stops at the module's end or after
- * N seconds of song time (120 by default). Ctrl-C ends it.
+ * Shows order, row and song time about ten times a second; stops when the performance is over
+ * (a module at its end, Korvex's song after 120 s of song time) or after N seconds of song
+ * time. Ctrl-C ends it.
  */
 #include <signal.h>
 #include <stdio.h>
@@ -28,7 +29,7 @@ static void fill(void *user, Uint8 *stream, int bytes) {
 }
 
 int main(int argc, char **argv) {
-    double seconds = 120.0;
+    double seconds = 0; /* 0: the song's own limit */
     const char *module = NULL;
     char error[256];
     korvex_song *song;
@@ -36,6 +37,7 @@ int main(int argc, char **argv) {
     SDL_AudioSpec want, have;
     SDL_AudioDeviceID device;
     korvex_position at = {0};
+    korvex_player_options options;
     int i;
 
     for (i = 1; i < argc; i++) {
@@ -55,7 +57,10 @@ int main(int argc, char **argv) {
         fprintf(stderr, "sdl_player: %s: %s\n", module ? module : "the built-in song", error);
         return 2;
     }
-    player = korvex_player_create(song);
+    /* The song's own performance (Korvex's song: 120 s; a module: to its end), or N seconds. */
+    korvex_player_options_default(song, &options);
+    if (seconds > 0) options.seconds = seconds;
+    player = korvex_player_create_with(song, &options);
 
     /* Ctrl-C is ours, not SDL's. */
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -80,7 +85,7 @@ int main(int argc, char **argv) {
     }
 
     SDL_PauseAudioDevice(device, 0);
-    while (!interrupted && !(module && at.ended) && at.time_ms < seconds * 1000.0) {
+    while (!interrupted && !at.ended) {
         SDL_Delay(100);
         SDL_LockAudioDevice(device);
         korvex_player_position(player, &at);

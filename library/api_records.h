@@ -12,6 +12,7 @@
 struct korvex_song {
     Song* song;          // owned; freed with the handle
     std::string warning; // what the load overlooked, in one line; empty when nothing
+    bool builtin;        // Korvex's own song, whose performance is the program's
 };
 
 struct korvex_player {
@@ -20,6 +21,7 @@ struct korvex_player {
     int16_t block[BLOCK_FRAMES * 2]; // the block the next frames are read from
     int32_t block_used;              // frames of it already read; BLOCK_FRAMES: none left
     korvex_position position;        // of the block that holds the last frame read
+    PerformanceRules rules;          // where the performance ends, from the player's options
 };
 
 // Copies `reason` into the caller's buffer: terminated, cut to `error_size`; nothing for a null

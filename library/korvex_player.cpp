@@ -1,5 +1,5 @@
-// The public player: one playback of a song, read in any chunk sizes. Inside, the engine still
-// renders whole blocks in its own order; reads are served from the current block.
+// The public player: one performance of a song, read in any chunk sizes. Inside, the engine
+// still renders whole blocks in its own order; reads are served from the current block.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -8,33 +8,61 @@
 
 namespace {
 
+// The built-in song's performance is the program's: 120 s of song time, on past the song's
+// end. A module plays to its end; one that never ends stops after six hours of song time,
+// which one WAV file still holds.
+constexpr double BUILTIN_SECONDS = 120.0;
+constexpr double MODULE_SECONDS = 6 * 3600.0;
+
 void take_block(korvex_player& p, int16_t* pcm) {
-    BlockPosition at = player_fill_block(p.player, pcm);
-    p.position.order = at.order;
-    p.position.row = at.row;
-    p.position.pattern = at.pattern;
-    p.position.time_ms = static_cast<uint32_t>(at.time_ms);
-    p.position.ended = at.ended ? 1 : 0;
+    p.position = player_fill_block(p.player, pcm);
+}
+
+// Starts (or starts again) the performance from the song's start.
+void restart(korvex_player& p) {
+    player_start(p.player, *p.song->song, p.rules);
+    p.block_used = BLOCK_FRAMES;
+    p.position = {};
 }
 
 } // namespace
 
 extern "C" {
 
-korvex_player* korvex_player_create(const korvex_song* song) {
+void korvex_player_options_default(const korvex_song* song, korvex_player_options* options) {
+    if (options == nullptr) return;
+    bool builtin = song != nullptr && song->builtin;
+    *options = {};
+    options->size = sizeof *options;
+    options->seconds = builtin ? BUILTIN_SECONDS : MODULE_SECONDS;
+    options->loop = builtin ? 1 : 0;
+}
+
+korvex_player* korvex_player_create_with(const korvex_song* song,
+                                         const korvex_player_options* options) {
     if (song == nullptr) return nullptr;
+    // Fields beyond what the caller's record holds keep their defaults.
+    korvex_player_options chosen;
+    korvex_player_options_default(song, &chosen);
+    if (options != nullptr) {
+        if (options->size == 0) return nullptr;
+        std::memcpy(&chosen, options, std::min(options->size, sizeof chosen));
+    }
     auto* p = new (std::nothrow) korvex_player;
     if (p == nullptr) return nullptr;
+    p->song = song;
+    p->rules = performance_rules(chosen.seconds, chosen.loop != 0);
     try {
-        p->song = song;
-        player_start(p->player, *song->song);
+        restart(*p);
     } catch (const std::bad_alloc&) {
         delete p;
         return nullptr;
     }
-    p->block_used = BLOCK_FRAMES;
-    p->position = {};
     return p;
+}
+
+korvex_player* korvex_player_create(const korvex_song* song) {
+    return korvex_player_create_with(song, nullptr);
 }
 
 void korvex_player_free(korvex_player* player) {
@@ -70,10 +98,7 @@ int korvex_player_seek(korvex_player* player, uint32_t time_ms) {
     korvex_player& p = *player;
     // The voices' state at a block depends on every frame mixed before it, so the way there is
     // rendered, not skipped. Back, or to the start, means from the start.
-    if (time_ms < p.position.time_ms || time_ms == 0) {
-        player_start(p.player, *p.song->song);
-        p.position = {};
-    }
+    if (time_ms < p.position.time_ms || time_ms == 0) restart(p);
     p.block_used = BLOCK_FRAMES;
     while (p.position.time_ms < time_ms)
         take_block(p, p.block);

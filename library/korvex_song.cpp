@@ -27,7 +27,7 @@ korvex_song* api_wrap_song(Song* song, const std::string& reason, char* error, s
         api_report_error(reason.empty() ? "cannot load the module" : reason, error, error_size);
         return nullptr;
     }
-    auto* handle = new (std::nothrow) korvex_song{song, {}};
+    auto* handle = new (std::nothrow) korvex_song{song, {}, false};
     if (handle == nullptr) {
         song_free(song);
         api_report_error("out of memory", error, error_size);
@@ -38,7 +38,7 @@ korvex_song* api_wrap_song(Song* song, const std::string& reason, char* error, s
 namespace {
 
 // Where the length of a song that never reaches its end is cut: a day of song time.
-constexpr int32_t DURATION_LIMIT_MS = 24 * 3600 * 1000;
+constexpr uint32_t DURATION_LIMIT_MS = 24 * 3600 * 1000;
 
 // Loads through `callbacks`, turning a failure of memory into a reason; the song keeps the
 // loader's warning.
@@ -128,7 +128,9 @@ korvex_song* korvex_song_load_builtin(const korvex_builtin_callbacks* callbacks,
     std::string reason;
     try {
         Song* song = builtin_song_load(callbacks, reason);
-        return api_wrap_song(song, reason, error, error_size);
+        korvex_song* handle = api_wrap_song(song, reason, error, error_size);
+        if (handle != nullptr) handle->builtin = true;
+        return handle;
     } catch (const std::bad_alloc&) {
         api_report_error("out of memory", error, error_size);
         return nullptr;
@@ -152,10 +154,10 @@ uint32_t korvex_song_duration_ms(const korvex_song* song) {
         player_start(*player, *song->song);
         // Song time does not depend on what the voices play: ticks and block cuts alone.
         for (;;) {
-            BlockPosition at = player_skip_block(*player);
-            if (at.ended) return static_cast<uint32_t>(at.time_ms);
+            korvex_position at = player_skip_block(*player);
+            if (at.ended) return at.time_ms;
             // A song without an end (no rows at all) is as long as it has been played.
-            if (at.time_ms >= DURATION_LIMIT_MS) return static_cast<uint32_t>(at.time_ms);
+            if (at.time_ms >= DURATION_LIMIT_MS) return at.time_ms;
         }
     } catch (const std::bad_alloc&) {
         return 0;

@@ -9,17 +9,22 @@ void live_fill_block(LiveEngine& engine) {
     korvex_player_read(engine.player, pcm, KORVEX_BLOCK_FRAMES);
     korvex_position at;
     korvex_player_position(engine.player, &at);
-    position_record_publish(engine.position_records[block],
-                            {static_cast<uint8_t>(at.order), static_cast<uint8_t>(at.row),
-                             static_cast<uint8_t>(at.pattern), static_cast<int32_t>(at.time_ms),
-                             static_cast<uint8_t>(at.ended)});
+    // The block's previous record is no longer read as the one being heard (the output thread
+    // moved play_block on first); the fence keeps these stores after that move.
+    std::atomic_thread_fence(std::memory_order_release);
+    PublishedPosition& record = engine.position_records[block];
+    record.order.store(at.order, std::memory_order_relaxed);
+    record.row.store(at.row, std::memory_order_relaxed);
+    record.pattern.store(at.pattern, std::memory_order_relaxed);
+    record.time_ms.store(at.time_ms, std::memory_order_relaxed);
+    record.ended.store(at.ended, std::memory_order_relaxed);
     engine.write_block = block + 1 == LIVE_BLOCK_COUNT ? 0 : block + 1;
 }
 
 bool live_start(LiveEngine& engine, korvex_player* player) {
     live_stop(engine);
     engine.player = player;
-    engine.position_records = std::make_unique<PublishedRecord[]>(LIVE_BLOCK_COUNT);
+    engine.position_records = std::make_unique<PublishedPosition[]>(LIVE_BLOCK_COUNT);
     if (!audio_device_open(engine.device)) return false;
     engine.ring = std::make_unique<int16_t[]>(static_cast<size_t>(LIVE_RING_FRAMES) * 2);
     for (int i = 0; i < LIVE_BLOCK_COUNT; ++i)
@@ -52,14 +57,20 @@ void live_stop(LiveEngine& engine) {
     engine.play_block = 0;
 }
 
-PositionRecord live_position(const LiveEngine& engine) {
+korvex_position live_position(const LiveEngine& engine) {
     if (engine.position_records == nullptr) return {};
     // The output thread moves `play_block` on before it rewrites the old block's record, so a
     // record read while `play_block` stayed put is the one of the block being heard.
     for (;;) {
-        int32_t block = engine.play_block;
-        PositionRecord record = position_record_read(engine.position_records[block]);
-        if (engine.play_block == block) return record;
+        int32_t block = engine.play_block.load(std::memory_order_acquire);
+        const PublishedPosition& record = engine.position_records[block];
+        korvex_position at{record.order.load(std::memory_order_relaxed),
+                           record.row.load(std::memory_order_relaxed),
+                           record.pattern.load(std::memory_order_relaxed),
+                           record.time_ms.load(std::memory_order_relaxed),
+                           record.ended.load(std::memory_order_relaxed)};
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (engine.play_block.load(std::memory_order_relaxed) == block) return at;
     }
 }
 

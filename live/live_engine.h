@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -18,41 +17,19 @@ constexpr int32_t LIVE_BLOCK_MS = 20;
 constexpr int32_t LIVE_BLOCK_COUNT = LIVE_BUFFER_MS / LIVE_BLOCK_MS * 2;
 constexpr int32_t LIVE_RING_FRAMES = LIVE_BLOCK_COUNT * KORVEX_BLOCK_FRAMES;
 
-// Packed into eight bytes: pass its fields on by value (a reference to `time_ms` is misaligned).
-#pragma pack(push, 1)
-struct PositionRecord {
-    uint8_t order;
-    uint8_t row;
-    uint8_t pattern;
-    int32_t time_ms;
-    uint8_t ended; // the block or an earlier one holds the song's end
+// One block's position, written by the output thread while the main thread may read it: every
+// field goes through an atomic, and a reader tells a record being rewritten by the block number
+// (see live_position).
+struct PublishedPosition {
+    std::atomic<int> order{0}, row{0}, pattern{0};
+    std::atomic<uint32_t> time_ms{0};
+    std::atomic<int> ended{0};
 };
-#pragma pack(pop)
-static_assert(sizeof(PositionRecord) <= 8);
-
-// One block's record, published whole in one 8-byte word: a reader on another thread sees
-// either the old record or the new one, never fields of both.
-struct PublishedRecord {
-    std::atomic<uint64_t> word{0};
-};
-
-inline void position_record_publish(PublishedRecord& slot, const PositionRecord& record) {
-    uint64_t word = 0;
-    std::memcpy(&word, &record, sizeof record);
-    slot.word.store(word, std::memory_order_release);
-}
-
-inline PositionRecord position_record_read(const PublishedRecord& slot) {
-    uint64_t word = slot.word.load(std::memory_order_acquire);
-    PositionRecord record;
-    std::memcpy(&record, &word, sizeof record);
-    return record;
-}
 
 struct LiveEngine {
     korvex_player* player = nullptr; // the caller's; read only by the output thread while it runs
-    // One record per block, zero-filled at start.
-    std::unique_ptr<PublishedRecord[]> position_records;
+    // One record per block, zero at start.
+    std::unique_ptr<PublishedPosition[]> position_records;
     // The 16-bit PCM ring that the device plays.
     std::unique_ptr<int16_t[]> ring;
     AudioDevice device;
@@ -76,9 +53,8 @@ void live_fill_block(LiveEngine& engine);
 // The output thread's body.
 void live_output_thread(LiveEngine& engine);
 
-// The order, row and song time of the block being heard, all from one record; all zero when no
-// records exist.
-PositionRecord live_position(const LiveEngine& engine);
+// The position of the block being heard, all from one record; all zero when no records exist.
+korvex_position live_position(const LiveEngine& engine);
 
 // Why the sound device could not be opened at the last live_start ("" if it could).
 const char* live_device_error(const LiveEngine& engine);

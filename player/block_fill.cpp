@@ -17,7 +17,7 @@ void player_tick(Player& player) {
 }
 
 // Runs one block's ticks, calling `mix_piece(first_frame, frames)` for every piece between them.
-template <class MixPiece> BlockPosition run_block(Player& player, const MixPiece& mix_piece) {
+template <class MixPiece> korvex_position run_block(Player& player, const MixPiece& mix_piece) {
     int32_t done = 0;
     int left = player.tick_samples_left;
     while (done < BLOCK_FRAMES) {
@@ -38,28 +38,30 @@ template <class MixPiece> BlockPosition run_block(Player& player, const MixPiece
     int pattern = replay.order >= 0 && replay.order < ORDER_TABLE_SIZE
                       ? replay.song->order_table[replay.order]
                       : 0;
-    return {replay.order, replay.row, pattern, player.time_ms, song_end_reached(player.end)};
+    bool over = performance_over(player.rules, player.time_ms, song_end_reached(player.end));
+    return {replay.order, replay.row, pattern, static_cast<uint32_t>(player.time_ms), over ? 1 : 0};
 }
 
 } // namespace
 
-void player_start(Player& player, const Song& song) {
+void player_start(Player& player, const Song& song, PerformanceRules rules) {
+    player.rules = rules;
     replay_start(player.replay, song);
     player.tick_samples_left = 0;
     player.time_ms = 0;
     song_end_start(player.end, song);
 }
 
-BlockPosition player_fill_block(Player& player, int16_t* pcm) {
+korvex_position player_fill_block(Player& player, int16_t* pcm) {
     float* mix = player.mix;
     std::fill(mix, mix + BLOCK_FRAMES * 2, 0.0f);
-    BlockPosition at = run_block(player, [&](int32_t first, int32_t frames) {
+    korvex_position at = run_block(player, [&](int32_t first, int32_t frames) {
         mixer_mix(player.replay.voices, mix + static_cast<size_t>(first) * 2, frames);
     });
     mixer_to_pcm16(pcm, mix, BLOCK_FRAMES);
     return at;
 }
 
-BlockPosition player_skip_block(Player& player) {
+korvex_position player_skip_block(Player& player) {
     return run_block(player, [](int32_t, int32_t) {});
 }

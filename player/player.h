@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "include/korvex/korvex.h"
+#include "player/performance.h"
 #include "player/song_end.h"
 #include "replay/replay.h"
 
@@ -11,30 +13,22 @@
 constexpr int32_t BLOCK_MS = 20;
 constexpr int32_t BLOCK_FRAMES = (MIX_RATE * BLOCK_MS / 1000 + 3) & ~3;
 
-// Where a block leaves the song: the position after its last frame.
-struct BlockPosition {
-    int order;
-    int row;
-    int pattern;
-    int32_t time_ms; // song time, counted as the status line counts it
-    bool ended;      // this block or an earlier one holds the song's end
-};
-
 struct Player {
     Replay replay;
     int tick_samples_left; // frames until the next tick
     int32_t time_ms;
     SongEndWatch end;
+    PerformanceRules rules;
     alignas(16) float mix[BLOCK_FRAMES * 2]; // one block's accumulation floats
 };
 
-// Sets `player` up to play `song` from its start.
-void player_start(Player& player, const Song& song);
+// Sets `player` up to play `song` from its start, in a performance that ends by `rules`.
+void player_start(Player& player, const Song& song, PerformanceRules rules = {});
 
 // Renders the next block (BLOCK_FRAMES stereo frames) into `pcm` and says where it leaves the
-// song.
-BlockPosition player_fill_block(Player& player, int16_t* pcm);
+// song: the position after its last frame, and whether the performance is over with it.
+korvex_position player_fill_block(Player& player, int16_t* pcm);
 
 // Plays the next block's ticks without mixing: the position and song time move on exactly as in
 // player_fill_block, the voices do not (the playback's sound is no longer exact afterwards).
-BlockPosition player_skip_block(Player& player);
+korvex_position player_skip_block(Player& player);

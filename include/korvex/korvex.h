@@ -1,7 +1,9 @@
 /* libkorvex: plays XM tracker modules, or Korvex's own synthesized song, into your buffers.
  *
- * A song is a loaded module; a player is one playback of a song from its start. Players render
- * 16-bit stereo PCM at 44100 Hz in any chunk size; the same song always gives the same bytes.
+ * A song is a loaded module; a player is one performance of a song from its start. Players
+ * render 16-bit stereo PCM at 44100 Hz in any chunk size; the same song always gives the same
+ * bytes. A performance ends where its options say (a module: at the song's end; Korvex's own
+ * song: after 120 s of song time): read until korvex_position.ended says it is over.
  *
  *     char error[256];
  *     korvex_song *song = korvex_song_load_file("tune.xm", error, sizeof error);
@@ -60,10 +62,21 @@ typedef struct korvex_position {
     int order, row;   /* of the 884-frame block that holds the last frame read */
     int pattern;      /* the pattern at that order position */
     uint32_t time_ms; /* that block's song time, as the status line counts it */
-    int ended;        /* nonzero once that block or an earlier one holds the song's end: the
-                         row at which the song would start to repeat (a pattern loop is not
-                         an end) */
+    int ended;        /* nonzero once the performance is over: that block or an earlier one is
+                         its last (see korvex_player_options) */
 } korvex_position;
+
+/* How a performance goes. Fill it with korvex_player_options_default, then change what you
+ * want; `size` tells the library which fields you know of, so that the record can grow. */
+typedef struct korvex_player_options {
+    size_t size;    /* sizeof(korvex_player_options) */
+    double seconds; /* the performance is over with the first block whose song time, read as
+                       the status line reads it (a float of time_ms * 0.001f), passes this many
+                       seconds; 0: no limit */
+    int loop;       /* zero: the performance is over with the block that holds the song's end,
+                       the row at which the song would start to repeat (a pattern loop is not
+                       an end); nonzero: it plays on past the end */
+} korvex_player_options;
 
 /* What a loaded module says about itself. */
 typedef struct korvex_song_info {
@@ -127,14 +140,24 @@ KORVEX_API const char *korvex_song_warning(const korvex_song *song);
  * without mixing: a few milliseconds. */
 KORVEX_API uint32_t korvex_song_duration_ms(const korvex_song *song);
 
-/* A new playback of `song` from its start; NULL for a NULL song or when out of memory. */
+/* The options a player of `song` gets by default. Korvex's own song plays as the program plays
+ * it: for 120 seconds of song time, on past the song's end. A module plays to its end, and at
+ * most six hours of song time should it never end (a pattern loop that goes on for ever). For
+ * a NULL song, the module's. `options->size` is set. */
+KORVEX_API void korvex_player_options_default(const korvex_song *song,
+                                              korvex_player_options *options);
+/* A new performance of `song` from its start, with its default options; NULL for a NULL song
+ * or when out of memory. */
 KORVEX_API korvex_player *korvex_player_create(const korvex_song *song);
+/* The same with your `options` (NULL: the defaults); NULL also when `options->size` is 0. */
+KORVEX_API korvex_player *korvex_player_create_with(const korvex_song *song,
+                                                    const korvex_player_options *options);
 /* NULL is allowed. */
 KORVEX_API void korvex_player_free(korvex_player *player);
 /* Renders the next `count` stereo frames (2 * count values) into `frames` and returns `count`;
- * 0 only for a NULL player or buffer. The player plays on past the song's end as the song's
- * order list leads it (korvex_position.ended tells when the end has passed). Any chunk sizes
- * give the same bytes as one long read. */
+ * 0 only for a NULL player or buffer. Any chunk sizes give the same bytes as one long read.
+ * Past the end of the performance (korvex_position.ended) the player still plays on as the
+ * song's order list leads it, for hosts that read a little ahead. */
 KORVEX_API size_t korvex_player_read(korvex_player *player, int16_t *frames, size_t count);
 /* Where the player stands (see korvex_position); all zero before the first read or for a NULL
  * player. */

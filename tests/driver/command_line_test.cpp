@@ -19,22 +19,21 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(none.valid);
     EXPECT_TRUE(none.render_path.empty());
     EXPECT_TRUE(none.modules.empty());
-    EXPECT_EQ(none.seconds, 120.0);
-    EXPECT_FALSE(none.seconds_given);
+    EXPECT_EQ(none.play.seconds, 0.0); // not given: the song's own limit
+    EXPECT_FALSE(none.play.loop);
 
     CommandLine all = parse({"--module", "song.xm", "--render", "out.wav", "--seconds", "12.5"});
     EXPECT_TRUE(all.valid) << all.error;
     EXPECT_EQ(all.modules, std::vector<std::string>{"song.xm"});
     EXPECT_EQ(all.render_path, "out.wav");
-    EXPECT_EQ(all.seconds, 12.5);
-    EXPECT_TRUE(all.seconds_given);
+    EXPECT_EQ(all.play.seconds, 12.5);
 
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
-    EXPECT_TRUE(parse({"a.xm", "--loop"}).loop);
+    EXPECT_TRUE(parse({"a.xm", "--loop"}).play.loop);
     EXPECT_EQ(parse({"--dump-slots", "dir"}).dump_slots_dir, "dir");
     EXPECT_EQ(parse({"--info", "a.xm"}).info_path, "a.xm");
-    EXPECT_EQ(parse({"--seconds=5"}).seconds, 5.0);
+    EXPECT_EQ(parse({"--seconds=5"}).play.seconds, 5.0);
 }
 
 // Bare files and --module, in the order given; "-" is standard input, not an option.

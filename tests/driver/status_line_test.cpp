@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/render_command.h"
 #include "driver/status_line.h"
 
 namespace {
@@ -38,26 +37,8 @@ TEST(StatusLine, MarksEveryEighthRowAndKeepsItsWidth) {
         EXPECT_EQ(printed(c.order, c.row, c.seconds), c.expected);
 }
 
-TEST(StatusLine, SongTimeEndsAtExactly120000Milliseconds) {
-    EXPECT_FALSE(status_time_reached(119999, 120.0));
-    EXPECT_TRUE(status_time_reached(120000, 120.0));
+TEST(StatusLine, SongTimeIsTheMillisecondsReadUnsignedAsAFloat) {
     EXPECT_FLOAT_EQ(status_seconds(119999), 119.999f);
-    // The millisecond count is read unsigned.
     EXPECT_GT(status_seconds(-1), 4.0e6f);
     EXPECT_EQ(status_seconds(0), 0.0f);
-}
-
-TEST(StatusLine, OfflineRenderEndsWhereTheLiveLoopWould) {
-    // The first song time at which the live loop's float test passes: for 120 s exactly
-    // 120000 ms; for 1 s one millisecond later, because 1000 ms rounds to exactly 1.0f.
-    struct Case {
-        double seconds;
-        int32_t ms;
-    } cases[] = {{120.0, 120000}, {1.0, 1001}, {0.001, 1}};
-    for (const Case& c : cases) {
-        int32_t ms = render_limit_ms(c.seconds);
-        EXPECT_EQ(ms, c.ms) << c.seconds;
-        EXPECT_TRUE(status_time_reached(ms, c.seconds));
-        EXPECT_FALSE(status_time_reached(ms - 1, c.seconds));
-    }
 }

@@ -328,7 +328,12 @@ TEST(Api, DurationIsWhereAPlayerReportsTheEnd) {
     korvex_song* module = korvex_song_load_memory(bytes.data(), bytes.size(), nullptr, 0);
     ASSERT_NE(module, nullptr);
     for (const korvex_song* song : {static_cast<const korvex_song*>(module), builtin_song()}) {
-        korvex_player* player = korvex_player_create(song);
+        // To the song's end: no limit, no loop (the built-in song's own performance loops).
+        korvex_player_options to_end;
+        korvex_player_options_default(song, &to_end);
+        to_end.seconds = 0;
+        to_end.loop = 0;
+        korvex_player* player = korvex_player_create_with(song, &to_end);
         std::vector<int16_t> block(2 * KORVEX_BLOCK_FRAMES);
         korvex_position at{};
         while (!at.ended) {
@@ -342,6 +347,64 @@ TEST(Api, DurationIsWhereAPlayerReportsTheEnd) {
     EXPECT_EQ(korvex_song_duration_ms(nullptr), 0u);
     EXPECT_STREQ(korvex_song_warning(module), "");
     EXPECT_STREQ(korvex_song_warning(nullptr), "");
+    korvex_song_free(module);
+}
+
+// Reads blocks until the performance is over; returns its last position and the block count.
+korvex_position perform(korvex_player* player, int& blocks) {
+    std::vector<int16_t> block(2 * KORVEX_BLOCK_FRAMES);
+    korvex_position at{};
+    blocks = 0;
+    while (!at.ended && blocks < 100000) {
+        korvex_player_read(player, block.data(), KORVEX_BLOCK_FRAMES);
+        korvex_player_position(player, &at);
+        blocks++;
+    }
+    return at;
+}
+
+TEST(Api, EachSongHasItsOwnPerformanceAndOptionsChangeIt) {
+    std::vector<uint8_t> bytes = seed_bytes("replay_linear");
+    korvex_song* module = korvex_song_load_memory(bytes.data(), bytes.size(), nullptr, 0);
+    ASSERT_NE(module, nullptr);
+    uint32_t length = korvex_song_duration_ms(module);
+    int blocks = 0;
+
+    // The built-in song: 120 s of song time, on past its end (about 126 s of audio).
+    korvex_player_options builtin;
+    korvex_player_options_default(builtin_song(), &builtin);
+    EXPECT_EQ(builtin.size, sizeof builtin);
+    EXPECT_EQ(builtin.seconds, 120.0);
+    EXPECT_NE(builtin.loop, 0);
+    korvex_player* player = korvex_player_create(builtin_song());
+    korvex_position at = perform(player, blocks);
+    korvex_player_free(player);
+    EXPECT_GE(at.time_ms, 120000u);
+    EXPECT_LT(at.time_ms, 120000u + 20);
+
+    // A module: to its end; looping with a limit, past it to the limit.
+    korvex_player_options options;
+    korvex_player_options_default(module, &options);
+    EXPECT_EQ(options.loop, 0);
+    player = korvex_player_create(module);
+    EXPECT_EQ(perform(player, blocks).time_ms, length);
+    korvex_player_free(player);
+    options.loop = 1;
+    options.seconds = length / 1000.0 * 2 + 1;
+    player = korvex_player_create_with(module, &options);
+    at = perform(player, blocks);
+    korvex_player_free(player);
+    EXPECT_GT(at.time_ms, 2 * length);
+
+    // A record of an older, shorter layout keeps the defaults of what it lacks; a size of 0 is
+    // no record.
+    korvex_player_options short_record = options;
+    short_record.size = offsetof(korvex_player_options, loop);
+    player = korvex_player_create_with(module, &short_record);
+    EXPECT_EQ(perform(player, blocks).time_ms, length);
+    korvex_player_free(player);
+    short_record.size = 0;
+    EXPECT_EQ(korvex_player_create_with(module, &short_record), nullptr);
     korvex_song_free(module);
 }
 

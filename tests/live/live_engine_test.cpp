@@ -74,10 +74,10 @@ TEST(RingCursor, FollowsTheDevicesByteCountAcrossLapsAndItsWrap) {
 }
 
 TEST_F(LiveEngineTest, PositionIsZeroBeforeAnyStartAndStopIsSafeWhenNothingPlays) {
-    PositionRecord at = live_position(*engine);
+    korvex_position at = live_position(*engine);
     EXPECT_EQ(at.order, 0);
     EXPECT_EQ(at.row, 0);
-    EXPECT_EQ(int32_t{at.time_ms}, 0); // by value: the packed field is misaligned
+    EXPECT_EQ(at.time_ms, 0u);
     live_stop(*engine);
     EXPECT_EQ(engine->thread_finished.load(), 1);
     EXPECT_EQ(engine->write_block, 0);
@@ -89,7 +89,7 @@ TEST_F(LiveEngineTest, DeviceThatCannotOpenFailsTheStartWithSdlsReason) {
     EXPECT_STRNE(live_device_error(*engine), "");
     // Half started: zero records, nothing plays, the status shows the start.
     EXPECT_FALSE(engine->thread.joinable());
-    EXPECT_EQ(int32_t{live_position(*engine).time_ms}, 0);
+    EXPECT_EQ(live_position(*engine).time_ms, 0u);
     live_stop(*engine);
     EXPECT_EQ(engine->position_records, nullptr);
 }
@@ -101,9 +101,9 @@ TEST_F(LiveEngineTest, PlaysStopsAndStartsAgainWhileThePositionIsRead) {
         EXPECT_STREQ(live_device_error(*engine), "");
         // The block being played moves on, and with it the song time; never the time of a
         // block that the device has not reached (song time runs behind the audio).
-        int32_t start_ms = -1;
+        int64_t start_ms = -1;
         ASSERT_TRUE(eventually([&] {
-            PositionRecord record = live_position(*engine);
+            korvex_position record = live_position(*engine);
             if (start_ms < 0) start_ms = record.time_ms;
             return record.time_ms >= start_ms + 300;
         }));
@@ -112,7 +112,7 @@ TEST_F(LiveEngineTest, PlaysStopsAndStartsAgainWhileThePositionIsRead) {
         EXPECT_FALSE(engine->thread.joinable());
         EXPECT_EQ(engine->ring, nullptr);
         EXPECT_FALSE(audio_device_is_open(engine->device));
-        EXPECT_EQ(int32_t{live_position(*engine).time_ms}, 0);
+        EXPECT_EQ(live_position(*engine).time_ms, 0u);
     }
 }
 

@@ -58,21 +58,21 @@ TEST(BlockFill, TicksInterleaveWithBlocks) {
     std::vector<int16_t> pcm(2 * BLOCK_FRAMES);
 
     // Block 0 is one piece of 884 frames (20 ms) with the first tick at its start.
-    BlockPosition first = player_fill_block(*player, pcm.data());
+    korvex_position first = player_fill_block(*player, pcm.data());
     EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](int16_t v) { return v == 0; }));
     EXPECT_EQ(first.order, 0);
     EXPECT_EQ(first.row, 0);
-    EXPECT_EQ(first.time_ms, 20);
+    EXPECT_EQ(first.time_ms, 20u);
     EXPECT_FALSE(first.ended);
 
     // Block 1 holds the first tick's last 34 frames (0 ms) and the second tick (850 frames,
     // 19 ms), whose note ramps in from silence: its first frame still has gain 0.
-    BlockPosition second = player_fill_block(*player, pcm.data());
+    korvex_position second = player_fill_block(*player, pcm.data());
     for (int frame = 0; frame <= 34; ++frame)
         ASSERT_EQ(pcm[2 * frame], 0) << frame;
     EXPECT_NE(pcm[2 * 35], 0);
     EXPECT_EQ(second.row, 1);
-    EXPECT_EQ(second.time_ms, 39);
+    EXPECT_EQ(second.time_ms, 39u);
 }
 
 TEST(BlockFill, SongTimeRunsBehind) {
@@ -103,6 +103,26 @@ TEST(BlockFill, TheBlockThatReachesTheEndSaysSo) {
     EXPECT_EQ(first_ended, 64 * 918 / BLOCK_FRAMES);
 }
 
+TEST(BlockFill, ALoopingPerformanceEndsAtItsLimitAlone) {
+    OneNoteSong song;
+    auto player = std::make_unique<Player>();
+    player_start(*player, song.t.song, performance_rules(2.0, true));
+    std::vector<int16_t> pcm(2 * BLOCK_FRAMES);
+    korvex_position at{};
+    int blocks = 0;
+    // Past the song's end (block 66) it plays on; the first block at 2001 ms or more is its last.
+    while (!at.ended && blocks < 1000) {
+        at = player_fill_block(*player, pcm.data());
+        blocks++;
+        if (blocks == 70) {
+            EXPECT_FALSE(at.ended);
+        }
+    }
+    EXPECT_GE(at.time_ms, 2001u);
+    EXPECT_LT(at.time_ms, 2001u + 20);
+    EXPECT_GT(blocks, 70);
+}
+
 TEST(BlockFill, AStartBeginsThePlaybackAfresh) {
     OneNoteSong song;
     auto player = std::make_unique<Player>();
@@ -114,12 +134,12 @@ TEST(BlockFill, AStartBeginsThePlaybackAfresh) {
     for (int block = 0; block < 100; ++block)
         player_fill_block(*player, again.data());
     player_start(*player, song.t.song);
-    BlockPosition at{};
+    korvex_position at{};
     for (int block = 0; block < 4; ++block)
         at = player_fill_block(*player, again.data() + 2 * BLOCK_FRAMES * block);
     EXPECT_EQ(first, again);
     // 20 ms, then 19 ms for each block cut in two by a tick: 0 + 19, 1 + 18, 2 + 17.
-    EXPECT_EQ(at.time_ms, 77);
+    EXPECT_EQ(at.time_ms, 77u);
     EXPECT_EQ(at.row, 3);
 }
 

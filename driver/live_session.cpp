@@ -1,0 +1,159 @@
+// One live performance: the device fed from the player through the live engine, the status
+// line of what is heard and the keys, until the performance is over or a key ends it.
+#include "driver/live_session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "driver/player_status.h"
+#include "driver/status_line.h"
+#include "live/live_engine.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int REDRAW_MS = 40; // the module player's status: at most 25 lines a second
+constexpr uint32_t SEEK_MS = 10000;
+
+struct LiveSession {
+    korvex_song* song;
+    korvex_player* player;
+    LiveFace face;
+    int orders = 0;
+    uint32_t length_ms = 0;
+    std::unique_ptr<LiveEngine> engine = std::make_unique<LiveEngine>();
+    bool device = false;
+    bool paused = false;
+    int last_key = 0; // the built-in face keeps the last key from pass to pass
+};
+
+// What the status has shown: the last text and when it was drawn.
+struct StatusOutput {
+    bool terminal = console_output_is_terminal();
+    std::string last;
+    std::chrono::steady_clock::time_point drawn{};
+};
+
+// Restarts the device from the player's new place, keeping a pause.
+void seek_to(LiveSession& s, uint32_t time_ms) {
+    live_stop(*s.engine);
+    korvex_player_seek(s.player, time_ms);
+    s.device = live_start(*s.engine, s.player);
+    if (s.device && s.paused) audio_device_pause(s.engine->device, true);
+}
+
+// The module player's keys; returns how the key ends the session, or `over` when it does not.
+LiveEnd module_key(LiveSession& s, int key, const korvex_position& heard) {
+    switch (key) {
+    case 'q':
+    case 'Q':
+    case KEY_ESCAPE:
+        return LiveEnd::quit;
+    case 'n':
+    case 'N':
+        return LiveEnd::next;
+    case 'p':
+    case 'P':
+        return LiveEnd::previous;
+    case ' ':
+        s.paused = !s.paused;
+        audio_device_pause(s.engine->device, s.paused);
+        break;
+    case KEY_RIGHT:
+        seek_to(s, heard.time_ms + SEEK_MS);
+        break;
+    case KEY_LEFT:
+        seek_to(s, heard.time_ms > SEEK_MS ? heard.time_ms - SEEK_MS : 0);
+        break;
+    default:
+        break;
+    }
+    return LiveEnd::over;
+}
+
+// Takes a key when one is there (the module face waits for one up to half a redraw period);
+// true when it ends the session with `end`. The status is still drawn once after it.
+bool take_key(LiveSession& s, const korvex_position& heard, LiveEnd& end) {
+    if (s.face == LiveFace::builtin) {
+        if (console_key_waiting()) s.last_key = console_read_key() & 0xFF;
+        end = LiveEnd::quit;
+        return s.last_key == KEY_ESCAPE;
+    }
+    if (!console_wait_key(REDRAW_MS / 2)) return false;
+    end = module_key(s, console_read_key(), heard);
+    return end != LiveEnd::over;
+}
+
+// The canonical program's line, on a terminal on every pass; elsewhere only when it changed
+// (a file or pipe is not flooded with copies of it), with a short rest when it did not.
+void show_builtin_status(StatusOutput& out, const korvex_position& heard) {
+    float seconds = status_seconds(static_cast<int32_t>(heard.time_ms));
+    if (out.terminal) {
+        status_line_print(stdout, heard.order, heard.row, seconds);
+        return;
+    }
+    std::string text = status_line_text(heard.order, heard.row, seconds);
+    if (text == out.last) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return;
+    }
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    out.last = text;
+}
+
+// The module player's line: redrawn in place on a terminal; elsewhere a line of its own.
+void show_module_status(StatusOutput& out, const LiveSession& s, const korvex_position& heard) {
+    std::string text = player_status_text(heard, s.orders, s.length_ms, s.paused);
+    auto now = std::chrono::steady_clock::now();
+    if (text == out.last || now - out.drawn < std::chrono::milliseconds(REDRAW_MS)) return;
+    out.last = text;
+    out.drawn = now;
+    if (out.terminal)
+        std::fprintf(stdout, "\r%s\x1b[K", player_fit_width(text, console_width()).c_str());
+    else
+        std::fprintf(stdout, "%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options, LiveFace face,
+                         uint32_t length_ms) {
+    LiveSession s{song, korvex_player_create_with(song, &options), face};
+    korvex_song_info info;
+    korvex_song_get_info(song, &info);
+    s.orders = info.orders;
+    s.length_ms = length_ms;
+    s.device = s.player != nullptr && live_start(*s.engine, s.player);
+    LiveEnd end = LiveEnd::over;
+    if (!s.device) {
+        std::fprintf(stderr, "korvex: no sound: %s\n",
+                     s.player != nullptr ? live_device_error(*s.engine) : "out of memory");
+        // Song time cannot move without a device; without keys nothing could end the run.
+        if (!console_has_keys()) end = LiveEnd::no_device;
+    }
+    StatusOutput out;
+    while (end != LiveEnd::no_device) {
+        korvex_position heard = live_position(*s.engine);
+        bool key_ends = take_key(s, heard, end);
+        heard = live_position(*s.engine);
+        if (face == LiveFace::builtin)
+            show_builtin_status(out, heard);
+        else
+            show_module_status(out, s, heard);
+        if (key_ends) break;
+        if (heard.ended) {
+            end = LiveEnd::over;
+            break;
+        }
+    }
+    // The built-in song always closes its line; the module player only a line it drew in place.
+    if (face == LiveFace::builtin || (out.terminal && !out.last.empty())) std::fputs("\n", stdout);
+    std::fflush(stdout);
+    live_stop(*s.engine);
+    korvex_player_free(s.player);
+    return end;
+}

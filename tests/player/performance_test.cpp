@@ -1,0 +1,30 @@
+// Where a performance ends: the song-time limit read as the status line reads it, and the
+// song's end unless it loops.
+#include <gtest/gtest.h>
+
+#include "player/performance.h"
+
+TEST(Performance, LimitIsTheFirstMillisecondWhoseFloatPassesIt) {
+    // For 120 s exactly 120000 ms; for 1 s one millisecond later, because 1000 ms rounds to
+    // exactly 1.0f.
+    struct Case {
+        double seconds;
+        int32_t ms;
+    } cases[] = {{120.0, 120000}, {1.0, 1001}, {0.001, 1}, {86400.0, 86400000}};
+    for (const Case& c : cases) {
+        PerformanceRules rules = performance_rules(c.seconds, false);
+        EXPECT_EQ(rules.limit_ms, c.ms) << c.seconds;
+        EXPECT_GT(static_cast<double>(performance_seconds(rules.limit_ms)), c.seconds);
+        EXPECT_FALSE(static_cast<double>(performance_seconds(rules.limit_ms - 1)) > c.seconds);
+    }
+    EXPECT_EQ(performance_rules(0.0, false).limit_ms, -1);
+}
+
+TEST(Performance, IsOverAtTheLimitOrAtTheSongsEndUnlessItLoops) {
+    PerformanceRules limited = performance_rules(120.0, true);
+    EXPECT_FALSE(performance_over(limited, 119999, true)); // looping: the end is no end
+    EXPECT_TRUE(performance_over(limited, 120000, false));
+    PerformanceRules to_end = performance_rules(0.0, false);
+    EXPECT_FALSE(performance_over(to_end, 2000000000, false));
+    EXPECT_TRUE(performance_over(to_end, 5, true));
+}
