@@ -42,12 +42,12 @@ constexpr uint32_t DURATION_LIMIT_MS = 24 * 3600 * 1000;
 
 // Loads through `callbacks`, turning a failure of memory into a reason; the song keeps the
 // loader's warning.
-korvex_song* load(const FileCallbacks& callbacks, const void* name, SampleLoadHook hook,
+korvex_song* load(const FileCallbacks& callbacks, const void* source, SampleLoadHook hook,
                   char* error, size_t error_size) {
     std::string reason;
     std::string warning;
     try {
-        Song* song = song_create(callbacks, name, hook, &reason, &warning);
+        Song* song = song_create(callbacks, source, hook, &reason, &warning);
         korvex_song* handle = api_wrap_song(song, reason, error, error_size);
         if (handle != nullptr) handle->warning = std::move(warning);
         return handle;
@@ -108,7 +108,7 @@ korvex_song* korvex_song_load_memory(const void* data, size_t size, char* error,
     return load(MEMORY_STREAM_CALLBACKS, &blob, {}, error, error_size);
 }
 
-korvex_song* korvex_song_load_callbacks(const korvex_file_callbacks* callbacks, const void* name,
+korvex_song* korvex_song_load_callbacks(const korvex_file_callbacks* callbacks, const void* source,
                                         char* error, size_t error_size) {
     if (callbacks == nullptr) {
         api_report_error("no file callbacks given", error, error_size);
@@ -120,7 +120,7 @@ korvex_song* korvex_song_load_callbacks(const korvex_file_callbacks* callbacks, 
         api_report_error("a file callback is missing", error, error_size);
         return nullptr;
     }
-    return load(own, name, {}, error, error_size);
+    return load(own, source, {}, error, error_size);
 }
 
 korvex_song* korvex_song_load_builtin(const korvex_builtin_callbacks* callbacks, char* error,

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-using StreamOpenFn = void* (*)(const void* name);
+// `source` is the caller's own pointer that says which module to open, handed on unchanged.
+using StreamOpenFn = void* (*)(const void* source);
 using StreamCloseFn = void (*)(void* stream);
 using StreamReadFn = int32_t (*)(uint8_t* dst, int32_t length, void* stream);
 using StreamSeekFn = void* (*)(void* stream, int32_t offset, int32_t mode);

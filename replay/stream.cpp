@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 
-StreamHandle* stream_open(const FileCallbacks& callbacks, const void* name) {
+StreamHandle* stream_open(const FileCallbacks& callbacks, const void* source) {
     if (!file_callbacks_complete(callbacks)) return nullptr;
     auto* handle = static_cast<StreamHandle*>(std::calloc(1, sizeof(StreamHandle)));
     if (!handle) return nullptr;
     handle->callbacks = callbacks;
-    handle->stream = callbacks.open(name);
+    handle->stream = callbacks.open(source);
     if (!handle->stream) {
         std::free(handle);
         return nullptr;

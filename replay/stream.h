@@ -16,8 +16,8 @@ struct StreamHandle {
     void* stream; // what the open callback returned; only the callbacks know what it is
 };
 
-// Opens `name` through `callbacks`; null when a callback is missing or the open callback fails.
-StreamHandle* stream_open(const FileCallbacks& callbacks, const void* name);
+// Opens `source` through `callbacks`; null when a callback is missing or the open callback fails.
+StreamHandle* stream_open(const FileCallbacks& callbacks, const void* source);
 void stream_close(StreamHandle* handle);
 int32_t stream_read(void* dst, int32_t length, StreamHandle* handle);
 void stream_seek(StreamHandle* handle, int32_t offset, int32_t mode);

@@ -1,6 +1,7 @@
 // What the page adds to libkorvex in WebAssembly: the built-in song's load with its render
 // progress handed to JavaScript (a C callback cannot be a JavaScript function without a table
-// entry made at run time).
+// entry made at run time), a player made with options given as plain numbers, and the fields of
+// the library's records read through functions, so that JavaScript knows no C layout.
 #include <emscripten.h>
 
 #include <cstddef>
@@ -20,8 +21,41 @@ void render_action(int action, void*) {
 
 } // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE korvex_song* korvex_web_load_builtin(char* error,
-                                                                     size_t error_size) {
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE korvex_song* korvex_web_load_builtin(char* error, size_t error_size) {
     korvex_builtin_callbacks callbacks = {render_action, nullptr, nullptr};
     return korvex_song_load_builtin(&callbacks, error, error_size);
 }
+
+// A player with the song's default options, but for a limit of `seconds` when above 0 and
+// looping when `loop` is 0 or 1 (-1: the song's own).
+EMSCRIPTEN_KEEPALIVE korvex_player* korvex_web_player_create(const korvex_song* song,
+                                                             double seconds, int loop) {
+    korvex_player_options options;
+    korvex_player_options_default(song, &options);
+    if (seconds > 0) options.seconds = seconds;
+    if (loop >= 0) options.loop = loop;
+    return korvex_player_create_with(song, &options);
+}
+
+EMSCRIPTEN_KEEPALIVE size_t korvex_web_position_size() { return sizeof(korvex_position); }
+EMSCRIPTEN_KEEPALIVE int korvex_web_position_order(const korvex_position* at) { return at->order; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_position_row(const korvex_position* at) { return at->row; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_position_pattern(const korvex_position* at) { return at->pattern; }
+EMSCRIPTEN_KEEPALIVE uint32_t korvex_web_position_time_ms(const korvex_position* at) { return at->time_ms; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_position_ended(const korvex_position* at) { return at->ended; }
+
+EMSCRIPTEN_KEEPALIVE size_t korvex_web_info_size() { return sizeof(korvex_song_info); }
+EMSCRIPTEN_KEEPALIVE const char* korvex_web_info_title(const korvex_song_info* i) { return i->title; }
+EMSCRIPTEN_KEEPALIVE const char* korvex_web_info_tracker(const korvex_song_info* i) { return i->tracker; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_channels(const korvex_song_info* i) { return i->channels; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_orders(const korvex_song_info* i) { return i->orders; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_patterns(const korvex_song_info* i) { return i->patterns; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_instruments(const korvex_song_info* i) { return i->instruments; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_samples(const korvex_song_info* i) { return i->samples; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_linear_frequencies(const korvex_song_info* i) { return i->linear_frequencies; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_default_speed(const korvex_song_info* i) { return i->default_speed; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_default_bpm(const korvex_song_info* i) { return i->default_bpm; }
+
+} // extern "C"

@@ -93,12 +93,13 @@ typedef struct korvex_song_info {
 } korvex_song_info;
 
 /* Five callbacks through which a module is read, for modules that live in your own storage.
- * `name` is what korvex_song_load_callbacks was given; `open` returns your stream (NULL on
- * failure). `read` copies up to `length` bytes and returns how many it copied. `seek` moves to
- * `offset` from the start (mode 0), the current position (1) or the end (2). `tell` returns
- * the current position. */
+ * `open` is given the `source` that korvex_song_load_callbacks was given, unchanged: your own
+ * pointer that says which module to open (a path, a record of your storage, ...); the library
+ * never reads it. `open` returns your stream (NULL on failure). `read` copies up to `length`
+ * bytes and returns how many it copied. `seek` moves to `offset` from the start (mode 0), the
+ * current position (1) or the end (2). `tell` returns the current position. */
 typedef struct korvex_file_callbacks {
-    void *(*open)(const void *name);
+    void *(*open)(const void *source);
     void (*close)(void *stream);
     int32_t (*read)(uint8_t *dst, int32_t length, void *stream);
     void *(*seek)(void *stream, int32_t offset, int32_t mode);
@@ -121,7 +122,7 @@ KORVEX_API korvex_song *korvex_song_load_file(const char *path, char *error, siz
 KORVEX_API korvex_song *korvex_song_load_memory(const void *data, size_t size, char *error,
                                                 size_t error_size);
 KORVEX_API korvex_song *korvex_song_load_callbacks(const korvex_file_callbacks *callbacks,
-                                                   const void *name, char *error,
+                                                   const void *source, char *error,
                                                    size_t error_size);
 /* Korvex's own song: synthesizes the instruments (about 0.1 s of work), then loads the module
  * compiled into the library with its first six instruments replaced by the synthesized

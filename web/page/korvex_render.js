@@ -10,7 +10,6 @@ const path = require('path');
 
 // The longest render that fits one WAV file (as korvex computes it).
 const RENDER_MAX_SECONDS = 21863.52;
-const MODULE_RENDER_LIMIT_SECONDS = 6 * 3600;
 
 function fail(message) {
     process.stderr.write(`korvex_render: ${message}\n`);
@@ -57,7 +56,7 @@ function writeWav(output, bytes) {
 
 async function main() {
     const args = parseArguments(process.argv.slice(2));
-    const seconds = args.seconds ?? 120;
+    const seconds = args.seconds ?? 0; // 0: the song's own performance
     if (seconds > RENDER_MAX_SECONDS)
         fail(`--seconds ${seconds} does not fit one WAV file: a render holds at most ` +
              `${Math.round(RENDER_MAX_SECONDS)} seconds of song time`);
@@ -85,9 +84,7 @@ async function main() {
         const warning = engine.songWarning(song);
         if (warning) process.stderr.write(`${args.module}: ${warning}\n`);
     }
-    const fromDisk = args.module !== null;
-    const limit = !fromDisk || args.seconds !== null ? seconds : MODULE_RENDER_LIMIT_SECONDS;
-    const { wav, blocks } = web.renderWav(engine, song, limit, fromDisk, (ms) =>
+    const { wav, blocks } = web.renderWav(engine, song, { seconds }, (ms) =>
         process.stderr.write(`Rendering: ${web.statusSeconds(ms).toFixed(1).padStart(6)} seconds of song time\r`));
     engine.freeSong(song);
     writeWav(args.output, wav);

@@ -5,9 +5,6 @@
 //        {type: 'done', wav: ArrayBuffer} | {type: 'error', message}
 import { KorvexEngine, renderWav, statusSeconds } from './korvex_web.mjs';
 
-const BUILTIN_SECONDS = 120;
-const MODULE_LIMIT_SECONDS = 6 * 3600;
-
 self.onmessage = async (event) => {
     try {
         const engine = await KorvexEngine.create();
@@ -15,8 +12,8 @@ self.onmessage = async (event) => {
         const song = fromDisk
             ? engine.loadMemory(new Uint8Array(event.data.module))
             : engine.loadBuiltin((action) => self.postMessage({ type: 'render', action }));
-        const { wav } = renderWav(engine, song, fromDisk ? MODULE_LIMIT_SECONDS : BUILTIN_SECONDS,
-            fromDisk, (ms) => self.postMessage({ type: 'progress', seconds: statusSeconds(ms) }));
+        const { wav } = renderWav(engine, song, {},
+            (ms) => self.postMessage({ type: 'progress', seconds: statusSeconds(ms) }));
         engine.freeSong(song);
         self.postMessage({ type: 'done', wav: wav.buffer }, [wav.buffer]);
     } catch (e) {

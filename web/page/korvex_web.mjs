@@ -5,23 +5,10 @@ import createKorvexEngine from './korvex_engine.mjs';
 export const SAMPLE_RATE = 44100;
 export const BLOCK_FRAMES = 884;
 const ERROR_SIZE = 256;
-const POSITION_SIZE = 20; // korvex_position: order, row, pattern, time_ms, ended
-const INFO_SIZE = 76;     // korvex_song_info: title[21], tracker[21], then eight ints from 44
 
 // The song time as the status line counts it: a float of time_ms * 0.001f.
 export function statusSeconds(timeMs) {
     return Math.fround((timeMs >>> 0) * Math.fround(0.001));
-}
-
-export function statusTimeReached(timeMs, limitSeconds) {
-    return statusSeconds(timeMs) > limitSeconds;
-}
-
-// The first song time (ms) at which the status line's float passes the limit.
-export function renderLimitMs(limitSeconds) {
-    let ms = Math.max(Math.floor(limitSeconds * 1000) - 2, 0);
-    while (!statusTimeReached(ms, limitSeconds)) ms++;
-    return ms;
 }
 
 function pad2(n) {
@@ -42,8 +29,8 @@ export class KorvexEngine {
     constructor(module) {
         this.m = module;
         this.errorAt = module._malloc(ERROR_SIZE);
-        this.positionAt = module._malloc(POSITION_SIZE);
-        this.infoAt = module._malloc(INFO_SIZE);
+        this.positionAt = module._malloc(module._korvex_web_position_size());
+        this.infoAt = module._malloc(module._korvex_web_info_size());
         this.frames = 0;
         this.framesAt = 0;
     }
@@ -82,20 +69,28 @@ export class KorvexEngine {
     }
 
     songInfo(song) {
-        this.m._korvex_song_get_info(song, this.infoAt);
-        const ints = new Int32Array(this.m.HEAPU8.buffer, this.infoAt + 44, 8);
+        const m = this.m;
+        const i = this.infoAt;
+        m._korvex_song_get_info(song, i);
         return {
-            title: this.m.UTF8ToString(this.infoAt),
-            tracker: this.m.UTF8ToString(this.infoAt + 21),
-            channels: ints[0], orders: ints[1], patterns: ints[2], instruments: ints[3],
-            samples: ints[4], linearFrequencies: ints[5] !== 0, defaultSpeed: ints[6],
-            defaultBpm: ints[7],
-            durationMs: this.m._korvex_song_duration_ms(song),
+            title: m.UTF8ToString(m._korvex_web_info_title(i)),
+            tracker: m.UTF8ToString(m._korvex_web_info_tracker(i)),
+            channels: m._korvex_web_info_channels(i),
+            orders: m._korvex_web_info_orders(i),
+            patterns: m._korvex_web_info_patterns(i),
+            instruments: m._korvex_web_info_instruments(i),
+            samples: m._korvex_web_info_samples(i),
+            linearFrequencies: m._korvex_web_info_linear_frequencies(i) !== 0,
+            defaultSpeed: m._korvex_web_info_default_speed(i),
+            defaultBpm: m._korvex_web_info_default_bpm(i),
+            durationMs: m._korvex_song_duration_ms(song) >>> 0,
         };
     }
 
-    createPlayer(song) {
-        const player = this.m._korvex_player_create(song);
+    // A performance of `song`: by default the song's own (the built-in song 120 s of song time,
+    // a module to its end); `seconds` sets another limit, `loop` plays on past the end or not.
+    createPlayer(song, { seconds = 0, loop = null } = {}) {
+        const player = this.m._korvex_web_player_create(song, seconds, loop === null ? -1 : loop ? 1 : 0);
         if (!player) throw new Error('out of memory');
         return player;
     }
@@ -115,10 +110,18 @@ export class KorvexEngine {
         return new Int16Array(this.m.HEAPU8.buffer, this.framesAt, count * 2);
     }
 
+    // Where the player stands; `ended` once the performance is over.
     position(player) {
-        this.m._korvex_player_position(player, this.positionAt);
-        const v = new Int32Array(this.m.HEAPU8.buffer, this.positionAt, 5);
-        return { order: v[0], row: v[1], pattern: v[2], timeMs: v[3] >>> 0, ended: v[4] !== 0 };
+        const m = this.m;
+        const at = this.positionAt;
+        m._korvex_player_position(player, at);
+        return {
+            order: m._korvex_web_position_order(at),
+            row: m._korvex_web_position_row(at),
+            pattern: m._korvex_web_position_pattern(at),
+            timeMs: m._korvex_web_position_time_ms(at) >>> 0,
+            ended: m._korvex_web_position_ended(at) !== 0,
+        };
     }
 }
 
@@ -142,20 +145,19 @@ export function wavHeader(dataBytes) {
     return new Uint8Array(header.buffer);
 }
 
-// The song rendered as korvex --render does: block after block, up to and including the first
-// block whose song time reaches the limit or (with `stopAtEnd`) that holds the song's end.
-// Returns the WAV file's bytes; `onProgress(timeMs)` is called every 250 blocks.
-export function renderWav(engine, song, limitSeconds, stopAtEnd, onProgress) {
-    const limitMs = renderLimitMs(limitSeconds);
-    const player = engine.createPlayer(song);
+// A performance of the song rendered as korvex --render does: block after block until the
+// block with which it is over (`options` as for createPlayer). Returns the WAV file's bytes;
+// `onProgress(timeMs)` is called every 250 blocks.
+export function renderWav(engine, song, options, onProgress) {
+    const player = engine.createPlayer(song, options);
     const blockBytes = BLOCK_FRAMES * 4;
     let data = new Uint8Array(blockBytes * 1024);
     let size = 0;
     let blocks = 0;
     try {
-        for (;;) {
+        for (let at = { ended: false }; !at.ended;) {
             const pcm = engine.read(player, BLOCK_FRAMES);
-            const at = engine.position(player);
+            at = engine.position(player);
             if (size + blockBytes > data.length) {
                 const larger = new Uint8Array(data.length * 2);
                 larger.set(data.subarray(0, size));
@@ -164,7 +166,6 @@ export function renderWav(engine, song, limitSeconds, stopAtEnd, onProgress) {
             data.set(new Uint8Array(pcm.buffer, pcm.byteOffset, blockBytes), size);
             size += blockBytes;
             if (++blocks % 250 === 0 && onProgress) onProgress(at.timeMs);
-            if ((stopAtEnd && at.ended) || at.timeMs >= limitMs) break;
         }
     } finally {
         engine.freePlayer(player);

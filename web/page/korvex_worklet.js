@@ -5,10 +5,10 @@
 //   {type: 'loaded', info, warning} a song is loaded and playing from its start
 //   {type: 'error', message}        a load failed (the loader's one line); the old song stays
 //   {type: 'status', text, timeMs}  about 20 times a second while playing
-//   {type: 'ended'}                 the song reached its end (or the built-in song its 120 s)
-import { KorvexEngine, statusText, statusTimeReached } from './korvex_web.mjs';
+//   {type: 'ended'}                 the performance is over (a module at its end, the built-in
+//                                   song after its 120 s)
+import { KorvexEngine, statusText } from './korvex_web.mjs';
 
-const BUILTIN_SECONDS = 120;
 const STATUS_QUANTA = 17; // 17 * 128 frames: about 20 status reports a second
 
 class KorvexProcessor extends AudioWorkletProcessor {
@@ -17,7 +17,6 @@ class KorvexProcessor extends AudioWorkletProcessor {
         this.engine = null;
         this.song = 0;
         this.player = 0;
-        this.builtin = false;
         this.playing = false;
         this.quanta = 0;
         const ready = KorvexEngine.create().then((engine) => { this.engine = engine; });
@@ -34,10 +33,10 @@ class KorvexProcessor extends AudioWorkletProcessor {
         switch (message.type) {
         case 'builtin':
             this.replace(this.engine.loadBuiltin((action) =>
-                this.port.postMessage({ type: 'render', action })), true);
+                this.port.postMessage({ type: 'render', action })));
             break;
         case 'module':
-            this.replace(this.engine.loadMemory(new Uint8Array(message.bytes)), false);
+            this.replace(this.engine.loadMemory(new Uint8Array(message.bytes)));
             break;
         case 'play':
             this.playing = this.player !== 0;
@@ -56,11 +55,10 @@ class KorvexProcessor extends AudioWorkletProcessor {
     }
 
     // A new song plays from its start; the old song and player go (a failed load keeps them).
-    replace(song, builtin) {
+    replace(song) {
         if (this.player) this.engine.freePlayer(this.player);
         if (this.song) this.engine.freeSong(this.song);
         this.song = song;
-        this.builtin = builtin;
         this.player = this.engine.createPlayer(song);
         this.playing = true;
         this.port.postMessage({
@@ -86,10 +84,9 @@ class KorvexProcessor extends AudioWorkletProcessor {
             right[i] = pcm[2 * i + 1] / 32768;
         }
         const at = this.engine.position(this.player);
-        const ended = this.builtin ? statusTimeReached(at.timeMs, BUILTIN_SECONDS) : at.ended;
-        if (++this.quanta % STATUS_QUANTA === 0 || ended)
+        if (++this.quanta % STATUS_QUANTA === 0 || at.ended)
             this.port.postMessage({ type: 'status', text: statusText(at), timeMs: at.timeMs });
-        if (ended) {
+        if (at.ended) {
             this.playing = false;
             this.port.postMessage({ type: 'ended' });
         }
