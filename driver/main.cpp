@@ -26,13 +26,14 @@ int fail(const std::string& message) {
 }
 
 // Writes every non-empty slot N as DIR/slotNN.wav; false after the first failure.
-bool dump_slots(const RenderSlots& slots, const std::string& dir, std::string& error) {
-    for (int s = 0; s < SLOT_COUNT; s++) {
-        if (slots.length[s] == 0) continue;
+bool dump_slots(const korvex_slots* slots, const std::string& dir, std::string& error) {
+    for (int s = 0; s < KORVEX_SLOT_COUNT; s++) {
+        int32_t length = korvex_slots_length(slots, s);
+        if (length == 0) continue;
         char name[16];
         std::snprintf(name, sizeof name, "/slot%02d.wav", s);
-        if (!wav_file_write_doubles(dir + name, slots.samples[s].get(),
-                                    static_cast<size_t>(slots.length[s]), error)) {
+        if (!wav_file_write_doubles(dir + name, korvex_slots_samples(slots, s),
+                                    static_cast<size_t>(length), error)) {
             return false;
         }
     }
@@ -43,12 +44,13 @@ int run_dump_slots(const std::string& dir) {
     // Made and checked before rendering so that a wrong folder fails at once.
     if (std::string error; !make_folders(dir, error)) return fail(error);
     if (!folder_writable(dir)) return fail("cannot write to folder " + dir);
-    RenderSlots slots;
-    render_phase_run(stderr, slots);
+    korvex_slots* slots = render_phase_run(stderr);
     std::fputc('\n', stderr);
+    if (slots == nullptr) return fail("out of memory");
     std::string error;
-    if (!dump_slots(slots, dir, error)) return fail(error);
-    return 0;
+    bool written = dump_slots(slots, dir, error);
+    korvex_slots_free(slots);
+    return written ? 0 : fail(error);
 }
 
 // The song to render: a module from disk, or the embedded one with the rendered instruments

@@ -1,8 +1,6 @@
 // The banner and the run of the embedded render program.
 #include "driver/render_phase.h"
 
-#include "synth/embedded_render_program.h"
-#include "synth/render_program.h"
 
 void render_phase_print_banner(std::FILE* out) {
     static const char* const WRITES[] = {
@@ -25,7 +23,10 @@ void render_phase_print_action(int action, void* console) {
     std::fflush(out);
 }
 
-void render_phase_run(std::FILE* out, RenderSlots& slots) {
+korvex_slots* render_phase_run(std::FILE* out) {
     render_phase_print_banner(out);
-    render_program_run(embedded_render_program(), slots, render_phase_print_action, out);
+    korvex_program* program = korvex_program_load_builtin();
+    korvex_slots* slots = korvex_program_render(program, render_phase_print_action, out);
+    korvex_program_free(program);
+    return slots;
 }

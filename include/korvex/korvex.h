@@ -141,6 +141,31 @@ KORVEX_API const char *korvex_song_warning(const korvex_song *song);
  * without mixing: a few milliseconds. */
 KORVEX_API uint32_t korvex_song_duration_ms(const korvex_song *song);
 
+/* Render programs: the synthesizer's recipe for instrument sounds. A program's run renders
+ * its actions in order into KORVEX_SLOT_COUNT numbered slots of 64-bit float samples at
+ * 44100 Hz (slot 0 is scratch and always ends empty). */
+#define KORVEX_SLOT_COUNT 20
+typedef struct korvex_program korvex_program; /* a render program; read-only once made */
+typedef struct korvex_slots korvex_slots;     /* the slots one run rendered */
+
+/* Korvex's own render program, whose sounds its song's first instruments take; NULL when out
+ * of memory. Free it with korvex_program_free. */
+KORVEX_API korvex_program *korvex_program_load_builtin(void);
+/* NULL is allowed. */
+KORVEX_API void korvex_program_free(korvex_program *program);
+/* Runs `program` (about 0.1 s for Korvex's own); `render_action` (may be NULL) is told each
+ * action's number, in order, before its result enters the slots. NULL for a NULL program or
+ * when out of memory. */
+KORVEX_API korvex_slots *korvex_program_render(const korvex_program *program,
+                                               void (*render_action)(int action, void *user),
+                                               void *user);
+/* NULL is allowed. */
+KORVEX_API void korvex_slots_free(korvex_slots *slots);
+/* The samples in `slot` (0 for an empty slot, a slot outside 0..19 or NULL slots), and the
+ * samples themselves (NULL for those), valid until the slots are freed. */
+KORVEX_API int32_t korvex_slots_length(const korvex_slots *slots, int slot);
+KORVEX_API const double *korvex_slots_samples(const korvex_slots *slots, int slot);
+
 /* The options a player of `song` gets by default. Korvex's own song plays as the program plays
  * it: for 120 seconds of song time, on past the song's end. A module plays to its end, and at
  * most six hours of song time should it never end (a pattern loop that goes on for ever). For

@@ -408,4 +408,34 @@ TEST(Api, EachSongHasItsOwnPerformanceAndOptionsChangeIt) {
     korvex_song_free(module);
 }
 
+TEST(Api, TheBuiltinProgramRendersItsSlotsAndTellsEachAction) {
+    korvex_program* program = korvex_program_load_builtin();
+    ASSERT_NE(program, nullptr);
+    std::vector<int> told;
+    auto record = [](int action, void* user) { static_cast<std::vector<int>*>(user)->push_back(action); };
+    korvex_slots* slots = korvex_program_render(program, record, &told);
+    korvex_program_free(program);
+    ASSERT_NE(slots, nullptr);
+    ASSERT_EQ(told.size(), 25u);
+    for (int action = 0; action < 25; action++)
+        EXPECT_EQ(told[static_cast<size_t>(action)], action);
+    // Slot 4 is a second and more of noise; slot 0 (scratch), numbers outside the table and
+    // null slots read as empty.
+    ASSERT_GT(korvex_slots_length(slots, 4), 44100);
+    const double* samples = korvex_slots_samples(slots, 4);
+    ASSERT_NE(samples, nullptr);
+    EXPECT_TRUE(std::any_of(samples, samples + korvex_slots_length(slots, 4),
+                            [](double v) { return v != 0.0; }));
+    for (int outside : {0, -1, KORVEX_SLOT_COUNT}) {
+        EXPECT_EQ(korvex_slots_length(slots, outside), 0) << outside;
+        EXPECT_EQ(korvex_slots_samples(slots, outside), nullptr) << outside;
+    }
+    EXPECT_EQ(korvex_slots_length(nullptr, 4), 0);
+    EXPECT_EQ(korvex_slots_samples(nullptr, 4), nullptr);
+    EXPECT_EQ(korvex_program_render(nullptr, nullptr, nullptr), nullptr);
+    korvex_slots_free(slots);
+    korvex_slots_free(nullptr);
+    korvex_program_free(nullptr);
+}
+
 } // namespace
