@@ -5,11 +5,11 @@
  *     consumer OUT MODULE.xm      writes OUT.blocks.wav, OUT.chunks.wav and OUT.memory.wav
  *
  * Every file comes from its own player, and the players of a run take turns reading. The
- * "blocks" player reads one 884-frame block at a time and decides where the render ends: at the
- * first block at or past 120000 ms of song time (where korvex's status line passes 120 s) for
- * the built-in song; a module plays to its end (or six hours of song time, as korvex does). The "chunks" player plays the same song in chunks of 1, 7,
- * 884, 1000 and 4096 frames in turn; "memory" plays a second song loaded from the module's
- * bytes in memory, in chunks starting further along that cycle. Exit 1 on any difference of
+ * "blocks" player reads one 884-frame block at a time until its performance is over (the
+ * built-in song's 120 s of song time, a module's end), which ends the render. The "chunks"
+ * player plays the same song in chunks of 1, 7, 884, 1000 and 4096 frames in turn; "memory"
+ * plays a second song loaded from the module's bytes in memory, in chunks starting further
+ * along that cycle. Exit 1 on any difference of
  * position between the players or on failure.
  */
 #include <stdint.h>
@@ -19,8 +19,6 @@
 
 #include <korvex/korvex.h>
 
-#define LIMIT_MS 120000u
-#define MODULE_LIMIT_MS (6u * 3600u * 1000u)
 #define MAX_CHUNK 4096
 
 static const size_t chunk_sizes[] = {1, 7, 884, 1000, 4096};
@@ -162,7 +160,7 @@ int main(int argc, char **argv) {
         korvex_player_position(readers[0].player, &at);
         for (i = 1; i < count; i++)
             catch_up(&readers[i], readers[0].frames, 0);
-    } while (module ? !at.ended && at.time_ms < MODULE_LIMIT_MS : at.time_ms < LIMIT_MS);
+    } while (!at.ended);
 
     for (i = 1; i < count; i++)
         catch_up(&readers[i], readers[0].frames, 1);
