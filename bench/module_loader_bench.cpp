@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "data/embedded_module.h"
-#include "library/memory_stream.h"
-#include "replay/module_loader.h"
+#include "module/memory_stream.h"
+#include "module/module_loader.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 #include "player/mixer.h"
-#include "replay/song.h"
+#include "module/song.h"
 #include "replay/voice.h"
 
 namespace {

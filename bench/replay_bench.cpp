@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "data/embedded_module.h"
-#include "library/memory_stream.h"
-#include "replay/module_loader.h"
+#include "module/memory_stream.h"
+#include "module/module_loader.h"
 #include "replay/replay.h"
 #include "replay/tick_sequencer.h"
 

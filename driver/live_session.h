@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 
 // Which program's face the session shows.
 enum class LiveFace : uint8_t {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 
 // Title, tracker, channels, orders, patterns, instruments, samples, frequency mode, default
 // speed and BPM, and the length, one per line.

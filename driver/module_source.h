@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 
 // Runs the render phase and loads the built-in song, printing the render progress and one "+"
 // per filled sample to `console`. Null when the module does not load.

@@ -2,7 +2,7 @@
 // options over the song's own defaults.
 #pragma once
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 
 struct PlayChoice {
     double seconds = 0; // --seconds N; 0 when not given

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 
 // A song time as minutes, seconds and hundredths: "3:05.27".
 std::string player_time_text(uint32_t time_ms);

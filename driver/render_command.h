@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/wav_file.h"
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 
 // The song time one block of the render adds, at least. A block is 884 frames (20.05 ms); the
 // song time counts each piece of it between two ticks on its own, truncated to whole

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 
 // The banner in its six writes.
 void render_phase_print_banner(std::FILE* out);

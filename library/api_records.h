@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 #include "player/player.h"
 
 struct korvex_song {

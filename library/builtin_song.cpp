@@ -2,9 +2,9 @@
 #include "library/builtin_song.h"
 
 #include "data/embedded_module.h"
-#include "library/memory_stream.h"
-#include "library/rendered_samples.h"
-#include "replay/module_loader.h"
+#include "module/memory_stream.h"
+#include "synth/rendered_samples.h"
+#include "module/module_loader.h"
 #include "synth/embedded_render_program.h"
 #include "synth/render_program.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 
 struct Song;
 

@@ -10,10 +10,10 @@
 
 #include "library/api_records.h"
 #include "library/builtin_song.h"
-#include "library/file_stream.h"
-#include "library/memory_stream.h"
+#include "module/file_stream.h"
+#include "module/memory_stream.h"
 #include "platform/files.h"
-#include "replay/module_loader.h"
+#include "module/module_loader.h"
 
 void api_report_error(const std::string& reason, char* error, size_t error_size) {
     if (error == nullptr || error_size == 0) return;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 #include "platform/audio_device.h"
 
 constexpr int32_t LIVE_BUFFER_MS = 1000;

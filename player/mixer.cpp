@@ -7,7 +7,7 @@
 
 #include "player/mixer_frames.h"
 #include "player/mixer_kernels.h"
-#include "replay/song.h"
+#include "module/song.h"
 #include "replay/voice.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 #include "player/performance.h"
 #include "player/song_end.h"
 #include "replay/replay.h"

@@ -6,7 +6,7 @@
 
 #include "replay/channel.h"
 #include "replay/replay.h"
-#include "replay/song.h"
+#include "module/song.h"
 
 // What an effect action works on: the playback, one channel, its cell of the current row and
 // the instrument and sample the channel selects.

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "replay/channel.h"
-#include "replay/song.h"
+#include "module/song.h"
 
 // One envelope of an instrument, as the envelope step reads it.
 struct EnvelopeShape {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "replay/channel.h"
-#include "replay/song.h"
+#include "module/song.h"
 #include "replay/voice.h"
 
 // A finetune that the set-finetune effect gave a sample during this playback: it holds for

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "replay/replay.h"
-#include "replay/song.h"
+#include "module/song.h"
 
 // Order positions that form the song: song_length, within 0..256.
 int song_order_count(const Song& song);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library/rendered_samples.h"
+#include "synth/rendered_samples.h"
 #include "synth/embedded_render_program.h"
 #include "synth/render_program.h"
 #include "tools/byte_array_source.h"

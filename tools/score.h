@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/song.h"
+#include "module/song.h"
 
 // One envelope of an instrument; sustain and loop indices are -1 when unused.
 struct ScoreEnvelope {

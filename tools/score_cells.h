@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "replay/song.h"
+#include "module/song.h"
 
 // Each reader takes one field of a cell; on failure it returns false and says why in `error`.
 //   note:       C-0 .. B-7 (a sharp is written C#4), "===" key-off, "---" or "..." none

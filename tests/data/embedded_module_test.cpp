@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/embedded_module.h"
-#include "library/rendered_samples.h"
+#include "synth/rendered_samples.h"
 #include "synth/embedded_render_program.h"
 #include "synth/render_program.h"
 #include "tests/support/module_loading.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 
 namespace {
 

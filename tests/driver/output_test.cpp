@@ -23,7 +23,7 @@
 
 #include "driver/folders.h"
 #include "driver/render_command.h"
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 #include "tests/driver/program_runner.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/xm_writer.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "library/api_records.h"
-#include "library/memory_stream.h"
-#include "replay/module_loader.h"
+#include "module/memory_stream.h"
+#include "module/module_loader.h"
 #include "replay/tick_sequencer.h"
 #include "tests/support/replay_invariants.h"
 #include "tests/support/song_invariants.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "include/korvex/korvex.h"
+#include "korvex/korvex.h"
 #include "tests/support/seed_modules.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "player/mixer.h"
 #include "player/mixer_kernels.h"
-#include "replay/song.h"
+#include "module/song.h"
 #include "replay/voice.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "replay/song.h"
+#include "module/song.h"
 #include "replay/voice.h"
 
 // A value stored just before a sample's first frame: a fetch outside the buffer that read

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "replay/replay.h"
-#include "replay/song.h"
+#include "module/song.h"
 #include "replay/tick_sequencer.h"
 
 // One sample of a test instrument. A loop length of 0 means no loop.

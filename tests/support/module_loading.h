@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "library/memory_stream.h"
-#include "replay/module_loader.h"
+#include "module/memory_stream.h"
+#include "module/module_loader.h"
 
 struct SongDeleter {
     void operator()(Song* song) const { song_free(song); }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "replay/song.h"
+#include "module/song.h"
 
 namespace detail {
 

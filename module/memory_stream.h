@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "replay/file_callbacks.h"
+#include "module/file_callbacks.h"
 
 struct MemoryStream {
     int32_t size;        // bytes in the blob

@@ -1,7 +1,7 @@
 // The loader-side stream wrappers and the file callbacks they call.
 #include <gtest/gtest.h>
 
-#include "replay/stream.h"
+#include "module/stream.h"
 #include "tests/support/module_loading.h"
 #include "tests/support/xm_writer.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "replay/file_callbacks.h"
+#include "module/file_callbacks.h"
 
 struct FileStream {
     std::FILE* file;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "library/file_stream.h"
-#include "library/memory_stream.h"
+#include "module/file_stream.h"
+#include "module/memory_stream.h"
 
 namespace {
 

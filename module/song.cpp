@@ -1,5 +1,5 @@
 // The shared empty instrument and sample.
-#include "replay/song.h"
+#include "module/song.h"
 
 const Instrument empty_instrument{};
 const Sample empty_sample{};

@@ -1,12 +1,12 @@
 // Reading a sample's header and its data.
-#include "replay/module_samples.h"
+#include "module/module_samples.h"
 
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdlib>
 
-#include "replay/module_reader.h"
+#include "module/module_reader.h"
 
 namespace {
 

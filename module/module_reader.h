@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "replay/song.h"
+#include "module/song.h"
 
 struct StreamHandle;
 

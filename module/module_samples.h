@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "replay/song.h"
+#include "module/song.h"
 
 struct ModuleReader;
 struct FilePlace;

@@ -1,14 +1,14 @@
 // Reading a module's instruments: the instrument header with its sample map, envelopes and
 // auto-vibrato, then its sample headers, then its samples' data.
-#include "replay/module_instruments.h"
+#include "module/module_instruments.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "replay/module_reader.h"
-#include "replay/module_samples.h"
-#include "replay/song.h"
+#include "module/module_reader.h"
+#include "module/module_samples.h"
+#include "module/song.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // File callbacks over bytes in memory.
-#include "library/memory_stream.h"
+#include "module/memory_stream.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "library/stream_position.h"
+#include "module/stream_position.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "library/rendered_samples.h"
+#include "synth/rendered_samples.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "replay/stream.h"
+#include "module/stream.h"
 #include "replay/tick_sequencer.h"
 #include "tests/support/module_loading.h"
 #include "tests/support/xm_writer.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "replay/file_callbacks.h"
-#include "replay/song.h"
+#include "module/file_callbacks.h"
+#include "module/song.h"
 
 struct StreamHandle;
 

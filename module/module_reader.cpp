@@ -1,10 +1,10 @@
 // Checked reads for the module loader.
-#include "replay/module_reader.h"
+#include "module/module_reader.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "replay/stream.h"
+#include "module/stream.h"
 
 namespace {
 

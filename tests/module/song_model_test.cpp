@@ -1,7 +1,7 @@
 // The shared empty records stand in for missing instruments and samples: all zero.
 #include <gtest/gtest.h>
 
-#include "replay/song.h"
+#include "module/song.h"
 
 TEST(SongModel, EmptyRecordsAreAllZero) {
     EXPECT_EQ(empty_sample.data, nullptr);

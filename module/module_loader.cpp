@@ -1,15 +1,15 @@
 // Creating a Song from an XM module: the file header and order table, then the patterns and
 // the instruments; and releasing a Song.
-#include "replay/module_loader.h"
+#include "module/module_loader.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "replay/module_instruments.h"
-#include "replay/module_patterns.h"
-#include "replay/module_reader.h"
-#include "replay/stream.h"
+#include "module/module_instruments.h"
+#include "module/module_patterns.h"
+#include "module/module_reader.h"
+#include "module/stream.h"
 
 namespace {
 

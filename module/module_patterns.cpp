@@ -1,12 +1,12 @@
 // Reading a module's patterns: a 9-byte header each, then packed cells decoded row by row,
 // channel by channel.
-#include "replay/module_patterns.h"
+#include "module/module_patterns.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "replay/module_reader.h"
-#include "replay/song.h"
+#include "module/module_reader.h"
+#include "module/song.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The rendered slots converted to the 16-bit sample values of instruments 0..5.
-#include "library/rendered_samples.h"
+#include "synth/rendered_samples.h"
 
 #include "synth/generators/curves.h"
 

@@ -1,9 +1,9 @@
 // File callbacks over a module file on disk.
-#include "library/file_stream.h"
+#include "module/file_stream.h"
 
 #include <cstdlib>
 
-#include "library/stream_position.h"
+#include "module/stream_position.h"
 #include "platform/files.h"
 
 void* filestream_open(const void* name) {

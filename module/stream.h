@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "replay/file_callbacks.h"
+#include "module/file_callbacks.h"
 
 // Seek modes understood by the file callbacks.
 constexpr int32_t STREAM_SEEK_START = 0;

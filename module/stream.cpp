@@ -1,5 +1,5 @@
 // The loader-side wrappers around a stream's file callbacks.
-#include "replay/stream.h"
+#include "module/stream.h"
 
 #include <cstdlib>
 
