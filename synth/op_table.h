@@ -63,6 +63,7 @@ struct OpDescription {
     // About how many nanoseconds one sample takes; it only orders the work of a run on several
     // threads (the longest chains of work first).
     uint16_t cost;
+    // Unique; with its spaces turned into '-', the op's keyword in the text form of programs.
     const char* name;
 };
 
