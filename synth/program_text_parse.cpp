@@ -423,7 +423,8 @@ bool action_end(Reader& r) {
         if (p.optional || p.kind == ParameterKind::point_count || b.given[i] != 0 ||
             !op_parameter_taken(b.action.op_byte, p))
             continue;
-        missing += (missing.empty() ? "" : ", ") + str(p.name);
+        if (!missing.empty()) missing += ", ";
+        missing += p.name;
     }
     if (!missing.empty())
         return r.fail_at(b.line, b.column, b.keyword + " needs " + missing);
