@@ -366,11 +366,16 @@ constexpr OpParameter RAW[] = {
     raw_byte("byte-6", 6),    raw_byte("byte-7", 7),
 };
 
+// Whether the op byte is its row's own.
+bool in_table(uint8_t op_byte) {
+    int index = op_byte & OP_INDEX_MASK;
+    return index < OP_COUNT && OP_TABLE[index].op_byte == op_byte;
+}
+
 } // namespace
 
 OpParameters op_parameters(uint8_t op_byte) {
-    const OpParameters& row = TABLE[op_byte & OP_INDEX_MASK];
-    if (row.op_byte == op_byte) return row;
+    if (in_table(op_byte)) return TABLE[op_byte & OP_INDEX_MASK];
     return {op_byte, "no operation: the output holds the last value computed", RAW};
 }
 
@@ -382,12 +387,12 @@ bool op_parameter_taken(uint8_t op_byte, const OpParameter& parameter) {
 }
 
 std::string op_keyword(uint8_t op_byte) {
-    OpDescription op = op_describe(op_byte);
-    if (OP_TABLE[op_byte & OP_INDEX_MASK].op_byte != op_byte) {
-        char hex[5] = {'0', 'x', "0123456789abcdef"[op_byte >> 4], "0123456789abcdef"[op_byte & 15], 0};
+    if (!in_table(op_byte)) {
+        const char* digits = "0123456789abcdef";
+        const char hex[5] = {'0', 'x', digits[op_byte >> 4], digits[op_byte & 15], 0};
         return hex;
     }
-    std::string keyword = op.name;
+    std::string keyword = op_describe(op_byte).name;
     std::replace(keyword.begin(), keyword.end(), ' ', '-');
     return keyword;
 }

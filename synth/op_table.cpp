@@ -62,7 +62,13 @@ const std::array<OpDescription, OP_COUNT> OP_TABLE = {{
 // clang-format on
 
 OpDescription op_describe(uint8_t op_byte) {
-    OpDescription row = OP_TABLE[op_byte & OP_INDEX_MASK];
+    int index = op_byte & OP_INDEX_MASK;
+    // Op indices 32..63 have no row to share: such an op byte takes nothing from the streams
+    // and keeps its target's length.
+    OpDescription row = index < OP_COUNT ? OP_TABLE[index]
+                                         : OpDescription{op_byte, 0, 0, EXTRA_NONE,
+                                                         LengthRule::target, READS_NONE, nullptr,
+                                                         nullptr, nullptr, nullptr, 1, nullptr};
     if (row.op_byte == op_byte) return row;
     row.op_byte = op_byte;
     row.extra = EXTRA_NONE;

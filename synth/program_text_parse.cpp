@@ -246,7 +246,6 @@ bool parameter_line(Reader& r, const std::vector<TextToken>& t) {
     if (r.block->unknown) return false;
     ActionBlock& b = *r.block;
     const std::vector<TextToken> values(t.begin() + 2, t.end());
-    if (values.empty()) return r.fail(t[1], quoted(t[0].text) + " has no value after '='");
     for (size_t i = 0; i < b.parameters.parameters.size(); i++) {
         const OpParameter& p = b.parameters.parameters[i];
         if (p.kind == ParameterKind::point_count || t[0].text != p.name ||
@@ -256,6 +255,7 @@ bool parameter_line(Reader& r, const std::vector<TextToken>& t) {
             return r.fail(t[0], quoted(p.name) + " is given twice (first on line " +
                                     std::to_string(b.given[i]) + ")");
         b.given[i] = r.line;
+        if (values.empty()) return r.fail(t[1], quoted(t[0].text) + " has no value after '='");
         return parameter_value(r, p, values, b.action);
     }
     return r.fail(t[0], b.keyword + " has no parameter " + quoted(t[0].text));
@@ -424,7 +424,7 @@ bool action_end(Reader& r) {
             !op_parameter_taken(b.action.op_byte, p))
             continue;
         if (!missing.empty()) missing += ", ";
-        missing += p.name;
+        missing += quoted(p.name);
     }
     if (!missing.empty())
         return r.fail_at(b.line, b.column, b.keyword + " needs " + missing);
