@@ -95,7 +95,9 @@ action 0x1d -> 5
     EXPECT_EQ(data.instruments, (std::vector<InstrumentSlot>{{2, 3}}));
     EXPECT_EQ(data.slot_names[3], "low");
     for (int s = 0; s < SLOT_COUNT; s++) {
-        if (s != 3) EXPECT_EQ(data.slot_names[s], "") << s;
+        if (s != 3) {
+            EXPECT_EQ(data.slot_names[s], "") << s;
+        }
     }
 }
 
