@@ -2,10 +2,14 @@
 // described once, with a name the text form can use, and lookups by keyword find each row.
 #include "synth/op_parameters.h"
 #include "synth/op_table.h"
+#include "synth/program_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -101,6 +105,43 @@ TEST(OpParameters, OpBytesOutsideTheRowsTakeRawValues) {
         EXPECT_EQ(taken_bytes, c.bytes) << c.keyword;
     }
     EXPECT_EQ(op_describe(0x21).length_rule, LengthRule::target);
+}
+
+std::string read_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// docs/render_programs.md holds a section per op with a row per parameter, as the table says,
+// and its first example reads as a program.
+TEST(OpParameters, TheDocsDescribeEveryOpAndParameter) {
+    std::string docs = read_text(KORVEX_PROGRAM_DOCS);
+    ASSERT_FALSE(docs.empty()) << KORVEX_PROGRAM_DOCS;
+    for (const OpDescription& row : OP_TABLE) {
+        char heading[64];
+        std::snprintf(heading, sizeof heading, "### `%s` (0x%02x)", op_keyword(row.op_byte).c_str(),
+                      row.op_byte);
+        size_t start = docs.find(heading);
+        ASSERT_NE(start, std::string::npos) << heading;
+        size_t end = docs.find("\n### ", start + 1);
+        std::string section = docs.substr(start, end == std::string::npos ? end : end - start);
+        for (const OpParameter& p : op_parameters(row.op_byte).parameters) {
+            if (p.kind == ParameterKind::point_count) continue;
+            std::string cell = std::string("| `") + p.name + "` | ";
+            EXPECT_NE(section.find(cell), std::string::npos) << heading << ": " << p.name;
+        }
+    }
+    size_t example = docs.find("```\n", docs.find("## A first program"));
+    ASSERT_NE(example, std::string::npos);
+    size_t example_end = docs.find("```", example + 4);
+    ProgramData data;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(program_text_parse(docs.substr(example + 4, example_end - example - 4), "docs",
+                                   data, errors))
+        << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(data.ops.size(), 3u);
 }
 
 } // namespace
