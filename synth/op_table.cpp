@@ -27,10 +27,10 @@ constexpr uint8_t NOTES = READS_NOTE_SLOTS;
 const std::array<OpDescription, OP_COUNT> OP_TABLE = {{
 //   op    floats bytes  extra             length   reads            decode                  prepare                         operation                       after sample            cost name
     {0x00, 14,    4,     EXTRA_NONE,       seconds, NONE,            nullptr,                generate_prepare_drum_voice,    generate_drum_voice,            nullptr,                110, "drum voice"},
-    {0x81, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped oscillator"},
-    {0x82, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped oscillator"},
-    {0x83, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped oscillator"},
-    {0x84, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped oscillator"},
+    {0x81, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped sine"},
+    {0x82, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped sine b"},
+    {0x83, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped sine c"},
+    {0x84, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,  "shaped sine d"},
     {0x05, 4,     1,     EXTRA_NONE,       seconds, NONE,            nullptr,                nullptr,                        generate_noise,                 nullptr,                25,  "noise source"},
     {0x86, 7,     3,     CURVE_A,          seconds, NONE,            nullptr,                tables_build_wave,              generate_wave_table_oscillator, nullptr,                18,  "wave-table oscillator"},
     {0x07, 0,     3,     EXTRA_NOTE_CELLS, rows,    NOTES,           nullptr,                nullptr,                        sequencer_play,                 nullptr,                15,  "note sequencer"},
@@ -62,7 +62,13 @@ const std::array<OpDescription, OP_COUNT> OP_TABLE = {{
 // clang-format on
 
 OpDescription op_describe(uint8_t op_byte) {
-    OpDescription row = OP_TABLE[op_byte & OP_INDEX_MASK];
+    int index = op_byte & OP_INDEX_MASK;
+    // Op indices 32..63 have no row to share: such an op byte takes nothing from the streams
+    // and keeps its target's length.
+    OpDescription row = index < OP_COUNT ? OP_TABLE[index]
+                                         : OpDescription{op_byte, 0, 0, EXTRA_NONE,
+                                                         LengthRule::target, READS_NONE, nullptr,
+                                                         nullptr, nullptr, nullptr, 1, nullptr};
     if (row.op_byte == op_byte) return row;
     row.op_byte = op_byte;
     row.extra = EXTRA_NONE;

@@ -63,6 +63,7 @@ struct OpDescription {
     // About how many nanoseconds one sample takes; it only orders the work of a run on several
     // threads (the longest chains of work first).
     uint16_t cost;
+    // Unique; with its spaces turned into '-', the op's keyword in the text form of programs.
     const char* name;
 };
 
@@ -70,8 +71,9 @@ struct OpDescription {
 extern const std::array<OpDescription, OP_COUNT> OP_TABLE;
 
 // The row of an op byte. An op byte outside the 32 shares its op index's parameter counts and
-// length rule but takes no extra stream data, reads no slot but by its input flag and has no
-// steps of its own.
+// length rule (an op index 32..63, which has no row, takes no parameters and keeps its target's
+// length) but takes no extra stream data, reads no slot but by its input flag and has no steps
+// of its own.
 OpDescription op_describe(uint8_t op_byte);
 
 // Whether the op's steps read or write the delay lines (the chorus, the flanger and the two

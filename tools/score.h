@@ -15,9 +15,19 @@ struct ScoreEnvelope {
     int loop_end = -1;
 };
 
+// Where an instrument's sample sound comes from: a render slot, whole or in part.
+struct ScoreSlot {
+    int slot = 0;          // 0: none; the sample is silent and `length` is as written
+    uint32_t numerator = 1; // `first N/D`: the first N/D of the slot's samples (rounded down)
+    uint32_t denominator = 1;
+    uint32_t less = 0; // `less K`: K samples fewer
+    int line = 0;      // where the score names the slot
+};
+
 struct ScoreInstrument {
     std::string name;
-    uint32_t length = 0; // in 16-bit sample values; 0 = no sample
+    uint32_t length = 0; // in 16-bit sample values; 0 = no sample; for a slot, its length
+    ScoreSlot sound;
     uint8_t volume = 64;
     uint8_t panning = 128;
     int8_t relative_note = 0;
@@ -25,6 +35,8 @@ struct ScoreInstrument {
     uint8_t loop_type = LOOP_NONE;
     uint32_t loop_start = 0;
     uint32_t loop_length = 0;
+    bool loop_to_end = false; // the loop length is `rest`: from its start to the sample's end
+    int loop_line = 0;        // where the score gives the loop
     ScoreEnvelope volume_envelope;
     ScoreEnvelope panning_envelope;
     uint8_t vibrato_type = 0;

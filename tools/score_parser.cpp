@@ -30,7 +30,7 @@ struct SettingLines {
 // Lines of the properties of the instrument being read, for the checks at its end.
 struct InstrumentLines {
     int declared = 0;
-    int length = 0, volume = 0, panning = 0, relative = 0, finetune = 0, loop = 0;
+    int length = 0, slot = 0, volume = 0, panning = 0, relative = 0, finetune = 0, loop = 0;
     int volume_envelope = 0, panning_envelope = 0, vibrato = 0, fadeout = 0;
 };
 
@@ -188,21 +188,58 @@ bool envelope(Parser& p, const std::vector<std::string_view>& words, ScoreEnvelo
 // ---- Instruments -------------------------------------------------------------------------
 
 bool loop(Parser& p, const std::vector<std::string_view>& words, ScoreInstrument& instrument) {
+    instrument.loop_line = p.line;
     if (words.size() == 2 && words[1] == "none") {
         instrument.loop_type = LOOP_NONE;
         return true;
     }
     if (words.size() != 4 || (words[1] != "forward" && words[1] != "pingpong"))
         return p.fail("write 'loop none', 'loop forward START LENGTH' or "
-                      "'loop pingpong START LENGTH'");
+                      "'loop pingpong START LENGTH' (LENGTH 'rest': to the sample's end)");
     int start = 0;
     int length = 0;
-    if (!integer(p, words[2], "the loop start", 0, MAX_SAMPLE_LENGTH, start) ||
+    if (!integer(p, words[2], "the loop start", 0, MAX_SAMPLE_LENGTH, start)) return false;
+    instrument.loop_to_end = words[3] == "rest";
+    if (!instrument.loop_to_end &&
         !integer(p, words[3], "the loop length", 1, MAX_SAMPLE_LENGTH, length))
         return false;
     instrument.loop_type = words[1] == "forward" ? LOOP_FORWARD : LOOP_PINGPONG;
     instrument.loop_start = static_cast<uint32_t>(start);
     instrument.loop_length = static_cast<uint32_t>(length);
+    return true;
+}
+
+// 'slot S [first N/D] [less K]': the sample is render slot S, or its first N/D, less K samples.
+bool sound_slot(Parser& p, const std::vector<std::string_view>& words, ScoreSlot& sound) {
+    if (words.size() < 2) return p.fail("write 'slot S', 'slot S first N/D' or 'slot S less K'");
+    if (!integer(p, words[1], "a render slot", 1, 19, sound.slot)) return false;
+    sound.line = p.line;
+    size_t i = 2;
+    if (i + 1 < words.size() && words[i] == "first") {
+        std::string_view part = words[i + 1];
+        size_t slash = part.find('/');
+        int numerator = 0;
+        int denominator = 0;
+        if (slash == std::string_view::npos)
+            return p.fail("the part of a slot is written N/D, not '" + str(part) + "'");
+        if (!integer(p, part.substr(0, slash), "the part's numerator", 1, 256, numerator) ||
+            !integer(p, part.substr(slash + 1), "the part's denominator", numerator, 256,
+                     denominator))
+            return false;
+        sound.numerator = static_cast<uint32_t>(numerator);
+        sound.denominator = static_cast<uint32_t>(denominator);
+        i += 2;
+    }
+    if (i + 1 < words.size() && words[i] == "less") {
+        int less = 0;
+        if (!integer(p, words[i + 1], "the samples left off", 0, MAX_SAMPLE_LENGTH, less))
+            return false;
+        sound.less = static_cast<uint32_t>(less);
+        i += 2;
+    }
+    if (i != words.size())
+        return p.fail("after 'slot S' come 'first N/D' and 'less K', not '" + str(words[i]) +
+                      "'");
     return true;
 }
 
@@ -232,7 +269,14 @@ bool instrument_property(Parser& p, const std::vector<std::string_view>& words) 
     InstrumentLines& lines = p.instrument;
     std::string_view key = words[0];
     int value = 0;
-    if (key == "length") {
+    if (key == "length" || key == "slot") {
+        int& seen = key == "slot" ? lines.slot : lines.length;
+        int other = key == "slot" ? lines.length : lines.slot;
+        if (other != 0)
+            return p.fail("an instrument's sample is 'length N' or 'slot S', not both (the other "
+                          "is on line " + std::to_string(other) + ")");
+        if (key == "slot")
+            return first_time(p, seen, key) && sound_slot(p, words, instrument.sound);
         if (!single_integer(p, words, lines.length, 0, MAX_SAMPLE_LENGTH, value)) return false;
         instrument.length = static_cast<uint32_t>(value);
     } else if (key == "volume") {
@@ -266,10 +310,20 @@ bool instrument_property(Parser& p, const std::vector<std::string_view>& words) 
     return true;
 }
 
-// Checks that need the whole instrument: the loop must lie inside the sample.
+// Checks that need the whole instrument: the loop must lie inside the sample. A sample taken
+// from a render slot is checked once the slot's length is known (score_take_slots).
 bool instrument_end(Parser& p) {
     if (p.block != Block::INSTRUMENT) return true;
-    const ScoreInstrument& instrument = p.score.instruments.back();
+    ScoreInstrument& instrument = p.score.instruments.back();
+    if (instrument.sound.slot != 0) return true;
+    if (instrument.loop_type != LOOP_NONE && instrument.loop_to_end) {
+        if (instrument.loop_start >= instrument.length)
+            return p.fail_at(p.instrument.loop, "the loop starts at " +
+                                                    std::to_string(instrument.loop_start) +
+                                                    ", not inside the sample's " +
+                                                    std::to_string(instrument.length) + " values");
+        instrument.loop_length = instrument.length - instrument.loop_start;
+    }
     if (instrument.loop_type != LOOP_NONE &&
         uint64_t{instrument.loop_start} + instrument.loop_length > instrument.length)
         return p.fail_at(

@@ -14,10 +14,13 @@
 //   order P P P ...               pattern numbers; several order lines add up
 // Instruments, numbered 1, 2, 3 ... in order, each followed by its properties:
 //   instrument N "name"
-//     length N                    sample length in 16-bit values (0: no sample)
+//     length N                    a silent sample of N 16-bit values (0: no sample), or
+//     slot S [first N/D] [less K] the sample is render slot S's sound (its first N/D), K values
+//                                 fewer; its length is the slot's, known once it is rendered
 //     volume N, panning N         default volume 0..64 and panning 0..255
 //     relative N, finetune N      semitones, and 1/128 semitones, added to every note
 //     loop none | forward S L | pingpong S L     loop start and loop length in samples
+//                                 (L 'rest': from S to the sample's end)
 //     volume_envelope T:V T:V ... [sustain K] [loop A B]    points (tick:value), indices from 0
 //     panning_envelope ...        the same for panning (value 32 is the centre)
 //     vibrato sine|square|rampdown|rampup SWEEP DEPTH RATE

@@ -31,7 +31,8 @@ uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t at) {
 
 TEST(EmbeddedModule, ComposingTheScoreAgainGivesTheEmbeddedBytes) {
     std::string out = testing::TempDir() + "korvex_again.xm";
-    std::string command = std::string(KORVEX_COMPOSE) + " " + KORVEX_SCORE + " --xm " + out;
+    std::string command = std::string(KORVEX_COMPOSE) + " " + KORVEX_SCORE + " --program " +
+                          KORVEX_PROGRAM + " --xm " + out;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<uint8_t> again = read_bytes(out);
     ASSERT_EQ(again.size(), static_cast<size_t>(embedded_module_size));

@@ -1,10 +1,12 @@
 // The score reader: what a well-formed score becomes, and the line and reason of each mistake.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "tools/score_cells.h"
 #include "tools/score_parser.h"
+#include "tools/score_slots.h"
 
 namespace {
 
@@ -199,6 +201,13 @@ TEST(ScoreParser, RejectsMistakesWithTheirLine) {
         {changed("pattern 1\n  00 | B-7 .. M8 ...\n", "pattern 1\n"), 24, "has no rows"},
         {changed("channels 4\n", ""), 20, "'channels' must come before the first pattern"},
         {changed("order 0 1 0", ""), 26, "no 'order'"},
+        {changed("  length 1000", "  length 1000\n  slot 5"), 11, "not both (the other is on line 10)"},
+        {changed("  length 1000", "  slot 5\n  slot 6"), 11, "given twice (first on line 10)"},
+        {changed("  length 1000", "  slot 20"), 10, "render slot must be 1..19, not 20"},
+        {changed("  length 1000", "  slot 5 first 3/2"), 10, "denominator must be 3..256"},
+        {changed("  length 1000", "  slot 5 first half"), 10, "written N/D, not 'half'"},
+        {changed("  length 1000", "  slot 5 less"), 10, "come 'first N/D' and 'less K', not 'less'"},
+        {changed("loop forward 100 400", "loop forward 1000 rest"), 15, "not inside the sample's 1000"},
     };
     for (const Case& c : cases) {
         Score score;
@@ -207,6 +216,64 @@ TEST(ScoreParser, RejectsMistakesWithTheirLine) {
         EXPECT_EQ(error.line, c.line) << c.reason << " / got: " << error.message;
         EXPECT_NE(error.message.find(c.reason), std::string::npos)
             << "expected '" << c.reason << "' in: " << error.message;
+    }
+}
+
+// A sample taken from a render slot: whole, in part, less some values; a loop to its end.
+TEST(ScoreSlots, SampleLengthsComeFromTheRenderedSlots) {
+    struct Case {
+        const char* sample;
+        const char* loop;
+        uint32_t length, loop_start, loop_length;
+    } cases[] = {
+        {"slot 6", "loop none", 88200, 0, 0},
+        {"slot 6 less 1", "loop forward 0 rest", 88199, 0, 88199},
+        {"slot 6 first 1/4", "loop forward 0 rest", 22050, 0, 22050},
+        {"slot 6 first 1/2", "loop pingpong 100 rest", 44100, 100, 44000},
+        {"slot 4 first 2/3 less 10", "loop forward 5 20", 55849, 5, 20},
+    };
+    const std::array<int32_t, 20> lengths = {0, 0, 0, 0, 83789, 0, 88200};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample);
+        std::string text = changed("  length 1000", std::string("  ") + c.sample);
+        size_t at = text.find("loop forward 100 400");
+        text.replace(at, 20, c.loop);
+        Score score;
+        ScoreError error;
+        ASSERT_TRUE(score_parse(text, score, error)) << error.line << ": " << error.message;
+        EXPECT_EQ(score.instruments[0].length, 0u); // not known before the render
+        ASSERT_TRUE(score_take_slots(score, lengths, error)) << error.message;
+        EXPECT_EQ(score.instruments[0].length, c.length);
+        EXPECT_EQ(score.instruments[0].loop_start, c.loop_start);
+        EXPECT_EQ(score.instruments[0].loop_length, c.loop_length);
+        EXPECT_EQ(score.instruments[1].length, 0u); // the instrument without a sample
+    }
+}
+
+TEST(ScoreSlots, RejectsWhatTheRenderedSlotsCannotGive) {
+    struct Case {
+        const char* sample;
+        const char* loop;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"slot 7", "loop none", 10, "slot 7 is empty after the render"},
+        {"slot 6 less 88200", "loop none", 10, "slot 6 gives 88200 samples, not more than the 88200 left off"},
+        {"slot 6 first 1/4", "loop forward 0 22051", 15, "the loop ends at 22051, past the sample's length 22050 (from slot 6)"},
+        {"slot 6 first 1/4", "loop forward 22050 rest", 15, "the loop starts at 22050, not inside the sample's 22050 values"},
+        {"slot 8", "loop none", 10, "slot 8 gives 16777216 samples, more than a sample may hold (16777215)"},
+    };
+    const std::array<int32_t, 20> lengths = {0, 0, 0, 0, 83789, 0, 88200, 0, 1 << 24};
+    for (const Case& c : cases) {
+        std::string text = changed("  length 1000", std::string("  ") + c.sample);
+        size_t at = text.find("loop forward 100 400");
+        text.replace(at, 20, c.loop);
+        Score score;
+        ScoreError error;
+        ASSERT_TRUE(score_parse(text, score, error)) << error.message;
+        EXPECT_FALSE(score_take_slots(score, lengths, error)) << c.reason;
+        EXPECT_EQ(error.line, c.line) << c.reason;
+        EXPECT_EQ(error.message, c.reason);
     }
 }
 
