@@ -8,11 +8,16 @@
 
 #include "korvex/korvex.h"
 #include "player/player.h"
+#include "synth/program_data.h"
 
 struct korvex_song {
     Song* song;          // owned; freed with the handle
     std::string warning; // what the load overlooked, in one line; empty when nothing
     bool builtin;        // Korvex's own song, whose performance is the program's
+};
+
+struct korvex_program {
+    ProgramData data;
 };
 
 struct korvex_player {

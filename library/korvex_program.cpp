@@ -1,13 +1,15 @@
 // The public render programs: Korvex's own, and the slots a run of one renders.
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "library/api_records.h"
 #include "synth/embedded_render_program.h"
+#include "synth/program_text.h"
 #include "synth/render_program.h"
-
-struct korvex_program {
-    const RenderProgram* program; // the streams the interpreter reads
-};
 
 struct korvex_slots {
     RenderSlots slots;
@@ -30,7 +32,53 @@ void relay_action(int action, void* user) {
 extern "C" {
 
 korvex_program* korvex_program_load_builtin(void) {
-    return new (std::nothrow) korvex_program{&embedded_render_program()};
+    try {
+        return new korvex_program{embedded_program_data()};
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+korvex_program* korvex_program_load_text(const char* text, size_t length, const char* name,
+                                         char* error, size_t error_size) {
+    if (text == nullptr) {
+        api_report_error("no program text given", error, error_size);
+        return nullptr;
+    }
+    try {
+        auto program = std::make_unique<korvex_program>();
+        std::vector<std::string> errors;
+        if (program_text_parse({text, length}, name ? name : "program", program->data, errors))
+            return program.release();
+        std::string lines;
+        for (const std::string& line : errors)
+            lines.append(lines.empty() ? "" : "\n").append(line);
+        api_report_error(lines, error, error_size);
+    } catch (const std::bad_alloc&) {
+        api_report_error("out of memory", error, error_size);
+    }
+    return nullptr;
+}
+
+size_t korvex_program_text(const korvex_program* program, char* text, size_t size) {
+    if (program == nullptr) return 0;
+    std::string printed;
+    std::string reason;
+    try {
+        if (!program_text_print(program->data, printed, reason)) return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (text != nullptr && size > 0) {
+        size_t n = std::min(printed.size(), size - 1);
+        std::memcpy(text, printed.data(), n);
+        text[n] = '\0';
+    }
+    return printed.size();
+}
+
+int korvex_program_instrument_slot(const korvex_program* program, int instrument) {
+    return program != nullptr ? program_instrument_slot(program->data, instrument) : -1;
 }
 
 void korvex_program_free(korvex_program* program) {
@@ -44,8 +92,8 @@ korvex_slots* korvex_program_render(const korvex_program* program,
     if (slots == nullptr) return nullptr;
     ProgressRelay relay{render_action, user};
     try {
-        render_program_run(*program->program, slots->slots, render_action ? relay_action : nullptr,
-                           &relay);
+        render_program_run(program_view(program->data), slots->slots,
+                           render_action ? relay_action : nullptr, &relay);
     } catch (const std::bad_alloc&) {
         delete slots;
         return nullptr;

@@ -9,7 +9,9 @@
 #include <new>
 
 #include "library/api_records.h"
-#include "library/builtin_song.h"
+#include "library/program_song.h"
+#include "synth/embedded_render_program.h"
+#include "data/embedded_module.h"
 #include "module/file_stream.h"
 #include "module/memory_stream.h"
 #include "platform/files.h"
@@ -40,14 +42,15 @@ namespace {
 // Where the length of a song that never reaches its end is cut: a day of song time.
 constexpr uint32_t DURATION_LIMIT_MS = 24 * 3600 * 1000;
 
-// Loads through `callbacks`, turning a failure of memory into a reason; the song keeps the
-// loader's warning.
-korvex_song* load(const FileCallbacks& callbacks, const void* source, SampleLoadHook hook,
-                  char* error, size_t error_size) {
+// Loads through `callbacks`, with a program's sounds when `synthesis` is given, turning a
+// failure of memory into a reason; the song keeps the loader's warning.
+korvex_song* load(const FileCallbacks& callbacks, const void* source,
+                  const SongSynthesis* synthesis, char* error, size_t error_size) {
     std::string reason;
     std::string warning;
     try {
-        Song* song = song_create(callbacks, source, hook, &reason, &warning);
+        Song* song = synthesis ? program_song_load(*synthesis, callbacks, source, reason, warning)
+                               : song_create(callbacks, source, {}, &reason, &warning);
         korvex_song* handle = api_wrap_song(song, reason, error, error_size);
         if (handle != nullptr) handle->warning = std::move(warning);
         return handle;
@@ -55,6 +58,63 @@ korvex_song* load(const FileCallbacks& callbacks, const void* source, SampleLoad
         api_report_error("out of memory", error, error_size);
         return nullptr;
     }
+}
+
+// Checks a path before the loader opens it: the system's reason first (missing, not allowed,
+// ...), since the loader could only say that the module cannot be opened; and only a regular
+// file is opened at all (a FIFO without a writer or a device would block the open or never
+// end). False with the reason.
+bool path_loadable(const char* path, char* error, size_t error_size) {
+    if (path == nullptr) {
+        api_report_error("no path given", error, error_size);
+        return false;
+    }
+    FileKind kind = file_kind(path);
+    if (kind == FileKind::missing) {
+        api_report_error(std::strerror(errno), error, error_size);
+        return false;
+    }
+    if (kind != FileKind::regular) {
+        api_report_error(kind == FileKind::folder ? "a folder, not a module file"
+                                                  : "not a regular file",
+                         error, error_size);
+        return false;
+    }
+    std::FILE* probe = file_open_read(path);
+    if (probe == nullptr) {
+        api_report_error(std::strerror(errno), error, error_size);
+        return false;
+    }
+    std::fclose(probe);
+    return true;
+}
+
+// The loader reads the caller's bytes during the call only; the song copies what it keeps.
+bool memory_loadable(const void* data, size_t size, char* error, size_t error_size) {
+    if (data == nullptr) {
+        api_report_error("no module data given", error, error_size);
+        return false;
+    }
+    if (size > INT32_MAX) {
+        api_report_error("module larger than 2 GB", error, error_size);
+        return false;
+    }
+    return true;
+}
+
+bool program_given(const korvex_program* program, char* error, size_t error_size) {
+    if (program == nullptr) api_report_error("no program given", error, error_size);
+    return program != nullptr;
+}
+
+// Korvex's own module with `data`'s sounds, each sample keeping the module's length.
+korvex_song* load_builtin(const ProgramData& data, const korvex_builtin_callbacks* callbacks,
+                          char* error, size_t error_size) {
+    SongSynthesis synthesis{&data, false, callbacks};
+    MemoryBlob blob{embedded_module, embedded_module_size};
+    korvex_song* handle = load(MEMORY_STREAM_CALLBACKS, &blob, &synthesis, error, error_size);
+    if (handle != nullptr) handle->builtin = true;
+    return handle;
 }
 
 } // namespace
@@ -66,46 +126,15 @@ const char* korvex_version(void) {
 }
 
 korvex_song* korvex_song_load_file(const char* path, char* error, size_t error_size) {
-    if (path == nullptr) {
-        api_report_error("no path given", error, error_size);
-        return nullptr;
-    }
-    // The system's reason first (missing, not allowed, ...): the loader could only say that the
-    // module cannot be opened. Only a regular file is opened at all: a FIFO without a writer or a
-    // device would block the open or never end.
-    FileKind kind = file_kind(path);
-    if (kind == FileKind::missing) {
-        api_report_error(std::strerror(errno), error, error_size);
-        return nullptr;
-    }
-    if (kind != FileKind::regular) {
-        api_report_error(kind == FileKind::folder ? "a folder, not a module file"
-                                                  : "not a regular file",
-                         error, error_size);
-        return nullptr;
-    }
-    std::FILE* probe = file_open_read(path);
-    if (probe == nullptr) {
-        api_report_error(std::strerror(errno), error, error_size);
-        return nullptr;
-    }
-    std::fclose(probe);
-    return load(FILE_STREAM_CALLBACKS, path, {}, error, error_size);
+    if (!path_loadable(path, error, error_size)) return nullptr;
+    return load(FILE_STREAM_CALLBACKS, path, nullptr, error, error_size);
 }
 
 korvex_song* korvex_song_load_memory(const void* data, size_t size, char* error,
                                      size_t error_size) {
-    if (data == nullptr) {
-        api_report_error("no module data given", error, error_size);
-        return nullptr;
-    }
-    if (size > INT32_MAX) {
-        api_report_error("module larger than 2 GB", error, error_size);
-        return nullptr;
-    }
-    // The loader copies everything it keeps: the caller's bytes are read during the call only.
+    if (!memory_loadable(data, size, error, error_size)) return nullptr;
     MemoryBlob blob{static_cast<const uint8_t*>(data), static_cast<int32_t>(size)};
-    return load(MEMORY_STREAM_CALLBACKS, &blob, {}, error, error_size);
+    return load(MEMORY_STREAM_CALLBACKS, &blob, nullptr, error, error_size);
 }
 
 korvex_song* korvex_song_load_callbacks(const korvex_file_callbacks* callbacks, const void* source,
@@ -120,21 +149,44 @@ korvex_song* korvex_song_load_callbacks(const korvex_file_callbacks* callbacks, 
         api_report_error("a file callback is missing", error, error_size);
         return nullptr;
     }
-    return load(own, source, {}, error, error_size);
+    return load(own, source, nullptr, error, error_size);
 }
 
 korvex_song* korvex_song_load_builtin(const korvex_builtin_callbacks* callbacks, char* error,
                                       size_t error_size) {
-    std::string reason;
     try {
-        Song* song = builtin_song_load(callbacks, reason);
-        korvex_song* handle = api_wrap_song(song, reason, error, error_size);
-        if (handle != nullptr) handle->builtin = true;
-        return handle;
+        return load_builtin(embedded_program_data(), callbacks, error, error_size);
     } catch (const std::bad_alloc&) {
         api_report_error("out of memory", error, error_size);
         return nullptr;
     }
+}
+
+korvex_song* korvex_song_load_builtin_with(const korvex_program* program,
+                                           const korvex_builtin_callbacks* callbacks, char* error,
+                                           size_t error_size) {
+    if (!program_given(program, error, error_size)) return nullptr;
+    return load_builtin(program->data, callbacks, error, error_size);
+}
+
+korvex_song* korvex_song_load_file_with(const char* path, const korvex_program* program,
+                                        const korvex_builtin_callbacks* callbacks, char* error,
+                                        size_t error_size) {
+    if (!program_given(program, error, error_size)) return nullptr;
+    if (!path_loadable(path, error, error_size)) return nullptr;
+    SongSynthesis synthesis{&program->data, true, callbacks};
+    return load(FILE_STREAM_CALLBACKS, path, &synthesis, error, error_size);
+}
+
+korvex_song* korvex_song_load_memory_with(const void* data, size_t size,
+                                          const korvex_program* program,
+                                          const korvex_builtin_callbacks* callbacks, char* error,
+                                          size_t error_size) {
+    if (!program_given(program, error, error_size)) return nullptr;
+    if (!memory_loadable(data, size, error, error_size)) return nullptr;
+    MemoryBlob blob{static_cast<const uint8_t*>(data), static_cast<int32_t>(size)};
+    SongSynthesis synthesis{&program->data, true, callbacks};
+    return load(MEMORY_STREAM_CALLBACKS, &blob, &synthesis, error, error_size);
 }
 
 void korvex_song_free(korvex_song* song) {

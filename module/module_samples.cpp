@@ -112,6 +112,19 @@ void shorten(Sample& sample, uint32_t length) {
         keep_loop_inside(sample);
 }
 
+// The sample takes the length a hook gives it, as 16-bit values; a loop that no longer fits is
+// cut back, and the load says so once.
+void take_hook_length(ModuleReader& reader, Sample& sample, uint32_t length,
+                      const FilePlace& place) {
+    bool loop_fits = sample.loop_type == LOOP_NONE ||
+                     uint64_t{sample.loop_start} + sample.loop_length <= length;
+    sample.bits = 16;
+    shorten(sample, length);
+    if (!loop_fits)
+        reader_warn(reader, "the loop of sample %d of instrument %d is cut back to its new length",
+                    place.first, place.second);
+}
+
 } // namespace
 
 bool module_read_sample_header(ModuleReader& reader, Sample& sample, StoredSampleData& stored,
@@ -162,13 +175,18 @@ bool module_load_sample_data(ModuleReader& reader, Sample& sample, const StoredS
     int64_t present = std::min<int64_t>(stored.bytes, reader_remaining(reader));
     bool cut = present < stored.bytes;
     uint32_t values = values_in(sample, stored, present);
-    // Silence stands in for the values the file lacks, within what the reader may give: this
-    // bounds the allocation by the file's size (and a hook's byte count by 32 bits).
-    uint32_t missing = sample.length - values;
-    if (missing > reader.silence_left || int64_t{sample.length} * sample.bits / 8 > INT32_MAX)
-        shorten(sample, values);
-    else
-        reader.silence_left -= missing;
+    int32_t given = hook.length ? hook.length(hook.user, instrument_index, sample_index) : -1;
+    if (given >= 0) {
+        take_hook_length(reader, sample, static_cast<uint32_t>(given), place);
+    } else {
+        // Silence stands in for the values the file lacks, within what the reader may give:
+        // this bounds the allocation by the file's size (and a hook's byte count by 32 bits).
+        uint32_t missing = sample.length - values;
+        if (missing > reader.silence_left || int64_t{sample.length} * sample.bits / 8 > INT32_MAX)
+            shorten(sample, values);
+        else
+            reader.silence_left -= missing;
+    }
 
     if (sample.length > 0) {
         sample.data = static_cast<int16_t*>(

@@ -29,6 +29,10 @@ struct SampleLoadHook {
     void (*fill)(void* user, int16_t* data, int32_t byte_count, int32_t bits,
                  int32_t instrument_index, int32_t sample_index);
     void* user;
+    // When set, asked first: the length in values that the hook gives the sample, which then
+    // holds 16-bit values (its loop cut back to fit, with a warning); -1 keeps what the file
+    // says. Unset, the hook fills the length and bits the file gives.
+    int32_t (*length)(void* user, int32_t instrument_index, int32_t sample_index) = nullptr;
 };
 
 struct Cell {

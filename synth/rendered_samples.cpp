@@ -1,12 +1,10 @@
-// The rendered slots converted to the 16-bit sample values of instruments 0..5.
+// The rendered slots converted to the 16-bit sample values of the instruments a program maps.
 #include "synth/rendered_samples.h"
 
 #include "synth/generators/curves.h"
 
-int32_t rendered_slot_for_instrument(int32_t instrument_index) {
-    static constexpr int32_t SLOTS[6] = {5, 4, 6, 6, 6, 6};
-    if (instrument_index < 0 || instrument_index > 5) return -1;
-    return SLOTS[instrument_index];
+int32_t rendered_slot_for_instrument(const ProgramData& program, int32_t instrument_index) {
+    return program_instrument_slot(program, instrument_index + 1);
 }
 
 void rendered_slot_to_pcm16(const double* slot, int32_t slot_length, int16_t* data, int32_t count) {
@@ -17,9 +15,9 @@ void rendered_slot_to_pcm16(const double* slot, int32_t slot_length, int16_t* da
     }
 }
 
-bool rendered_sample_fill(const RenderSlots& slots, int16_t* data, int32_t byte_count,
-                          int32_t instrument_index) {
-    int32_t slot = rendered_slot_for_instrument(instrument_index);
+bool rendered_sample_fill(const ProgramData& program, const RenderSlots& slots, int16_t* data,
+                          int32_t byte_count, int32_t instrument_index) {
+    int32_t slot = rendered_slot_for_instrument(program, instrument_index);
     if (slot < 0) return false;
     // A slot shorter than the sample fills what it holds; the rest stays silent.
     rendered_slot_to_pcm16(slot_samples(slots, slot), slot_length(slots, slot), data,

@@ -115,32 +115,6 @@ typedef struct korvex_builtin_callbacks {
     void *user;
 } korvex_builtin_callbacks;
 
-/* Loading. On failure each returns NULL and writes a one-line reason into `error`: always
- * terminated, never more than `error_size` bytes; `error` may be NULL. */
-KORVEX_API korvex_song *korvex_song_load_file(const char *path, char *error, size_t error_size);
-/* Copies what it keeps: the caller may free `data` as soon as it returns. */
-KORVEX_API korvex_song *korvex_song_load_memory(const void *data, size_t size, char *error,
-                                                size_t error_size);
-KORVEX_API korvex_song *korvex_song_load_callbacks(const korvex_file_callbacks *callbacks,
-                                                   const void *source, char *error,
-                                                   size_t error_size);
-/* Korvex's own song: synthesizes the instruments (about 0.1 s of work), then loads the module
- * compiled into the library with its first six instruments replaced by the synthesized
- * sounds. `callbacks` may be NULL. */
-KORVEX_API korvex_song *korvex_song_load_builtin(const korvex_builtin_callbacks *callbacks,
-                                                 char *error, size_t error_size);
-/* NULL is allowed. Free every player of the song first. */
-KORVEX_API void korvex_song_free(korvex_song *song);
-/* Fills `info`; returns 0 (and leaves `info` alone) for a NULL song or info, else 1. */
-KORVEX_API int korvex_song_get_info(const korvex_song *song, korvex_song_info *info);
-/* What the load had to overlook, in one line (a file that ends early plays what it has), or ""
- * when nothing; never NULL. */
-KORVEX_API const char *korvex_song_warning(const korvex_song *song);
-/* The song's length: the song time (as korvex_position counts it) of the block in which a
- * player reaches the song's end; 0 for a NULL song. Computed by playing the song's ticks
- * without mixing: a few milliseconds. */
-KORVEX_API uint32_t korvex_song_duration_ms(const korvex_song *song);
-
 /* Render programs: the synthesizer's recipe for instrument sounds. A program's run renders
  * its actions in order into KORVEX_SLOT_COUNT numbered slots of 64-bit float samples at
  * 44100 Hz (slot 0 is scratch and always ends empty). */
@@ -151,6 +125,19 @@ typedef struct korvex_slots korvex_slots;     /* the slots one run rendered */
 /* Korvex's own render program, whose sounds its song's first instruments take; NULL when out
  * of memory. Free it with korvex_program_free. */
 KORVEX_API korvex_program *korvex_program_load_builtin(void);
+/* Reads a program from its text form (.kvp; see docs/render_programs.md). On mistakes returns
+ * NULL and writes them into `error`, one line each ("NAME:LINE:COLUMN: message", `name` being
+ * what the lines call the text), separated by newlines, cut to `error_size`. */
+KORVEX_API korvex_program *korvex_program_load_text(const char *text, size_t length,
+                                                    const char *name, char *error,
+                                                    size_t error_size);
+/* Writes the program as text into `text` (terminated, cut to `size`; `text` may be NULL with a
+ * size of 0) and returns the whole text's length, so that a second call can give it room; 0
+ * for a NULL program or one the text form cannot say. */
+KORVEX_API size_t korvex_program_text(const korvex_program *program, char *text, size_t size);
+/* The slot whose sound instrument `instrument` of a song (from 1, as trackers count) takes by
+ * the program's instrument lines, or -1 for none. */
+KORVEX_API int korvex_program_instrument_slot(const korvex_program *program, int instrument);
 /* NULL is allowed. */
 KORVEX_API void korvex_program_free(korvex_program *program);
 /* Runs `program` (about 0.1 s for Korvex's own); `render_action` (may be NULL) is told each
@@ -165,6 +152,51 @@ KORVEX_API void korvex_slots_free(korvex_slots *slots);
  * samples themselves (NULL for those), valid until the slots are freed. */
 KORVEX_API int32_t korvex_slots_length(const korvex_slots *slots, int slot);
 KORVEX_API const double *korvex_slots_samples(const korvex_slots *slots, int slot);
+
+/* Loading. On failure each returns NULL and writes a one-line reason into `error`: always
+ * terminated, never more than `error_size` bytes; `error` may be NULL. */
+KORVEX_API korvex_song *korvex_song_load_file(const char *path, char *error, size_t error_size);
+/* Copies what it keeps: the caller may free `data` as soon as it returns. */
+KORVEX_API korvex_song *korvex_song_load_memory(const void *data, size_t size, char *error,
+                                                size_t error_size);
+KORVEX_API korvex_song *korvex_song_load_callbacks(const korvex_file_callbacks *callbacks,
+                                                   const void *source, char *error,
+                                                   size_t error_size);
+/* Korvex's own song: synthesizes the instruments (about 0.1 s of work), then loads the module
+ * compiled into the library with its first six instruments replaced by the synthesized
+ * sounds. `callbacks` may be NULL. */
+KORVEX_API korvex_song *korvex_song_load_builtin(const korvex_builtin_callbacks *callbacks,
+                                                 char *error, size_t error_size);
+/* Songs with synthesized instruments: runs `program`, then loads the module with each sample of
+ * every instrument the program maps filled from its slot (clipped to -1..1, scaled to 16 bit)
+ * and as long as the slot; a loop that no longer fits is cut back, and the song's warning says
+ * so. `callbacks` (may be NULL) hear of the run and the filled samples. The program is read
+ * during the call only. */
+KORVEX_API korvex_song *korvex_song_load_file_with(const char *path, const korvex_program *program,
+                                                   const korvex_builtin_callbacks *callbacks,
+                                                   char *error, size_t error_size);
+KORVEX_API korvex_song *korvex_song_load_memory_with(const void *data, size_t size,
+                                                     const korvex_program *program,
+                                                     const korvex_builtin_callbacks *callbacks,
+                                                     char *error, size_t error_size);
+/* Korvex's own song with another program in place of its own: the module compiled into the
+ * library, its samples filled from the program's slots by the program's map, each keeping the
+ * module's length (Korvex's own song is this with korvex_program_load_builtin's program). It
+ * plays as Korvex's own song does (korvex_player_options_default). */
+KORVEX_API korvex_song *korvex_song_load_builtin_with(const korvex_program *program,
+                                                      const korvex_builtin_callbacks *callbacks,
+                                                      char *error, size_t error_size);
+/* NULL is allowed. Free every player of the song first. */
+KORVEX_API void korvex_song_free(korvex_song *song);
+/* Fills `info`; returns 0 (and leaves `info` alone) for a NULL song or info, else 1. */
+KORVEX_API int korvex_song_get_info(const korvex_song *song, korvex_song_info *info);
+/* What the load had to overlook, in one line (a file that ends early plays what it has), or ""
+ * when nothing; never NULL. */
+KORVEX_API const char *korvex_song_warning(const korvex_song *song);
+/* The song's length: the song time (as korvex_position counts it) of the block in which a
+ * player reaches the song's end; 0 for a NULL song. Computed by playing the song's ticks
+ * without mixing: a few milliseconds. */
+KORVEX_API uint32_t korvex_song_duration_ms(const korvex_song *song);
 
 /* The options a player of `song` gets by default. Korvex's own song plays as the program plays
  * it: for 120 seconds of song time, on past the song's end. A module plays to its end, and at

@@ -94,7 +94,8 @@ TEST(EmbeddedModule, StoredSamplesAreTheRenderedSlotsAsTheHookConvertsThem) {
         const Sample& sample = *song->instruments[i].samples[0];
         std::vector<int16_t> hooked(sample.length + 8, 0);
         ASSERT_TRUE(
-            rendered_sample_fill(slots, hooked.data(), static_cast<int32_t>(sample.length * 2), i));
+            rendered_sample_fill(embedded_program_data(), slots, hooked.data(),
+                                 static_cast<int32_t>(sample.length * 2), i));
         std::vector<int16_t> stored(sample.data, sample.data + sample.length);
         hooked.resize(sample.length);
         EXPECT_TRUE(stored == hooked) << "instrument " << i;

@@ -4,17 +4,19 @@
 
 #include <vector>
 
+#include "synth/embedded_render_program.h"
 #include "synth/rendered_samples.h"
 
 namespace {
 
-TEST(RenderedSamples, InstrumentsZeroToFiveTakeSlotsFiveFourAndSix) {
+TEST(RenderedSamples, TheBuiltinProgramGivesInstrumentsZeroToFiveSlotsFiveFourAndSix) {
     struct Case {
         int32_t instrument;
         int32_t slot;
     } cases[] = {{0, 5}, {1, 4}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, -1}, {127, -1}, {-1, -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(rendered_slot_for_instrument(c.instrument), c.slot) << c.instrument;
+        EXPECT_EQ(rendered_slot_for_instrument(embedded_program_data(), c.instrument), c.slot)
+            << c.instrument;
 }
 
 TEST(RenderedSamples, ClipsScalesBy32765AndTruncatesTowardZero) {
@@ -58,7 +60,8 @@ void set_slot(int s, const std::vector<double>& values) {
 // instrument has a slot.
 std::vector<int16_t> hook(int32_t instrument, int32_t, int32_t length, std::string& printed) {
     std::vector<int16_t> buffer(length + 8, 0);
-    bool filled = rendered_sample_fill(render_slots, buffer.data(), length * 2, instrument);
+    bool filled = rendered_sample_fill(embedded_program_data(), render_slots, buffer.data(),
+                                       length * 2, instrument);
     printed = filled ? "+" : "";
     return buffer;
 }
