@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -64,6 +65,9 @@ void define(Definition& d, CommandLine& line) {
         ->type_name("N");
     app.add_flag("--loop", line.play.loop, "play a module on past its end until stopped");
     app.add_option("--info", line.info_path, "describe a module and exit")->type_name("FILE");
+    app.add_option("--program", line.program_path, "synthesize instruments with this render program")
+        ->type_name("FILE.kvp");
+    app.add_flag("--print-program", line.print_program, "write the render program as text");
     app.add_option("--dump-slots", line.dump_slots_dir,
                    "write every rendered instrument sound as DIR/slotNN.wav")
         ->type_name("DIR");
@@ -77,6 +81,7 @@ std::string needs(const std::string& option) {
     if (option == "--module") return "a module file";
     if (option == "--info") return "a module file";
     if (option == "--dump-slots") return "a folder";
+    if (option == "--program") return "a program file";
     return "a value";
 }
 
@@ -90,7 +95,8 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 == argc) return invalid(SECONDS_ERROR);
-        if ((arg == "--render" || arg == "--module" || arg == "--info" || arg == "--dump-slots") &&
+        if ((arg == "--render" || arg == "--module" || arg == "--info" || arg == "--dump-slots" ||
+             arg == "--program") &&
             (i + 1 == argc || argv[i + 1][0] == '\0'))
             return invalid("option " + arg + " needs " + needs(arg));
     }
@@ -121,6 +127,13 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         return invalid("option --dump-slots does not combine with --render or modules");
     if (!line.render_path.empty() && line.modules.size() > 1)
         return invalid("option --render takes one module");
+    if (line.print_program && (!line.render_path.empty() || !line.modules.empty() ||
+                               !line.dump_slots_dir.empty() || !line.info_path.empty()))
+        return invalid("option --print-program combines with --program alone");
+    bool stdin_module = line.info_path == "-" ||
+                        std::find(line.modules.begin(), line.modules.end(), "-") != line.modules.end();
+    if (line.program_path == "-" && stdin_module)
+        return invalid("standard input cannot give both the program and a module");
     if (line.play.loop && !line.render_path.empty() && line.play.seconds == 0)
         return invalid("option --loop with --render needs --seconds");
     return line;
@@ -136,6 +149,9 @@ std::string command_line_usage() {
            "  --loop              play a module on past its end until stopped\n"
            "  --info FILE.xm      describe a module: title, channels, patterns, length\n"
            "  --dump-slots DIR    write every rendered instrument sound as DIR/slotNN.wav\n"
+           "  --program FILE.kvp  synthesize the instruments with this render program ('-':\n"
+           "                      standard input): the built-in song's, or a module's mapped ones\n"
+           "  --print-program     write the render program as text (the built-in one by default)\n"
            "  --version           show the version\n"
            "  --help              show this text\n"
            "Keys while a module plays: space pauses, left and right seek 10 s, n and p go to the\n"

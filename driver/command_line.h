@@ -17,6 +17,8 @@ struct CommandLine {
     std::string dump_slots_dir;       // --dump-slots DIR; empty when not asked for
     std::string render_path;          // --render OUT.wav; empty for live play
     std::string info_path;            // --info FILE
+    std::string program_path;         // --program FILE.kvp; empty for the built-in program
+    bool print_program = false;       // --print-program
     std::vector<std::string> modules; // --module FILE and bare FILE arguments, in order
     PlayChoice play;                  // --seconds N (the song-time limit), --loop
 };

@@ -1,6 +1,7 @@
 // Program entry: the render phase, the load of the song and its playback, live or offline;
 // or what else the command line asks for.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "driver/command_line.h"
@@ -8,6 +9,7 @@
 #include "driver/module_info.h"
 #include "driver/module_player.h"
 #include "driver/module_source.h"
+#include "driver/program_source.h"
 #include "driver/live_session.h"
 #include "driver/render_command.h"
 #include "driver/render_phase.h"
@@ -40,11 +42,11 @@ bool dump_slots(const korvex_slots* slots, const std::string& dir, std::string& 
     return true;
 }
 
-int run_dump_slots(const std::string& dir) {
+int run_dump_slots(const std::string& dir, const korvex_program* program) {
     // Made and checked before rendering so that a wrong folder fails at once.
     if (std::string error; !make_folders(dir, error)) return fail(error);
     if (!folder_writable(dir)) return fail("cannot write to folder " + dir);
-    korvex_slots* slots = render_phase_run(stderr);
+    korvex_slots* slots = render_phase_run(stderr, program);
     std::fputc('\n', stderr);
     if (slots == nullptr) return fail("out of memory");
     std::string error;
@@ -55,11 +57,11 @@ int run_dump_slots(const std::string& dir) {
 
 // The song to render: a module from disk, or the embedded one with the rendered instruments
 // (after the render phase, whose text goes to standard error).
-korvex_song* load_song(const CommandLine& line, int& exit_code) {
+korvex_song* load_song(const CommandLine& line, const korvex_program* program, int& exit_code) {
     if (!line.modules.empty()) {
         const std::string& path = line.modules.front();
         std::string reason;
-        korvex_song* song = module_source_load_file(path, reason);
+        korvex_song* song = module_source_load_file(path, program, reason);
         if (!song)
             exit_code = fail(path + ": " + reason);
         else
@@ -67,7 +69,7 @@ korvex_song* load_song(const CommandLine& line, int& exit_code) {
         return song;
     }
     render_phase_print_banner(stderr);
-    korvex_song* song = module_source_load_builtin(stderr);
+    korvex_song* song = module_source_load_builtin(stderr, program);
     if (!song) {
         std::fputs("Error loading song\n", stderr);
         exit_code = 1;
@@ -75,14 +77,14 @@ korvex_song* load_song(const CommandLine& line, int& exit_code) {
     return song;
 }
 
-int run_render(const CommandLine& line) {
+int run_render(const CommandLine& line, const korvex_program* program) {
     WavWriter wav;
     std::string error;
     if (!render_seconds_fit(line.play.seconds, error)) return fail(error);
     if (!render_output_distinct(line.render_path, line.modules, error)) return fail(error);
     if (!render_command_open(wav, line.render_path, error)) return fail(error);
     int exit_code = 0;
-    korvex_song* song = load_song(line, exit_code);
+    korvex_song* song = load_song(line, program, exit_code);
     if (!song) {
         render_command_abandon(wav);
         return exit_code;
@@ -92,9 +94,9 @@ int run_render(const CommandLine& line) {
     return 0;
 }
 
-int run_info(const std::string& path) {
+int run_info(const std::string& path, const korvex_program* program) {
     std::string reason;
-    korvex_song* song = module_source_load_file(path, reason);
+    korvex_song* song = module_source_load_file(path, program, reason);
     if (!song) return fail(path + ": " + reason);
     std::fputs(module_info_text(path, song).c_str(), stdout);
     const char* warning = korvex_song_warning(song);
@@ -103,11 +105,11 @@ int run_info(const std::string& path) {
     return 0;
 }
 
-int run_live(const CommandLine& line) {
-    if (!line.modules.empty()) return module_player_run(line.modules, line.play);
+int run_live(const CommandLine& line, const korvex_program* program) {
+    if (!line.modules.empty()) return module_player_run(line.modules, line.play, program);
     console_open();
     render_phase_print_banner(stdout);
-    korvex_song* song = module_source_load_builtin(stdout);
+    korvex_song* song = module_source_load_builtin(stdout, program);
     if (!song) {
         std::fputs("Error loading song\n", stdout);
         return 1;
@@ -115,6 +117,17 @@ int run_live(const CommandLine& line) {
     LiveEnd end = live_session_run(song, play_options(song, line.play), LiveFace::builtin);
     korvex_song_free(song);
     return end == LiveEnd::no_device ? 1 : 0;
+}
+
+// Writes the program as text on standard output.
+int run_print_program(const korvex_program* program) {
+    size_t length = korvex_program_text(program, nullptr, 0);
+    if (length == 0) return fail("the program cannot be written as text");
+    std::string text(length + 1, '\0');
+    korvex_program_text(program, text.data(), text.size());
+    text.resize(length);
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : fail("cannot write standard output");
 }
 
 } // namespace
@@ -131,8 +144,22 @@ int main(int argc, char** argv) {
         std::printf("korvex %s (libkorvex %s)\n", KORVEX_VERSION_STRING, korvex_version());
         return 0;
     }
-    if (!line.info_path.empty()) return run_info(line.info_path);
-    if (!line.dump_slots_dir.empty()) return run_dump_slots(line.dump_slots_dir);
-    if (!line.render_path.empty()) return run_render(line);
-    return run_live(line);
+    // The program is read first: a mistake in it ends the run before any other work. Without
+    // --program, Korvex's own (songs from disk then keep their own samples).
+    std::unique_ptr<korvex_program, void (*)(korvex_program*)> program{nullptr,
+                                                                       korvex_program_free};
+    bool own_program_needed = line.print_program || !line.dump_slots_dir.empty();
+    if (!line.program_path.empty() || own_program_needed) {
+        std::string error;
+        program.reset(program_source_load(line.program_path, error));
+        if (!program) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return EXIT_BAD_USE;
+        }
+    }
+    if (line.print_program) return run_print_program(program.get());
+    if (!line.info_path.empty()) return run_info(line.info_path, program.get());
+    if (!line.dump_slots_dir.empty()) return run_dump_slots(line.dump_slots_dir, program.get());
+    if (!line.render_path.empty()) return run_render(line, program.get());
+    return run_live(line, program.get());
 }

@@ -7,13 +7,14 @@
 #include "driver/player_status.h"
 #include "platform/console.h"
 
-int module_player_run(const std::vector<std::string>& paths, const PlayChoice& choice) {
+int module_player_run(const std::vector<std::string>& paths, const PlayChoice& choice,
+                      const korvex_program* program) {
     console_open();
     int exit_code = 0;
     int count = static_cast<int>(paths.size());
     for (int k = 0; k >= 0 && k < count;) {
         std::string reason;
-        korvex_song* song = module_source_load_file(paths[k], reason);
+        korvex_song* song = module_source_load_file(paths[k], program, reason);
         if (!song) {
             std::fprintf(stderr, "korvex: %s: %s\n", paths[k].c_str(), reason.c_str());
             exit_code = 2;

@@ -11,4 +11,6 @@
 // quit, space pauses, left and right seek 10 s, n and p go to the next and previous module.
 // Returns the exit code: 0, 1 when the sound device cannot be opened and no key could ever end
 // the run, 2 when a module could not be loaded (the others still play).
-int module_player_run(const std::vector<std::string>& paths, const PlayChoice& choice);
+// With a `program` (may be null), the instruments it maps take its sounds.
+int module_player_run(const std::vector<std::string>& paths, const PlayChoice& choice,
+                      const korvex_program* program);

@@ -13,7 +13,7 @@ namespace {
 
 // A module on standard input is read whole into memory first, up to the largest module the
 // loader takes.
-korvex_song* load_standard_input(char* error, size_t error_size) {
+korvex_song* load_standard_input(const korvex_program* program, char* error, size_t error_size) {
     standard_input_binary();
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
@@ -29,7 +29,9 @@ korvex_song* load_standard_input(char* error, size_t error_size) {
         std::snprintf(error, error_size, "cannot read standard input: %s", std::strerror(errno));
         return nullptr;
     }
-    return korvex_song_load_memory(bytes.data(), bytes.size(), error, error_size);
+    return program ? korvex_song_load_memory_with(bytes.data(), bytes.size(), program, nullptr,
+                                                  error, error_size)
+                   : korvex_song_load_memory(bytes.data(), bytes.size(), error, error_size);
 }
 
 void print_filled_sample(int, int, void* user) {
@@ -40,15 +42,19 @@ void print_filled_sample(int, int, void* user) {
 
 } // namespace
 
-korvex_song* module_source_load_builtin(std::FILE* console) {
+korvex_song* module_source_load_builtin(std::FILE* console, const korvex_program* program) {
     korvex_builtin_callbacks callbacks{render_phase_print_action, print_filled_sample, console};
-    return korvex_song_load_builtin(&callbacks, nullptr, 0);
+    return program ? korvex_song_load_builtin_with(program, &callbacks, nullptr, 0)
+                   : korvex_song_load_builtin(&callbacks, nullptr, 0);
 }
 
-korvex_song* module_source_load_file(const std::string& path, std::string& reason) {
+korvex_song* module_source_load_file(const std::string& path, const korvex_program* program,
+                                     std::string& reason) {
     char error[256];
-    korvex_song* song = path == "-" ? load_standard_input(error, sizeof error)
-                                    : korvex_song_load_file(path.c_str(), error, sizeof error);
+    korvex_song* song =
+        path == "-"  ? load_standard_input(program, error, sizeof error)
+        : program    ? korvex_song_load_file_with(path.c_str(), program, nullptr, error, sizeof error)
+                     : korvex_song_load_file(path.c_str(), error, sizeof error);
     if (!song) reason = error;
     return song;
 }

@@ -6,13 +6,16 @@
 
 #include "korvex/korvex.h"
 
-// Runs the render phase and loads the built-in song, printing the render progress and one "+"
-// per filled sample to `console`. Null when the module does not load.
-korvex_song* module_source_load_builtin(std::FILE* console);
+// Runs the render phase of `program` and loads the built-in song with its sounds, printing the
+// render progress and one "+" per filled sample to `console`. Null when the module does not
+// load.
+korvex_song* module_source_load_builtin(std::FILE* console, const korvex_program* program);
 
-// Loads the module at `path` with its own samples; "-" reads it from standard input. Null on
+// Loads the module at `path`; "-" reads it from standard input. With a `program` (may be null)
+// the instruments it maps take its sounds, else the module keeps its own samples. Null on
 // failure, with a one-line `reason`.
-korvex_song* module_source_load_file(const std::string& path, std::string& reason);
+korvex_song* module_source_load_file(const std::string& path, const korvex_program* program,
+                                     std::string& reason);
 
 // Says on standard error, in one line, what the load of `path` overlooked; nothing when nothing.
 void module_source_report_warning(const std::string& path, const korvex_song* song);

@@ -23,10 +23,7 @@ void render_phase_print_action(int action, void* console) {
     std::fflush(out);
 }
 
-korvex_slots* render_phase_run(std::FILE* out) {
+korvex_slots* render_phase_run(std::FILE* out, const korvex_program* program) {
     render_phase_print_banner(out);
-    korvex_program* program = korvex_program_load_builtin();
-    korvex_slots* slots = korvex_program_render(program, render_phase_print_action, out);
-    korvex_program_free(program);
-    return slots;
+    return korvex_program_render(program, render_phase_print_action, out);
 }

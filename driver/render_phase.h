@@ -13,6 +13,6 @@ void render_phase_print_banner(std::FILE* out);
 // `console` is the std::FILE* to print to.
 void render_phase_print_action(int action, void* console);
 
-// Prints the banner, then renders Korvex's own program with its progress text; every text is
-// flushed as it is printed. The rendered slots, or null when out of memory.
-korvex_slots* render_phase_run(std::FILE* out);
+// Prints the banner, then renders `program` with its progress text; every text is flushed as it
+// is printed. The rendered slots, or null when out of memory.
+korvex_slots* render_phase_run(std::FILE* out, const korvex_program* program);

@@ -23,7 +23,9 @@ TEST(RenderPhase, BannerAndProgressAreFlushedOneByOne) {
     ASSERT_NE(console, nullptr);
     // Fully buffered: text reaches the cookie only when the program flushes.
     std::setvbuf(console, nullptr, _IOFBF, 1 << 16);
-    korvex_slots* slots = render_phase_run(console);
+    korvex_program* program = korvex_program_load_builtin();
+    korvex_slots* slots = render_phase_run(console, program);
+    korvex_program_free(program);
     std::fclose(console);
 
     const std::string rule = std::string(73, '=') + "\n\n";
