@@ -193,7 +193,7 @@ bool module_load_sample_data(ModuleReader& reader, Sample& sample, const StoredS
             std::calloc(sample.length + SAMPLE_GUARD_VALUES, sizeof(int16_t)));
         if (!sample.data) return reader_fail(reader, "out of memory");
         int64_t consumed = 0;
-        if (hook.fill) {
+        if (hook.fill && (hook.length == nullptr || given >= 0)) {
             auto byte_count = static_cast<int32_t>(int64_t{sample.length} * sample.bits / 8);
             hook.fill(hook.user, sample.data, byte_count, sample.bits, instrument_index,
                       sample_index);

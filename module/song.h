@@ -30,8 +30,9 @@ struct SampleLoadHook {
                  int32_t instrument_index, int32_t sample_index);
     void* user;
     // When set, asked first: the length in values that the hook gives the sample, which then
-    // holds 16-bit values (its loop cut back to fit, with a warning); -1 keeps what the file
-    // says. Unset, the hook fills the length and bits the file gives.
+    // holds 16-bit values (its loop cut back to fit, with a warning); -1: the hook leaves the
+    // sample alone, and it holds what the file stores. Unset, the hook fills every sample at
+    // the length and bits the file gives.
     int32_t (*length)(void* user, int32_t instrument_index, int32_t sample_index) = nullptr;
 };
 
