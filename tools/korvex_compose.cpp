@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "module/xm_writer.h"
 #include "synth/rendered_samples.h"
 #include "synth/embedded_render_program.h"
 #include "synth/render_program.h"
 #include "tools/byte_array_source.h"
+#include "tools/compose_module.h"
 #include "tools/score_parser.h"
-#include "tools/xm_writer.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     // The instruments' sounds, rendered as the program renders them at start.
     RenderSlots slots;
     render_program_run(embedded_render_program(), slots, nullptr);
-    std::vector<uint8_t> module = xm_write(score, instrument_samples(score, slots));
+    std::vector<uint8_t> module = xm_write(compose_module(score, instrument_samples(score, slots)));
 
     if (!options.xm.empty() && !write_file(options.xm, module.data(), module.size())) {
         std::cerr << options.xm << ": cannot be written\n";
