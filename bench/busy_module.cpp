@@ -33,7 +33,7 @@ XmSample busy_sample(int k) {
                        2000.0 * std::sin(7.0 * phase) + static_cast<double>(noise >> 20) - 2048.0;
         s.values.push_back(static_cast<int>(std::lround(value)));
     }
-    s.loop = k % 3 == 2 ? 2 : 1;
+    s.loop = k % 3 == 2 ? XM_SAMPLE_PINGPONG_LOOP : XM_SAMPLE_FORWARD_LOOP;
     s.loop_start = static_cast<uint32_t>(length / 2);
     s.loop_length = static_cast<uint32_t>(length - length / 2);
     s.volume = 48;

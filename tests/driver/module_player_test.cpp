@@ -24,8 +24,7 @@ namespace {
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A 14-second module with notes from its first row (it ends with a jump back).
@@ -79,15 +78,12 @@ TEST(ModulePlayer, HeaderPauseSeekAndQuitUnderATerminal) {
         120);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(run.terminal_restored);
-    EXPECT_NE(
-        run.output.find("Playing " + path + "\n  \"korvex test module\", 4 channels, 0:14.18\n"),
-        std::string::npos)
+    EXPECT_NE(run.output.find("Playing " + path + "\n  \"korvex test module\", 4 channels, 0:14.18\n"),
+              std::string::npos)
         << run.output.substr(0, 300);
     EXPECT_NE(run.output.find("  paused"), std::string::npos);
     // Each status line is redrawn in place and erased to its end.
-    EXPECT_NE(run.output.find("\r"
-                              "ord  0/3  row "),
-              std::string::npos);
+    EXPECT_NE(run.output.find("\r" "ord  0/3  row "), std::string::npos);
     EXPECT_NE(run.output.find("\x1b[K"), std::string::npos);
     std::remove(path.c_str());
 }
@@ -97,8 +93,7 @@ TEST(ModulePlayer, NextAndPreviousModule) {
     std::string second = short_module("second.xm");
     ProgramRun run = run_in_terminal(
         {first, second}, {"SDL_AUDIODRIVER=dummy"},
-        follow({{"(1/2)", [](const std::string& s) { return s.find(" / ") != std::string::npos; },
-                 "n"},
+        follow({{"(1/2)", [](const std::string& s) { return s.find(" / ") != std::string::npos; }, "n"},
                 {"Playing " + second + " (2/2)", nullptr, "p"},
                 {"Playing " + first + " (1/2)", nullptr, "\x1b"}}),
         120);
@@ -163,10 +158,9 @@ TEST(ModulePlayer, ModulesRenderToTheirEnd) {
 
     ProgramRun info = run_with_pipes({"--info", path}, {}, 60);
     EXPECT_EQ(info.exit_code, 0);
-    for (const char* line :
-         {"title:        korvex test module\n", "tracker:      korvex xm writer\n",
-          "channels:     1\n", "orders:       1\n", "speed:        31\n", "BPM:          32\n",
-          "frequencies:  linear\n", "length:       2:3"})
+    for (const char* line : {"title:        korvex test module\n", "tracker:      korvex xm writer\n",
+                             "channels:     1\n", "orders:       1\n", "speed:        31\n",
+                             "BPM:          32\n", "frequencies:  linear\n", "length:       2:3"})
         EXPECT_NE(info.output.find(line), std::string::npos) << line << info.output;
     std::remove(path.c_str());
     std::remove(wav.c_str());
@@ -175,8 +169,7 @@ TEST(ModulePlayer, ModulesRenderToTheirEnd) {
 TEST(ModulePlayer, VersionNamesTheProgramAndTheLibrary) {
     ProgramRun run = run_with_pipes({"--version"}, {}, 60);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(std::regex_match(
-        run.output, std::regex(R"(korvex \d+\.\d+\.\d+ \(libkorvex \d+\.\d+\.\d+\)\n)")))
+    EXPECT_TRUE(std::regex_match(run.output, std::regex(R"(korvex \d+\.\d+\.\d+ \(libkorvex \d+\.\d+\.\d+\)\n)")))
         << run.output;
 }
 
@@ -194,8 +187,7 @@ TEST(ModulePlayer, InputsThatAreNotRegularFiles) {
     std::string from_file = temporary_path("from_file.wav");
     std::string from_input = temporary_path("from_input.wav");
     ASSERT_EQ(run_with_pipes({path, "--render", from_file}, {}, 120).exit_code, 0);
-    std::string command =
-        korvex_binary() + " - --render " + from_input + " < " + path + " 2>/dev/null";
+    std::string command = korvex_binary() + " - --render " + from_input + " < " + path + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(file_bytes(from_file) == file_bytes(from_input));
     for (const std::string& name : {path, from_file, from_input})

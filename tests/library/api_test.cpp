@@ -67,7 +67,8 @@ TEST(Api, NullAndGarbageArgumentsGiveNullAndAReason) {
              static const uint8_t bytes[] = {'E', 'x', 't', 0xFF, 0, 1, 2, 3};
              return korvex_song_load_memory(bytes, sizeof bytes, e, n);
          }},
-        {"no bytes", [](char* e, size_t n) { return korvex_song_load_memory("", 0, e, n); }},
+        {"no bytes",
+         [](char* e, size_t n) { return korvex_song_load_memory("", 0, e, n); }},
         {"null callbacks",
          [](char* e, size_t n) { return korvex_song_load_callbacks(nullptr, nullptr, e, n); }},
         {"incomplete callbacks",
@@ -411,9 +412,7 @@ TEST(Api, TheBuiltinProgramRendersItsSlotsAndTellsEachAction) {
     korvex_program* program = korvex_program_load_builtin();
     ASSERT_NE(program, nullptr);
     std::vector<int> told;
-    auto record = [](int action, void* user) {
-        static_cast<std::vector<int>*>(user)->push_back(action);
-    };
+    auto record = [](int action, void* user) { static_cast<std::vector<int>*>(user)->push_back(action); };
     korvex_slots* slots = korvex_program_render(program, record, &told);
     korvex_program_free(program);
     ASSERT_NE(slots, nullptr);

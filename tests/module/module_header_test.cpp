@@ -38,7 +38,7 @@ TEST(ModuleHeader, EveryByteOfTheSignatureCounts) {
 
 TEST(ModuleHeader, FilesTooShortForTheSignatureAreNotModules) {
     for (size_t size : {0, 1, 16}) {
-        std::vector<uint8_t> bytes(XM_SIGNATURE, XM_MAGIC + size);
+        std::vector<uint8_t> bytes(XM_SIGNATURE, XM_SIGNATURE + size);
         std::string reason;
         EXPECT_FALSE(load_module(bytes, &reason)) << size;
         EXPECT_EQ(reason, "not an XM module") << size;
@@ -95,8 +95,7 @@ TEST(ModuleHeader, TheFirstPatternStartsWhereTheHeaderSizeSays) {
         module.header_size = c.header_size;
         module.orders = {0, 0, 0, 0, 0, 0, 0, 0};
         module.song_length = static_cast<uint16_t>(std::min(c.orders_kept, 8));
-        module.patterns[0].cells = {XmCell{},
-                                    XmCell{.note = 49, .instrument = 1}}; // row 0, channel 1
+        module.patterns[0].cells = {XmCell{}, XmCell{.note = 49, .instrument = 1}}; // row 0, channel 1
         SongPtr song = load_module(xm_write(module));
         ASSERT_TRUE(song) << c.header_size;
         EXPECT_EQ(song->patterns[0].cells[1].note, 49) << c.header_size;
