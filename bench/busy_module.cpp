@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/support/xm_writer.h"
+#include "module/xm_writer.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ constexpr double PATTERN_SECONDS = ROWS * 6 * 0.02;
 
 // Instrument k: a few harmonics with some noise, 4000 to 18000 values long, looped forward or
 // ping-pong over its second half.
-xm::XmSample busy_sample(int k) {
-    xm::XmSample s;
+XmSample busy_sample(int k) {
+    XmSample s;
     s.sixteen_bit = true;
     int length = 4000 + 2000 * k;
     double period = 40.0 + 13.0 * k;
@@ -33,7 +33,7 @@ xm::XmSample busy_sample(int k) {
                        2000.0 * std::sin(7.0 * phase) + static_cast<double>(noise >> 20) - 2048.0;
         s.values.push_back(static_cast<int>(std::lround(value)));
     }
-    s.loop = k % 3 == 2 ? 2 : 1;
+    s.loop = k % 3 == 2 ? XM_SAMPLE_PINGPONG_LOOP : XM_SAMPLE_FORWARD_LOOP;
     s.loop_start = static_cast<uint32_t>(length / 2);
     s.loop_length = static_cast<uint32_t>(length - length / 2);
     s.volume = 48;
@@ -42,8 +42,8 @@ xm::XmSample busy_sample(int k) {
     return s;
 }
 
-xm::XmInstrument busy_instrument(int k) {
-    xm::XmInstrument instrument;
+XmInstrument busy_instrument(int k) {
+    XmInstrument instrument;
     instrument.samples.push_back(busy_sample(k));
     instrument.sample_map.fill(0);
     return instrument;
@@ -52,12 +52,12 @@ xm::XmInstrument busy_instrument(int k) {
 // Pattern p: every channel starts a note on row 0 and changes it every 16 rows; the effect
 // column slides the volume (up and down in turn every 8 rows) and the volume column slides the
 // panning (left and right in turn), so both gains change on every tick.
-xm::XmPattern busy_pattern(int p) {
-    xm::XmPattern pattern;
+XmPattern busy_pattern(int p) {
+    XmPattern pattern;
     pattern.rows = ROWS;
     for (int row = 0; row < ROWS; ++row) {
         for (int channel = 0; channel < CHANNELS; ++channel) {
-            xm::XmCell cell;
+            XmCell cell;
             if (row % 16 == 0) {
                 cell.note = static_cast<uint8_t>(25 + (channel * 7 + p * 5 + row / 16 * 3) % 36);
                 cell.instrument = static_cast<uint8_t>(1 + (channel + p) % INSTRUMENTS);
@@ -67,7 +67,7 @@ xm::XmPattern busy_pattern(int p) {
             cell.param = up ? 0x20 : 0x02;
             bool left = (row / 4 + channel) % 2 == 0;
             cell.volume = static_cast<uint8_t>((left ? 0xD0 : 0xE0) + 2); // panning slide
-            xm::set_cell(pattern, CHANNELS, row, channel, cell);
+            xm_set_cell(pattern, CHANNELS, row, channel, cell);
         }
     }
     return pattern;
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    xm::XmModule module;
+    XmModule module;
     module.channels = CHANNELS;
     module.orders.clear();
     int orders = static_cast<int>(std::ceil(minutes * 60.0 / PATTERN_SECONDS));
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < INSTRUMENTS; ++k)
         module.instruments.push_back(busy_instrument(k));
 
-    std::vector<uint8_t> bytes = xm::xm_write(module);
+    std::vector<uint8_t> bytes = xm_write(module);
     FILE* file = std::fopen(argv[1], "wb");
     if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
         std::fclose(file) != 0) {

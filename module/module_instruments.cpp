@@ -9,15 +9,23 @@
 #include "module/module_reader.h"
 #include "module/module_samples.h"
 #include "module/song.h"
+#include "module/xm_layout.h"
 
 namespace {
 
-constexpr int INSTRUMENT_NAME_AND_TYPE_SIZE = 23;
 constexpr uint32_t MAX_FADEOUT = 0xFFFF;
 
+static_assert(SAMPLE_MAP_NOTES == XM_SAMPLE_MAP_SIZE && ENVELOPE_POINTS == XM_ENVELOPE_POINTS,
+              "the sample map and the envelopes hold what the file stores");
+static_assert(ENVELOPE_ON == XM_ENVELOPE_ON && ENVELOPE_SUSTAIN == XM_ENVELOPE_SUSTAIN &&
+                  ENVELOPE_LOOP == XM_ENVELOPE_LOOP,
+              "envelope flags are kept as stored");
+
 void read_envelope(const uint8_t* bytes, EnvelopePoint* points) {
-    for (int k = 0; k < ENVELOPE_POINTS; ++k)
-        points[k] = {read_le16(bytes + 4 * k), read_le16(bytes + 4 * k + 2)};
+    for (int k = 0; k < XM_ENVELOPE_POINTS; ++k) {
+        const uint8_t* point = bytes + XM_ENVELOPE_POINT_SIZE * k;
+        points[k] = {read_le16(point), read_le16(point + 2)};
+    }
 }
 
 // Keeps an envelope's indices inside its points: at most 12 points, and a loop start the
@@ -31,38 +39,34 @@ void check_envelope(uint8_t& point_count, uint8_t& loop_start, uint8_t& flags) {
     loop_start = std::min<uint8_t>(loop_start, point_count - 1);
 }
 
-// The instrument header from the sample header size on: sample map, envelopes, their counts,
-// points and types, auto-vibrato and fade-out.
-bool read_instrument_settings(ModuleReader& reader, Instrument& instrument,
-                              const FilePlace& place) {
-    uint8_t sample_header_size[4];
-    uint8_t envelopes[2][4 * ENVELOPE_POINTS];
-    uint8_t settings[16];
-    if (!reader_read(reader, sample_header_size, sizeof sample_header_size, place) ||
-        !reader_read(reader, instrument.sample_map, SAMPLE_MAP_NOTES, place) ||
-        !reader_read(reader, envelopes[0], sizeof envelopes[0], place) ||
-        !reader_read(reader, envelopes[1], sizeof envelopes[1], place) ||
-        !reader_read(reader, settings, sizeof settings, place))
+// The instrument header from the sample header size on, read into `header` (which holds the
+// header from its start): sample map, envelopes, their counts, points and types, auto-vibrato
+// and fade-out. The sample header size is not used: sample headers have one size.
+bool read_instrument_settings(ModuleReader& reader, uint8_t (&header)[XM_INSTRUMENT_FIELDS_END],
+                              Instrument& instrument, const FilePlace& place) {
+    if (!reader_read(reader, header + XM_SAMPLE_HEADER_SIZE_AT,
+                     XM_INSTRUMENT_FIELDS_END - XM_SAMPLE_HEADER_SIZE_AT, place))
         return false;
-    read_envelope(envelopes[0], instrument.volume_envelope);
-    read_envelope(envelopes[1], instrument.panning_envelope);
-    instrument.volume_point_count = settings[0];
-    instrument.panning_point_count = settings[1];
-    instrument.volume_sustain = settings[2];
-    instrument.volume_loop_start = settings[3];
-    instrument.volume_loop_end = settings[4];
-    instrument.panning_sustain = settings[5];
-    instrument.panning_loop_start = settings[6];
-    instrument.panning_loop_end = settings[7];
-    instrument.volume_envelope_flags = settings[8];
-    instrument.panning_envelope_flags = settings[9];
-    instrument.vibrato_type = settings[10];
-    instrument.vibrato_sweep = settings[11];
-    instrument.vibrato_depth = settings[12];
-    instrument.vibrato_rate = settings[13];
+    std::copy_n(header + XM_SAMPLE_MAP_AT, XM_SAMPLE_MAP_SIZE, instrument.sample_map);
+    read_envelope(header + XM_VOLUME_ENVELOPE_AT, instrument.volume_envelope);
+    read_envelope(header + XM_PANNING_ENVELOPE_AT, instrument.panning_envelope);
+    instrument.volume_point_count = header[XM_VOLUME_POINT_COUNT_AT];
+    instrument.panning_point_count = header[XM_PANNING_POINT_COUNT_AT];
+    instrument.volume_sustain = header[XM_VOLUME_SUSTAIN_AT];
+    instrument.volume_loop_start = header[XM_VOLUME_LOOP_START_AT];
+    instrument.volume_loop_end = header[XM_VOLUME_LOOP_END_AT];
+    instrument.panning_sustain = header[XM_PANNING_SUSTAIN_AT];
+    instrument.panning_loop_start = header[XM_PANNING_LOOP_START_AT];
+    instrument.panning_loop_end = header[XM_PANNING_LOOP_END_AT];
+    instrument.volume_envelope_flags = header[XM_VOLUME_FLAGS_AT];
+    instrument.panning_envelope_flags = header[XM_PANNING_FLAGS_AT];
+    instrument.vibrato_type = header[XM_VIBRATO_TYPE_AT];
+    instrument.vibrato_sweep = header[XM_VIBRATO_SWEEP_AT];
+    instrument.vibrato_depth = header[XM_VIBRATO_DEPTH_AT];
+    instrument.vibrato_rate = header[XM_VIBRATO_RATE_AT];
     // Stored doubled, on the 65536 scale of the fade-out volume; held in 16 bits.
-    instrument.fadeout =
-        static_cast<uint16_t>(std::min<uint32_t>(2u * read_le16(settings + 14), MAX_FADEOUT));
+    instrument.fadeout = static_cast<uint16_t>(
+        std::min<uint32_t>(2u * read_le16(header + XM_FADEOUT_AT), MAX_FADEOUT));
     check_envelope(instrument.volume_point_count, instrument.volume_loop_start,
                    instrument.volume_envelope_flags);
     check_envelope(instrument.panning_point_count, instrument.panning_loop_start,
@@ -102,15 +106,12 @@ bool load_instrument(ModuleReader& reader, Song* song, int index) {
     const FilePlace place{"instrument %d", index + 1};
     Instrument& instrument = song->instruments[index];
     int64_t start = reader_position(reader);
-    uint8_t header_size[4];
-    uint8_t sample_count_bytes[2];
-    if (!reader_read(reader, header_size, sizeof header_size, place) ||
-        !reader_skip(reader, INSTRUMENT_NAME_AND_TYPE_SIZE, place) ||
-        !reader_read(reader, sample_count_bytes, sizeof sample_count_bytes, place))
-        return reader.ended;
+    // The header as far as an instrument without samples has one; the rest when it has some.
+    uint8_t header[XM_INSTRUMENT_FIELDS_END];
+    if (!reader_read(reader, header, XM_BARE_INSTRUMENT_SIZE, place)) return reader.ended;
     // The sample headers start where the instrument header ends, whatever was read of it.
-    int64_t end = start + read_le32(header_size);
-    uint32_t stored_count = read_le16(sample_count_bytes);
+    int64_t end = start + read_le32(header + XM_INSTRUMENT_SIZE_AT);
+    uint32_t stored_count = read_le16(header + XM_SAMPLE_COUNT_AT);
     if (stored_count == 0) return reader_seek(reader, end, place) || reader.ended;
     // Trackers that hold more samples than an instrument can have write them all; the first
     // 16 are kept, and the others' data is read past.
@@ -123,8 +124,8 @@ bool load_instrument(ModuleReader& reader, Song* song, int index) {
     std::fill_n(instrument.samples, sample_count, nullptr);
 
     StoredSampleData stored[MAX_INSTRUMENT_SAMPLES];
-    bool headers_read =
-        read_instrument_settings(reader, instrument, place) && reader_seek(reader, end, place);
+    bool headers_read = read_instrument_settings(reader, header, instrument, place) &&
+                        reader_seek(reader, end, place);
     Sample* samples[MAX_INSTRUMENT_SAMPLES];
     for (uint32_t j = 0; headers_read && j < sample_count; ++j) {
         samples[j] = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));

@@ -10,55 +10,53 @@
 #include "module/module_patterns.h"
 #include "module/module_reader.h"
 #include "module/stream.h"
+#include "module/xm_layout.h"
 
 namespace {
 
-constexpr int64_t HEADER_SIZE_OFFSET = 60;
-// The header size counts itself and the 16 bytes of lengths, counts, flags, speed and BPM
-// that come before the order table.
-constexpr uint32_t HEADER_FIELDS_SIZE = 20;
-// The instrument count, the first field after the patterns' count, is 12 bytes into the header.
-constexpr int64_t INSTRUMENT_COUNT_IN_HEADER = 12;
 const FilePlace IN_HEADER{"the header"};
+
+static_assert(ORDER_TABLE_SIZE == XM_ORDER_TABLE_SIZE, "the order table is copied as it is");
+static_assert(SONG_LINEAR_FREQUENCIES == XM_LINEAR_FREQUENCIES, "song flags are kept as stored");
 
 // Reads the file header into the song; `stored_pattern_count` receives the number of patterns
 // the file holds. Leaves the stream at the first pattern.
 bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
-    // Header size, song length, restart position, channels and patterns.
-    uint8_t counts[12];
-    if (!reader_seek(reader, HEADER_SIZE_OFFSET, IN_HEADER) ||
-        !reader_read(reader, counts, sizeof counts, IN_HEADER))
+    // The fields up to the instrument count first: the header's size says how much follows.
+    uint8_t header[XM_DEFAULT_HEADER_SIZE] = {};
+    if (!reader_seek(reader, XM_HEADER_AT, IN_HEADER) ||
+        !reader_read(reader, header, XM_INSTRUMENT_COUNT_AT, IN_HEADER))
         return false;
-    uint32_t header_size = read_le32(counts);
-    uint32_t song_length = read_le16(counts + 4);
-    uint32_t restart_position = read_le16(counts + 6);
-    uint32_t channel_count = read_le16(counts + 8);
-    stored_pattern_count = read_le16(counts + 10);
-    if (header_size < HEADER_FIELDS_SIZE)
-        return reader_fail(reader, "header size %u, at least %u", header_size, HEADER_FIELDS_SIZE);
+    uint32_t header_size = read_le32(header + XM_HEADER_SIZE_AT);
+    uint32_t song_length = read_le16(header + XM_SONG_LENGTH_AT);
+    uint32_t restart_position = read_le16(header + XM_RESTART_AT);
+    uint32_t channel_count = read_le16(header + XM_CHANNELS_AT);
+    stored_pattern_count = read_le16(header + XM_PATTERN_COUNT_AT);
+    if (header_size < XM_HEADER_FIXED_SIZE)
+        return reader_fail(reader, "header size %u, at least %d", header_size,
+                           XM_HEADER_FIXED_SIZE);
 
-    // Instrument count, flags, speed, BPM and the order table: as much of these 264 bytes as
-    // the header holds (all of them in a header of 276 bytes or more); the rest stays 0.
-    uint8_t block[8 + ORDER_TABLE_SIZE] = {};
-    int64_t block_in_header =
-        std::min<int64_t>(sizeof block, header_size - INSTRUMENT_COUNT_IN_HEADER);
-    if (!reader_read(reader, block, block_in_header, IN_HEADER)) return false;
-    uint32_t instrument_count = read_le16(block);
+    // Instrument count, flags, speed, BPM and the order table: as much of these as the header
+    // holds (all of them in a header of 276 bytes or more); the rest stays 0.
+    int64_t rest_in_header = std::min<int64_t>(sizeof header, header_size) - XM_INSTRUMENT_COUNT_AT;
+    if (!reader_read(reader, header + XM_INSTRUMENT_COUNT_AT, rest_in_header, IN_HEADER))
+        return false;
+    uint32_t instrument_count = read_le16(header + XM_INSTRUMENT_COUNT_AT);
     uint32_t orders_in_header =
-        std::min<uint32_t>(ORDER_TABLE_SIZE, header_size - HEADER_FIELDS_SIZE);
+        std::min<uint32_t>(XM_ORDER_TABLE_SIZE, header_size - XM_HEADER_FIXED_SIZE);
 
     if (channel_count == 0) return reader_fail(reader, "no channels");
     if (channel_count > MAX_CHANNELS)
         return reader_fail(reader, "%u channels, at most %d", channel_count, MAX_CHANNELS);
     if (song_length == 0) return reader_fail(reader, "song length 0");
     // The order table has 256 entries: a longer song plays those.
-    song_length = std::min<uint32_t>(song_length, ORDER_TABLE_SIZE);
+    song_length = std::min<uint32_t>(song_length, XM_ORDER_TABLE_SIZE);
     if (song_length > orders_in_header)
         return reader_fail(reader, "song length %u, but the header holds %u orders", song_length,
                            orders_in_header);
     if (restart_position >= song_length) restart_position = 0;
     // A tempo of 0 BPM would make every tick infinitely long.
-    if (read_le16(block + 6) == 0) return reader_fail(reader, "BPM 0");
+    if (read_le16(header + XM_BPM_AT) == 0) return reader_fail(reader, "BPM 0");
     // Cells name instruments 1..128 only; instruments beyond them can never sound.
     instrument_count = std::min<uint32_t>(instrument_count, MAX_INSTRUMENTS);
 
@@ -66,18 +64,20 @@ bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
     song->restart_position = static_cast<int16_t>(restart_position);
     song->channel_count = static_cast<int16_t>(channel_count);
     song->instrument_count = static_cast<int16_t>(instrument_count);
-    song->flags = read_le16(block + 2);
-    song->default_speed = read_le16(block + 4);
-    song->default_bpm = read_le16(block + 6);
-    std::memcpy(song->order_table, block + 8, ORDER_TABLE_SIZE);
-    return reader_seek(reader, HEADER_SIZE_OFFSET + header_size, IN_HEADER);
+    song->flags = read_le16(header + XM_FLAGS_AT);
+    song->default_speed = read_le16(header + XM_SPEED_AT);
+    song->default_bpm = read_le16(header + XM_BPM_AT);
+    std::memcpy(song->order_table, header + XM_ORDER_TABLE_AT, XM_ORDER_TABLE_SIZE);
+    return reader_seek(reader, XM_HEADER_AT + header_size, IN_HEADER);
 }
 
-// A name field of 20 bytes: up to the first zero, without trailing spaces. A file too short to
-// hold it keeps what it has (the header read then fails anyway).
+static_assert(SONG_TITLE_LENGTH == XM_NAME_SIZE, "a name holds its whole field");
+
+// A name field: up to the first zero, without trailing spaces. A file too short to hold it
+// keeps what it has (the header read then fails anyway).
 void read_name(StreamHandle* stream, char (&name)[SONG_TITLE_LENGTH + 1]) {
-    char field[SONG_TITLE_LENGTH] = {};
-    int32_t got = std::max(stream_read(field, SONG_TITLE_LENGTH, stream), 0);
+    char field[XM_NAME_SIZE] = {};
+    int32_t got = std::max(stream_read(field, XM_NAME_SIZE, stream), 0);
     int length = 0;
     while (length < got && field[length] != '\0')
         length++;
@@ -87,7 +87,7 @@ void read_name(StreamHandle* stream, char (&name)[SONG_TITLE_LENGTH + 1]) {
     name[length] = '\0';
 }
 
-// The module's name after the magic, then a byte 0x1A, then the name of the tracker.
+// The module's name after the signature, then its end mark, then the name of the tracker.
 void read_names(StreamHandle* stream, Song* song) {
     read_name(stream, song->title);
     uint8_t separator;
@@ -104,10 +104,10 @@ bool load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* re
     reader.silence_left = reader.size;
     stream_seek(stream, 0, STREAM_SEEK_START);
 
-    char magic[XM_MAGIC_LENGTH];
+    char signature[XM_SIGNATURE_SIZE];
     bool loaded = false;
-    if (stream_read(magic, XM_MAGIC_LENGTH, stream) != XM_MAGIC_LENGTH ||
-        std::memcmp(magic, XM_MAGIC, XM_MAGIC_LENGTH) != 0) {
+    if (stream_read(signature, XM_SIGNATURE_SIZE, stream) != XM_SIGNATURE_SIZE ||
+        std::memcmp(signature, XM_SIGNATURE, XM_SIGNATURE_SIZE) != 0) {
         reader_fail(reader, "not an XM module");
     } else {
         read_names(stream, song);

@@ -8,10 +8,6 @@
 
 struct StreamHandle;
 
-// The first 17 bytes of every XM module.
-constexpr char XM_MAGIC[] = "Extended Module: ";
-constexpr int XM_MAGIC_LENGTH = 17;
-
 // Opens `source` through `callbacks` and loads it. With a hook, the hook fills each sample's
 // buffer in place of the stored data. Null on failure; with `reason`, also says why the load
 // failed, in one line ("not an XM module", "file ends inside the header", "40 channels, at most

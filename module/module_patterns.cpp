@@ -1,5 +1,5 @@
-// Reading a module's patterns: a 9-byte header each, then packed cells decoded row by row,
-// channel by channel.
+// Reading a module's patterns: a header each, then packed cells decoded row by row, channel by
+// channel.
 #include "module/module_patterns.h"
 
 #include <algorithm>
@@ -7,43 +7,44 @@
 
 #include "module/module_reader.h"
 #include "module/song.h"
+#include "module/xm_layout.h"
 
 namespace {
 
-constexpr int PATTERN_HEADER_SIZE = 9;
 // Order table entries are bytes: patterns from 256 on can never be played.
 constexpr int MAX_PLAYABLE_PATTERNS = ORDER_TABLE_SIZE;
-// A pattern without cell data costs 9 bytes of file whatever its row count; the rows it gets
-// are limited to what a tracker can show, so that a small file cannot claim gigabytes.
+// A pattern without cell data costs only its header in the file, whatever its row count; the
+// rows it gets are limited to what a tracker can show, so that a small file cannot claim
+// gigabytes.
 constexpr int MAX_EMPTY_PATTERN_ROWS = 256;
-constexpr uint8_t FILE_NOTE_KEY_OFF = 97;
 constexpr uint8_t MAX_EFFECT = 35;
 constexpr uint8_t MAX_CELL_INSTRUMENT = 128;
 
 // Brings a cell's values into the ranges the song model holds.
 void normalize_cell(Cell& cell) {
-    if (cell.note == FILE_NOTE_KEY_OFF)
+    if (cell.note == XM_NOTE_KEY_OFF)
         cell.note = NOTE_KEY_OFF;
-    else if (cell.note > FILE_NOTE_KEY_OFF && cell.note != NOTE_KEY_OFF)
+    else if (cell.note > XM_NOTE_KEY_OFF && cell.note != NOTE_KEY_OFF)
         cell.note = 0; // beyond the keyboard: no note
     if (cell.instrument > MAX_CELL_INSTRUMENT) cell.instrument = 0;
     if (cell.effect > MAX_EFFECT) cell.effect = cell.param = 0;
 }
 
-// One packed cell. A first byte with bit 7 set says which of the five fields follow (bits 0
-// to 4: note, instrument, volume, effect, parameter); otherwise it is the note and the other
-// four fields follow. A cell the file ends inside is left as it was: empty.
+// One packed cell: a first byte marked packed says which fields follow; otherwise it is the note
+// and the other four fields follow. A cell the file ends inside is left as it was: empty.
 bool read_cell(ModuleReader& reader, Cell& cell, const FilePlace& place) {
     uint8_t first;
     if (!reader_read_byte(reader, first, place)) return false;
     Cell read{};
-    if (first & 0x80) {
-        uint8_t* fields[] = {&read.note, &read.instrument, &read.volume, &read.effect, &read.param};
-        for (int field = 0; field < 5; ++field)
-            if ((first >> field & 1) && !reader_read_byte(reader, *fields[field], place))
+    if (first & XM_CELL_PACKED) {
+        uint8_t* fields[XM_CELL_FIELDS] = {&read.note, &read.instrument, &read.volume, &read.effect,
+                                           &read.param};
+        for (int field = 0; field < XM_CELL_FIELDS; ++field)
+            if ((first & XM_CELL_FIELD_BITS[field]) &&
+                !reader_read_byte(reader, *fields[field], place))
                 return false;
     } else {
-        uint8_t rest[4];
+        uint8_t rest[XM_CELL_FIELDS - 1];
         if (!reader_read(reader, rest, sizeof rest, place)) return false;
         read = {first, rest[0], rest[1], rest[2], rest[3]};
     }
@@ -61,10 +62,10 @@ Cell* allocate_cells(int rows, int channel_count) {
 // ended: the cells from there on are empty, and a pattern without its header has no cells.
 bool load_pattern(ModuleReader& reader, Song* song, int index) {
     const FilePlace place{"pattern %d", index};
-    uint8_t header[PATTERN_HEADER_SIZE];
+    uint8_t header[XM_PATTERN_HEADER_SIZE];
     if (!reader_read(reader, header, sizeof header, place)) return reader.ended;
-    int rows = read_le16(header + 5);
-    int packed_size = read_le16(header + 7);
+    int rows = read_le16(header + XM_PATTERN_ROWS_AT);
+    int packed_size = read_le16(header + XM_PATTERN_DATA_SIZE_AT);
     int64_t cell_count = int64_t{rows} * song->channel_count;
     // Every packed cell takes at least one byte: a pattern claiming more cells than the file
     // has bytes left is one the file ends inside, and it keeps the rows a tracker can show.

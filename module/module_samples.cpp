@@ -7,17 +7,10 @@
 #include <cstdlib>
 
 #include "module/module_reader.h"
+#include "module/xm_layout.h"
 
 namespace {
 
-constexpr int SAMPLE_HEADER_SIZE = 40;
-constexpr uint8_t TYPE_FORWARD_LOOP = 0x01;
-constexpr uint8_t TYPE_PINGPONG_LOOP = 0x02;
-constexpr uint8_t TYPE_16_BIT = 0x10;
-// The header byte after the relative note is reserved; 0xAD there marks 8-bit data stored as
-// 4-bit ADPCM, as ModPlug Tracker writes it.
-constexpr uint8_t PACKING_ADPCM = 0xAD;
-constexpr uint32_t ADPCM_TABLE_SIZE = 16;
 constexpr uint8_t MAX_SAMPLE_VOLUME = 64;
 // Spare values after the data, for the mixer's interpolation past the end or the loop.
 constexpr uint32_t SAMPLE_GUARD_VALUES = 8;
@@ -70,7 +63,7 @@ void write_loop_guard(Sample& sample) {
 // value, the low nibble of each byte first; a nibble picks the delta added to the previous
 // value (from 0, modulo 256). The 8-bit values land in the high half of 16 bits.
 bool read_adpcm(ModuleReader& reader, int16_t* data, uint32_t count, const FilePlace& place) {
-    uint8_t table[ADPCM_TABLE_SIZE];
+    uint8_t table[XM_ADPCM_TABLE_SIZE];
     if (!reader_read(reader, table, sizeof table, place)) return false;
     uint8_t value = 0;
     uint8_t chunk[512];
@@ -91,15 +84,16 @@ bool read_adpcm(ModuleReader& reader, int16_t* data, uint32_t count, const FileP
 // The values that `present` bytes of the stored data hold.
 uint32_t values_in(const Sample& sample, const StoredSampleData& stored, int64_t present) {
     if (stored.adpcm)
-        return present < ADPCM_TABLE_SIZE ? 0
-                                          : static_cast<uint32_t>(std::min<int64_t>(
-                                                sample.length, 2 * (present - ADPCM_TABLE_SIZE)));
+        return present < XM_ADPCM_TABLE_SIZE
+                   ? 0
+                   : static_cast<uint32_t>(
+                         std::min<int64_t>(sample.length, 2 * (present - XM_ADPCM_TABLE_SIZE)));
     return static_cast<uint32_t>(std::min<int64_t>(sample.length, present * 8 / sample.bits));
 }
 
 // The bytes of the stored data that hold the first `values` values.
 int64_t bytes_of(const Sample& sample, const StoredSampleData& stored, uint32_t values) {
-    if (stored.adpcm) return values == 0 ? 0 : ADPCM_TABLE_SIZE + (int64_t{values} + 1) / 2;
+    if (stored.adpcm) return values == 0 ? 0 : XM_ADPCM_TABLE_SIZE + (int64_t{values} + 1) / 2;
     return int64_t{values} * sample.bits / 8;
 }
 
@@ -129,26 +123,27 @@ void take_hook_length(ModuleReader& reader, Sample& sample, uint32_t length,
 
 bool module_read_sample_header(ModuleReader& reader, Sample& sample, StoredSampleData& stored,
                                const FilePlace& place) {
-    uint8_t header[SAMPLE_HEADER_SIZE];
+    uint8_t header[XM_SAMPLE_HEADER_SIZE];
     if (!reader_read(reader, header, sizeof header, place)) return false;
-    sample.length = read_le32(header);
-    sample.loop_start = read_le32(header + 4);
-    sample.loop_length = read_le32(header + 8);
-    sample.volume = std::min(header[12], MAX_SAMPLE_VOLUME);
-    sample.finetune = static_cast<int8_t>(header[13]);
-    uint8_t type = header[14];
-    sample.panning = header[15];
-    sample.relative_note = static_cast<int8_t>(header[16]);
+    sample.length = read_le32(header + XM_SAMPLE_LENGTH_AT);
+    sample.loop_start = read_le32(header + XM_LOOP_START_AT);
+    sample.loop_length = read_le32(header + XM_LOOP_LENGTH_AT);
+    sample.volume = std::min(header[XM_SAMPLE_VOLUME_AT], MAX_SAMPLE_VOLUME);
+    sample.finetune = static_cast<int8_t>(header[XM_FINETUNE_AT]);
+    uint8_t type = header[XM_SAMPLE_TYPE_AT];
+    sample.panning = header[XM_SAMPLE_PANNING_AT];
+    sample.relative_note = static_cast<int8_t>(header[XM_RELATIVE_NOTE_AT]);
 
     sample.loop_type = LOOP_NONE;
-    if (type & TYPE_FORWARD_LOOP) sample.loop_type = LOOP_FORWARD;
-    if (type & TYPE_PINGPONG_LOOP) sample.loop_type = LOOP_PINGPONG; // both bits: ping-pong
-    sample.bits = (type & TYPE_16_BIT) ? 16 : 8;
+    if (type & XM_SAMPLE_FORWARD_LOOP) sample.loop_type = LOOP_FORWARD;
+    if (type & XM_SAMPLE_PINGPONG_LOOP) sample.loop_type = LOOP_PINGPONG; // both: ping-pong
+    sample.bits = (type & XM_SAMPLE_16_BIT) ? 16 : 8;
     // ADPCM packs 8-bit values only: 16-bit data with the mark is read as it is.
-    stored.adpcm = header[17] == PACKING_ADPCM && sample.bits == 8;
+    stored.adpcm = header[XM_SAMPLE_PACKING_AT] == XM_SAMPLE_ADPCM && sample.bits == 8;
     stored.bytes = sample.length;
     if (stored.adpcm && sample.length > 0)
-        stored.bytes = static_cast<uint32_t>(ADPCM_TABLE_SIZE + (uint64_t{sample.length} + 1) / 2);
+        stored.bytes =
+            static_cast<uint32_t>(XM_ADPCM_TABLE_SIZE + (uint64_t{sample.length} + 1) / 2);
     if (sample.loop_type == LOOP_NONE) {
         sample.loop_start = 0;
         sample.loop_length = sample.length;

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "module/xm_writer.h"
 #include "synth/program_text.h"
 #include "synth/rendered_samples.h"
 #include "synth/render_program.h"
 #include "tools/byte_array_source.h"
+#include "tools/compose_module.h"
 #include "tools/program_source.h"
 #include "tools/score_parser.h"
 #include "tools/score_slots.h"
-#include "tools/xm_writer.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
             std::cerr << options.score << ":" << error.line << ": " << error.message << "\n";
             return 1;
         }
-        module = xm_write(score, instrument_samples(score, slots));
+        module = xm_write(compose_module(score, instrument_samples(score, slots)));
     }
 
     // Nothing is written before everything has been read, rendered and checked.

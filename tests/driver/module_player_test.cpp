@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "module/xm_writer.h"
 #include "tests/driver/program_runner.h"
-#include "tests/support/temp_files.h"
 #include "tests/support/seed_modules.h"
-#include "tests/support/xm_writer.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 // A 14-second module with notes from its first row (it ends with a jump back).
 std::string short_module(const std::string& name) {
     std::string path = temporary_path(name);
-    for (const auto& [seed, module] : xm::seed_modules())
-        if (seed == "replay_linear") write_file(path, xm::xm_write(module));
+    for (const auto& [seed, module] : seed_modules())
+        if (seed == "replay_linear") write_file(path, xm_write(module));
     return path;
 }
 
@@ -135,14 +135,14 @@ TEST(ModulePlayer, StatusIntoAFileIsNotFlooded) {
 // A module plays to its end, not to the embedded song's 120 s, unless --seconds says otherwise.
 TEST(ModulePlayer, ModulesRenderToTheirEnd) {
     // One pattern of 64 rows at speed 31 and 32 BPM: 31 ticks of 3445 frames per row, 155 s.
-    xm::XmModule slow;
+    XmModule slow;
     slow.channels = 1;
     slow.speed = 31;
     slow.bpm = 32;
     slow.patterns.resize(1);
     slow.patterns[0].rows = 64;
     std::string path = temporary_path("slow.xm");
-    write_file(path, xm::xm_write(slow));
+    write_file(path, xm_write(slow));
     std::string wav = temporary_path("slow.wav");
     ProgramRun run = run_with_pipes({path, "--render", wav}, {}, 300);
     ASSERT_EQ(run.exit_code, 0) << run.errors;

@@ -24,9 +24,9 @@
 #include "driver/folders.h"
 #include "driver/render_command.h"
 #include "korvex/korvex.h"
+#include "module/xm_writer.h"
 #include "tests/driver/program_runner.h"
 #include "tests/support/temp_files.h"
-#include "tests/support/xm_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -315,17 +315,17 @@ TEST(RenderSeconds, EveryBlockAddsAtLeastTheSongTimeTheLimitCounts) {
     } cases[] = {{6, 32, false},  {6, 120, false}, {6, 125, false}, {3, 200, false},
                  {1, 254, false}, {1, 255, false}, {1, 255, true}};
     for (const Case& c : cases) {
-        xm::XmModule module;
+        XmModule module;
         module.speed = c.speed;
         module.bpm = c.bpm;
         module.channels = 2;
-        xm::XmPattern pattern;
+        XmPattern pattern;
         for (int row = 0; c.tempo_changes && row < 64; row++) {
             int bpm = 32 + (row * 97) % 224; // 32..255, in no order
-            xm::set_cell(pattern, module.channels, row, 0, {0, 0, 0, 0xF, uint8_t(bpm)});
+            xm_set_cell(pattern, module.channels, row, 0, {0, 0, 0, 0xF, uint8_t(bpm)});
         }
         module.patterns = {pattern};
-        std::vector<uint8_t> bytes = xm::xm_write(module);
+        std::vector<uint8_t> bytes = xm_write(module);
         char reason[256];
         korvex_song* song =
             korvex_song_load_memory(bytes.data(), bytes.size(), reason, sizeof reason);

@@ -39,8 +39,8 @@ std::vector<int16_t> render(const korvex_song* song, size_t frames,
 }
 
 std::vector<uint8_t> seed_bytes(const char* wanted) {
-    for (const auto& [name, module] : xm::seed_modules())
-        if (name == wanted) return xm::xm_write(module);
+    for (const auto& [name, module] : seed_modules())
+        if (name == wanted) return xm_write(module);
     ADD_FAILURE() << "no seed module " << wanted;
     return {};
 }
@@ -119,9 +119,9 @@ TEST(Api, NullAndGarbageArgumentsGiveNullAndAReason) {
 // warning says where the file ends, in one line, unless it ends where an instrument would start
 // (or an earlier thing the whole module overlooks is told instead).
 TEST(Api, EveryCutOfASeedModuleFailsInsideTheHeaderAndLoadsAfter) {
-    for (const auto& [name, module] : xm::seed_modules()) {
-        xm::XmLayout layout;
-        const std::vector<uint8_t> bytes = xm::xm_write(module, &layout);
+    for (const auto& [name, module] : seed_modules()) {
+        XmOffsets offsets;
+        const std::vector<uint8_t> bytes = xm_write(module, &offsets);
         korvex_song* whole = korvex_song_load_memory(bytes.data(), bytes.size(), nullptr, 0);
         ASSERT_NE(whole, nullptr) << name;
         const std::string whole_warning = korvex_song_warning(whole);
@@ -137,8 +137,8 @@ TEST(Api, EveryCutOfASeedModuleFailsInsideTheHeaderAndLoadsAfter) {
             }
             ASSERT_NE(song, nullptr) << name << " cut to " << size << ": " << error;
             const std::string warning = korvex_song_warning(song);
-            bool at_instrument = std::find(layout.instruments.begin(), layout.instruments.end(),
-                                           size) != layout.instruments.end();
+            bool at_instrument = std::find(offsets.instruments.begin(), offsets.instruments.end(),
+                                           size) != offsets.instruments.end();
             bool says_it_ends = warning.rfind("file ends inside ", 0) == 0;
             EXPECT_TRUE(at_instrument
                             ? !says_it_ends

@@ -32,14 +32,14 @@ korvex_program* program_of(const std::string& text) {
 
 // Two instruments, each with a looped 8-bit sample of 2000 values (loop 500..1500).
 std::vector<uint8_t> two_instrument_module() {
-    xm::XmModule module;
-    module.patterns.push_back(xm::seed_pattern(16, 4, xm::CellPacking::Smallest, 0));
+    XmModule module;
+    module.patterns.push_back(seed_pattern(16, 4, XmCellPacking::Smallest, 0));
     for (int i = 0; i < 2; i++) {
-        xm::XmInstrument instrument;
-        instrument.samples.push_back(xm::seed_sample(false, 1, 2000));
+        XmInstrument instrument;
+        instrument.samples.push_back(seed_sample(false, 1, 2000));
         module.instruments.push_back(instrument);
     }
-    return xm::xm_write(module);
+    return xm_write(module);
 }
 
 TEST(ProgramSong, AMappedSampleHoldsItsSlotWithTheSlotsLengthAndItsLoopCutBack) {

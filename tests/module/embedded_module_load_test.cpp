@@ -8,6 +8,7 @@
 #include "data/embedded_module.h"
 #include "module/memory_stream.h"
 #include "module/module_loader.h"
+#include "module/xm_layout.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(EmbeddedModuleLoad, TheStreamStartsWithTheSignature) {
     uint8_t bytes[17];
     EXPECT_EQ(memstream_read(bytes, 17, stream), 17);
     EXPECT_EQ(memstream_tell(stream), 17);
-    EXPECT_EQ(std::memcmp(bytes, XM_MAGIC, 17), 0);
+    EXPECT_EQ(std::memcmp(bytes, XM_SIGNATURE, 17), 0);
     memstream_close(stream);
 }
 

@@ -6,11 +6,10 @@
 #include <functional>
 
 #include "module/stream.h"
+#include "module/xm_layout.h"
+#include "module/xm_writer.h"
 #include "replay/tick_sequencer.h"
 #include "tests/support/module_loading.h"
-#include "tests/support/xm_writer.h"
-
-using namespace xm;
 
 namespace {
 
@@ -39,7 +38,7 @@ TEST(ModuleHeader, EveryByteOfTheSignatureCounts) {
 
 TEST(ModuleHeader, FilesTooShortForTheSignatureAreNotModules) {
     for (size_t size : {0, 1, 16}) {
-        std::vector<uint8_t> bytes(XM_MAGIC, XM_MAGIC + size);
+        std::vector<uint8_t> bytes(XM_SIGNATURE, XM_SIGNATURE + size);
         std::string reason;
         EXPECT_FALSE(load_module(bytes, &reason)) << size;
         EXPECT_EQ(reason, "not an XM module") << size;
@@ -252,7 +251,7 @@ TEST(ModuleHeader, UsedPatternsComeFromTheOrdersOfTheSong) {
 TEST(ModuleHeader, PatternsBeyond255AreReadPastButNotKept) {
     XmModule module;
     module.patterns.resize(300);
-    set_cell(module.patterns[299], module.channels, 0, 0, {.note = 5});
+    xm_set_cell(module.patterns[299], module.channels, 0, 0, {.note = 5});
     module.instruments.resize(1);
     module.instruments[0].samples.resize(1);
     module.instruments[0].fadeout = 77;

@@ -5,10 +5,8 @@
 #include <array>
 #include <numeric>
 
+#include "module/xm_writer.h"
 #include "tests/support/module_loading.h"
-#include "tests/support/xm_writer.h"
-
-using namespace xm;
 
 namespace {
 
@@ -236,22 +234,22 @@ TEST(ModuleInstruments, AFileCutBeforeTheSampleDataLeavesTheInstrumentEmpty) {
     full.samples = {short_sample(), short_sample()};
     full.fadeout = 7;
     full.volume_envelope = {{{0, 64}, {10, 0}}, std::nullopt, 0, 0, 1, 1};
-    XmLayout layout;
-    const std::vector<uint8_t> bytes = xm_write(module_with({full, empty, full}), &layout);
+    XmOffsets offsets;
+    const std::vector<uint8_t> bytes = xm_write(module_with({full, empty, full}), &offsets);
     ASSERT_TRUE(load_module(bytes));
     struct Case {
         size_t size;
         int complete; // instruments that load whole
         const char* warning;
     };
-    const size_t third = layout.instruments[2];
+    const size_t third = offsets.instruments[2];
     const Case cases[] = {
-        {layout.instruments[0], 0, ""},
-        {layout.instruments[0] + 2, 0, "file ends inside instrument 1; the rest is silent"},
-        {layout.instruments[0] + 28, 0, "file ends inside instrument 1; the rest is silent"},
-        {layout.instruments[0] + 100, 0, "file ends inside instrument 1; the rest is silent"},
-        {layout.instruments[1], 1, ""},
-        {layout.instruments[1] + 20, 1, "file ends inside instrument 2; the rest is silent"},
+        {offsets.instruments[0], 0, ""},
+        {offsets.instruments[0] + 2, 0, "file ends inside instrument 1; the rest is silent"},
+        {offsets.instruments[0] + 28, 0, "file ends inside instrument 1; the rest is silent"},
+        {offsets.instruments[0] + 100, 0, "file ends inside instrument 1; the rest is silent"},
+        {offsets.instruments[1], 1, ""},
+        {offsets.instruments[1] + 20, 1, "file ends inside instrument 2; the rest is silent"},
         // Its header size runs past the end.
         {third - 1, 1, "file ends inside instrument 2; the rest is silent"},
         {third, 2, ""},

@@ -9,8 +9,6 @@
 #include "tests/support/seed_modules.h"
 #include "tests/support/song_invariants.h"
 
-using namespace xm;
-
 namespace {
 
 // Loads the bytes without and with a hook; false (with a message) if a load fails silently or
@@ -71,15 +69,15 @@ testing::AssertionResult same_instruments(const Instrument& a, const Instrument&
 // instrument would start.
 TEST(ModuleInvariants, EveryCutOfASeedModuleLoadsWhatItHolds) {
     for (const auto& [name, module] : seed_modules()) {
-        XmLayout layout;
-        const std::vector<uint8_t> bytes = xm_write(module, &layout);
+        XmOffsets offsets;
+        const std::vector<uint8_t> bytes = xm_write(module, &offsets);
         std::string whole_warning;
         SongPtr whole = load_module(bytes, nullptr, {}, &whole_warning);
         ASSERT_TRUE(whole) << name;
         const size_t header_end = 60 + module.header_size;
         // Where each pattern and instrument ends: where the next thing starts.
-        std::vector<size_t> starts = layout.patterns;
-        starts.insert(starts.end(), layout.instruments.begin(), layout.instruments.end());
+        std::vector<size_t> starts = offsets.patterns;
+        starts.insert(starts.end(), offsets.instruments.begin(), offsets.instruments.end());
         starts.push_back(bytes.size());
         for (size_t size = 0; size < bytes.size(); ++size) {
             const std::vector<uint8_t> cut = cut_to(bytes, size);
@@ -94,21 +92,21 @@ TEST(ModuleInvariants, EveryCutOfASeedModuleLoadsWhatItHolds) {
             ASSERT_TRUE(song) << name << " cut to " << size << ": " << reason;
             EXPECT_TRUE(loads_soundly(cut)) << name << " cut to " << size;
             bool at_instrument =
-                std::count(layout.instruments.begin(), layout.instruments.end(), size) > 0;
+                std::count(offsets.instruments.begin(), offsets.instruments.end(), size) > 0;
             // Only the first thing overlooked is told: an earlier one of the whole file's.
             bool says_it_ends = warning.rfind("file ends inside ", 0) == 0;
             bool earlier = !warning.empty() && warning == whole_warning;
             EXPECT_TRUE(at_instrument ? !says_it_ends : says_it_ends || earlier)
                 << name << " cut to " << size << ": " << warning;
             EXPECT_EQ(warning.find('\n'), std::string::npos);
-            for (size_t p = 0; p < layout.patterns.size(); ++p) {
+            for (size_t p = 0; p < offsets.patterns.size(); ++p) {
                 if (starts[p + 1] > size || static_cast<int>(p) >= whole->pattern_count) continue;
                 EXPECT_TRUE(
                     same_patterns(song->patterns[p], whole->patterns[p], whole->channel_count))
                     << name << " cut to " << size << ", pattern " << p;
             }
-            for (size_t i = 0; i < layout.instruments.size(); ++i) {
-                if (starts[layout.patterns.size() + i + 1] > size) continue;
+            for (size_t i = 0; i < offsets.instruments.size(); ++i) {
+                if (starts[offsets.patterns.size() + i + 1] > size) continue;
                 EXPECT_TRUE(same_instruments(song->instruments[i], whole->instruments[i]))
                     << name << " cut to " << size << ", instrument " << i;
             }

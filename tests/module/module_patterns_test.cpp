@@ -2,10 +2,8 @@
 // patterns, and files that end inside a pattern.
 #include <gtest/gtest.h>
 
+#include "module/xm_writer.h"
 #include "tests/support/module_loading.h"
-#include "tests/support/xm_writer.h"
-
-using namespace xm;
 
 namespace {
 
@@ -52,14 +50,14 @@ TEST(ModulePatterns, CellsDecodeAlikeInEveryForm) {
         {{0, 0, 0x20, 36, 0x12}, {0, 0, 0x20, 0, 0}}, // no effect above 35
         {{0, 0, 0, 0xFF, 0xFF}, {0, 0, 0, 0, 0}},
     };
-    for (CellPacking packing :
-         {CellPacking::Smallest, CellPacking::Packed, CellPacking::Unpacked}) {
+    for (XmCellPacking packing :
+         {XmCellPacking::Smallest, XmCellPacking::Packed, XmCellPacking::Unpacked}) {
         XmPattern pattern;
         pattern.rows = std::size(cases);
         pattern.packing = packing;
         for (size_t r = 0; r < std::size(cases); ++r)
-            set_cell(pattern, CHANNELS, static_cast<int>(r), static_cast<int>(r % CHANNELS),
-                     cases[r].file);
+            xm_set_cell(pattern, CHANNELS, static_cast<int>(r), static_cast<int>(r % CHANNELS),
+                        cases[r].file);
         SongPtr song = load_module(xm_write(module_with({pattern})));
         ASSERT_TRUE(song);
         ASSERT_EQ(song->patterns[0].rows, static_cast<int>(std::size(cases)));
@@ -107,10 +105,10 @@ TEST(ModulePatterns, CellsAreStoredRowByRowAndPatternsFollowEachOther) {
         patterns[p].rows = rows[p];
         for (int r = 0; r < rows[p]; ++r)
             for (int c = 0; c < CHANNELS; ++c)
-                set_cell(patterns[p], CHANNELS, r, c,
-                         {static_cast<uint8_t>(1 + (r + c) % 96), static_cast<uint8_t>(1 + p),
-                          static_cast<uint8_t>(0x10 + c), static_cast<uint8_t>(r % 36),
-                          static_cast<uint8_t>(r)});
+                xm_set_cell(patterns[p], CHANNELS, r, c,
+                            {static_cast<uint8_t>(1 + (r + c) % 96), static_cast<uint8_t>(1 + p),
+                             static_cast<uint8_t>(0x10 + c), static_cast<uint8_t>(r % 36),
+                             static_cast<uint8_t>(r)});
     }
     XmModule module = module_with(patterns);
     module.orders = {0, 1, 2};
@@ -132,10 +130,10 @@ TEST(ModulePatterns, HeaderLengthAndPackedSizeDoNotBoundTheCells) {
     first.rows = 2;
     first.header_length = 40;
     first.packed_size = 1; // the data is longer: all 6 cells are read anyway
-    set_cell(first, CHANNELS, 1, 2, {.note = 60, .instrument = 1, .volume = 0x30});
+    xm_set_cell(first, CHANNELS, 1, 2, {.note = 60, .instrument = 1, .volume = 0x30});
     XmPattern second;
     second.rows = 1;
-    set_cell(second, CHANNELS, 0, 0, {.note = 61});
+    xm_set_cell(second, CHANNELS, 0, 0, {.note = 61});
     SongPtr song = load_module(xm_write(module_with({first, second})));
     ASSERT_TRUE(song);
     EXPECT_EQ(song->patterns[0].cells[5].note, 60);
@@ -162,12 +160,12 @@ TEST(ModulePatterns, RowCountsAPatternIsHeldWith) {
     for (const Case& c : cases) {
         XmPattern pattern;
         pattern.rows = c.file_rows;
-        pattern.packing = CellPacking::Packed; // one 0x80 byte per empty cell
+        pattern.packing = XmCellPacking::Packed; // one 0x80 byte per empty cell
         if (!c.with_cells) pattern.packed_data = std::vector<uint8_t>{};
         if (c.with_cells && c.file_rows == 0) pattern.packed_size = 5;
         XmPattern next;
         next.rows = 1;
-        set_cell(next, CHANNELS, 0, 2, {.note = 33});
+        xm_set_cell(next, CHANNELS, 0, 2, {.note = 33});
         SongPtr song = load_module(xm_write(module_with({pattern, next})));
         ASSERT_TRUE(song) << c.what;
         EXPECT_EQ(song->patterns[0].rows, c.rows) << c.what;
@@ -184,30 +182,31 @@ TEST(ModulePatterns, AFileCutInsideAPatternKeepsTheCellsBeforeTheCut) {
     // Every cell holds a note (1 + its index): five bytes each, so a cut names the cells kept.
     XmPattern full;
     full.rows = 4;
-    full.packing = CellPacking::Unpacked;
+    full.packing = XmCellPacking::Unpacked;
     for (int k = 0; k < 4 * CHANNELS; ++k)
-        set_cell(full, CHANNELS, k / CHANNELS, k % CHANNELS, {.note = static_cast<uint8_t>(1 + k)});
+        xm_set_cell(full, CHANNELS, k / CHANNELS, k % CHANNELS,
+                    {.note = static_cast<uint8_t>(1 + k)});
     XmModule module = module_with({full, full, full});
     module.orders = {0, 1, 2};
     module.instruments.resize(1);
     module.instruments[0].samples.resize(1);
     module.instruments[0].samples[0].values = {1, 2, 3};
-    XmLayout layout;
-    const std::vector<uint8_t> bytes = xm_write(module, &layout);
+    XmOffsets offsets;
+    const std::vector<uint8_t> bytes = xm_write(module, &offsets);
     struct Case {
         size_t size;
         int pattern;    // the pattern the file ends inside
         int kept_cells; // of that pattern; -1: its header is cut, it has 64 empty rows
     };
     const Case cases[] = {
-        {layout.patterns[0], 0, -1},
-        {layout.patterns[0] + 8, 0, -1},
-        {layout.patterns[0] + 9, 0, 0},
-        {layout.patterns[0] + 9 + 5 * 3 + 4, 0, 3}, // inside the fourth cell: it is empty
-        {layout.patterns[1] - 1, 0, 11},
-        {layout.patterns[1] + 4, 1, -1},
-        {layout.patterns[2] + 9 + 5 * 7, 2, 7},
-        {layout.instruments[0] - 1, 2, 11}, // inside the last cell
+        {offsets.patterns[0], 0, -1},
+        {offsets.patterns[0] + 8, 0, -1},
+        {offsets.patterns[0] + 9, 0, 0},
+        {offsets.patterns[0] + 9 + 5 * 3 + 4, 0, 3}, // inside the fourth cell: it is empty
+        {offsets.patterns[1] - 1, 0, 11},
+        {offsets.patterns[1] + 4, 1, -1},
+        {offsets.patterns[2] + 9 + 5 * 7, 2, 7},
+        {offsets.instruments[0] - 1, 2, 11}, // inside the last cell
     };
     ASSERT_TRUE(load_module(bytes));
     for (const Case& c : cases) {

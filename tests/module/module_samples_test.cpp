@@ -2,10 +2,8 @@
 // sample-load hook, and sample data a malformed file lacks.
 #include <gtest/gtest.h>
 
+#include "module/xm_writer.h"
 #include "tests/support/module_loading.h"
-#include "tests/support/xm_writer.h"
-
-using namespace xm;
 
 namespace {
 
@@ -311,25 +309,25 @@ TEST(ModuleSamples, SampleDataCutShortIsSilentFromTheCut) {
     module.instruments[0].samples = {sample};
     module.instruments[1].samples = {looped, wide, sample};
     module.instruments[2].samples = {sample};
-    XmLayout layout;
-    const std::vector<uint8_t> bytes = xm_write(module, &layout);
-    const std::vector<size_t>& second = layout.sample_data[1];
+    XmOffsets offsets;
+    const std::vector<uint8_t> bytes = xm_write(module, &offsets);
+    const std::vector<size_t>& second = offsets.sample_data[1];
     struct Case {
         size_t size;
         int instrument, sample; // where the file ends
         uint32_t kept_values;   // of that sample
     };
     const Case cases[] = {
-        {layout.sample_data[0][0], 0, 0, 0},
-        {layout.sample_data[0][0] + 1, 0, 0, 1},
+        {offsets.sample_data[0][0], 0, 0, 0},
+        {offsets.sample_data[0][0] + 1, 0, 0, 1},
         {second[0] + 5, 1, 0, 5},   // before the loop
         {second[0] + 15, 1, 0, 15}, // inside the loop
         {second[0] + 49, 1, 0, 49},
         {second[1] + 21, 1, 1, 10}, // the odd byte of a 16-bit value is no value
         {second[1] + 99, 1, 1, 49},
         {second[2], 1, 2, 0},
-        {layout.instruments[2] - 1, 1, 2, 49},
-        {layout.sample_data[2][0] + 30, 2, 0, 30},
+        {offsets.instruments[2] - 1, 1, 2, 49},
+        {offsets.sample_data[2][0] + 30, 2, 0, 30},
     };
     ASSERT_TRUE(load_module(bytes));
     for (const Case& c : cases) {
@@ -371,11 +369,11 @@ TEST(ModuleSamples, TheHookFillsASampleTheFileEndsInside) {
     XmSample sample;
     sample.values = ramp(50);
     XmModule module = module_with_samples({sample, sample});
-    XmLayout layout;
-    const std::vector<uint8_t> bytes = xm_write(module, &layout);
+    XmOffsets offsets;
+    const std::vector<uint8_t> bytes = xm_write(module, &offsets);
     hook_calls.clear();
     std::string warning;
-    SongPtr song = load_module(cut_to(bytes, layout.sample_data[0][1] - 20), nullptr,
+    SongPtr song = load_module(cut_to(bytes, offsets.sample_data[0][1] - 20), nullptr,
                                recording_hook, &warning);
     ASSERT_TRUE(song);
     EXPECT_EQ(warning, "file ends inside sample 0 of instrument 1; the rest is silent");
@@ -474,7 +472,7 @@ TEST(ModuleSamples, AdpcmDataIsDecodedThroughItsTable) {
     XmSample wide; // ADPCM packs 8-bit values only: 16-bit data with the mark reads as it is
     wide.sixteen_bit = true;
     wide.values = {1000, -1000};
-    wide.data = detail::sample_bytes(wide);
+    wide.data = xm_sample_bytes(wide);
     wide.adpcm_deltas = std::array<int8_t, 16>{};
     wide.length_bytes = 4;
     XmSample after;
@@ -483,9 +481,9 @@ TEST(ModuleSamples, AdpcmDataIsDecodedThroughItsTable) {
     module.instruments.resize(2);
     module.instruments[1].samples = {after};
     module.instruments[1].fadeout = 3;
-    XmLayout layout;
-    const std::vector<uint8_t> bytes = xm_write(module, &layout);
-    ASSERT_EQ(layout.sample_data[0][2] - layout.sample_data[0][1], 22u);
+    XmOffsets offsets;
+    const std::vector<uint8_t> bytes = xm_write(module, &offsets);
+    ASSERT_EQ(offsets.sample_data[0][2] - offsets.sample_data[0][1], 22u);
 
     std::string warning;
     SongPtr song = load_module(bytes, nullptr, {}, &warning);
@@ -522,8 +520,8 @@ TEST(ModuleSamples, AdpcmDataIsDecodedThroughItsTable) {
         size_t values;
     };
     for (Cut cut : {Cut{10, 0}, Cut{16, 0}, Cut{19, 6}, Cut{21, 10}}) {
-        song =
-            load_module(cut_to(bytes, layout.sample_data[0][1] + cut.bytes), nullptr, {}, &warning);
+        song = load_module(cut_to(bytes, offsets.sample_data[0][1] + cut.bytes), nullptr, {},
+                           &warning);
         ASSERT_TRUE(song) << cut.bytes;
         EXPECT_EQ(warning, "file ends inside sample 1 of instrument 1; the rest is silent");
         const Sample& kept = *song->instruments[0].samples[1];

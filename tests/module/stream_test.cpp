@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "module/stream.h"
+#include "module/xm_writer.h"
 #include "tests/support/module_loading.h"
-#include "tests/support/xm_writer.h"
 
 namespace {
 
@@ -147,9 +147,9 @@ void counting_close(void* stream) {
 TEST(Stream, SongCreateClosesTheStreamWhateverTheResult) {
     const FileCallbacks counting = {counting_open, counting_close, memstream_read, memstream_seek,
                                     memstream_tell};
-    xm::XmModule module;
+    XmModule module;
     module.patterns.resize(1);
-    std::vector<uint8_t> good = xm::xm_write(module);
+    std::vector<uint8_t> good = xm_write(module);
     std::vector<uint8_t> bad = good;
     bad[3] = 'x';
     for (const auto* bytes : {&good, &bad, &good}) {

@@ -19,9 +19,9 @@ constexpr int PLAYED_BLOCKS = 400; // eight seconds
 TEST(LoadedModules, SeedModulesPlayThroughTheBlockFill) {
     auto player = std::make_unique<Player>();
     int16_t pcm[BLOCK_FRAMES * 2];
-    for (const auto& [name, module] : xm::seed_modules()) {
+    for (const auto& [name, module] : seed_modules()) {
         std::string reason;
-        SongPtr song = load_module(xm::xm_write(module), &reason);
+        SongPtr song = load_module(xm_write(module), &reason);
         ASSERT_TRUE(song) << name << ": " << reason;
         player_start(*player, *song);
         int sounding_blocks = 0;

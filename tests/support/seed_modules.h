@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/xm_writer.h"
-
-namespace xm {
+#include "module/xm_writer.h"
 
 inline XmSample seed_sample(bool sixteen_bit, uint8_t loop, int length) {
     XmSample sample;
@@ -25,18 +23,18 @@ inline XmSample seed_sample(bool sixteen_bit, uint8_t loop, int length) {
     return sample;
 }
 
-inline XmPattern seed_pattern(uint16_t rows, int channels, CellPacking packing, int seed) {
+inline XmPattern seed_pattern(uint16_t rows, int channels, XmCellPacking packing, int seed) {
     XmPattern pattern;
     pattern.rows = rows;
     pattern.packing = packing;
     for (int r = 0; r < rows; r += 3)
         for (int c = 0; c < channels; c += 2) {
             int k = r * channels + c + seed;
-            set_cell(pattern, channels, r, c,
-                     {static_cast<uint8_t>(k % 5 == 0 ? 97 : 1 + k % 96),
-                      static_cast<uint8_t>(k % 4),
-                      static_cast<uint8_t>(k % 3 ? 0x10 + k % 0x50 : 0),
-                      static_cast<uint8_t>(k % 36), static_cast<uint8_t>(k * 17)});
+            xm_set_cell(pattern, channels, r, c,
+                        {static_cast<uint8_t>(k % 5 == 0 ? 97 : 1 + k % 96),
+                         static_cast<uint8_t>(k % 4),
+                         static_cast<uint8_t>(k % 3 ? 0x10 + k % 0x50 : 0),
+                         static_cast<uint8_t>(k % 36), static_cast<uint8_t>(k * 17)});
         }
     return pattern;
 }
@@ -57,28 +55,28 @@ inline XmModule replay_seed(bool linear) {
     effects.rows = 40;
     for (int e = 0; e < 36; ++e) {
         if (e == 11 || e == 13) continue; // the jump and the break end the second pattern
-        set_cell(effects, 4, e, 0,
-                 {static_cast<uint8_t>(37 + e % 24), static_cast<uint8_t>(1 + e % 2), 0x40,
-                  static_cast<uint8_t>(e), params[e]});
+        xm_set_cell(effects, 4, e, 0,
+                    {static_cast<uint8_t>(37 + e % 24), static_cast<uint8_t>(1 + e % 2), 0x40,
+                     static_cast<uint8_t>(e), params[e]});
     }
     for (int x = 0; x < 16; ++x)
-        set_cell(
+        xm_set_cell(
             effects, 4, 2 * x, 1,
             {static_cast<uint8_t>(x % 3 ? 0 : 50 + x), 1, 0, 14, static_cast<uint8_t>(x << 4 | 2)});
     for (int v = 0; v < 10; ++v)
-        set_cell(
+        xm_set_cell(
             effects, 4, 3 * v, 2,
             {static_cast<uint8_t>(v % 2 ? 0 : 61), 2, static_cast<uint8_t>(0x63 + 0x10 * v), 0, 0});
-    set_cell(effects, 4, 0, 3, {49, 1, 0, 0, 0});
-    set_cell(effects, 4, 8, 3, {97, 0, 0, 0, 0});
-    set_cell(effects, 4, 12, 3, {53, 2, 0xF4, 0, 0});
-    set_cell(effects, 4, 20, 3, {0, 0, 0, 20, 0});
+    xm_set_cell(effects, 4, 0, 3, {49, 1, 0, 0, 0});
+    xm_set_cell(effects, 4, 8, 3, {97, 0, 0, 0, 0});
+    xm_set_cell(effects, 4, 12, 3, {53, 2, 0xF4, 0, 0});
+    xm_set_cell(effects, 4, 20, 3, {0, 0, 0, 20, 0});
     XmPattern positions;
     positions.rows = 16;
-    set_cell(positions, 4, 2, 0, {49, 1, 0, 14, 0x60});
-    set_cell(positions, 4, 5, 0, {0, 0, 0, 14, 0x62});
-    set_cell(positions, 4, 8, 1, {0, 0, 0, 13, 0x12});
-    set_cell(positions, 4, 12, 2, {0, 0, 0, 11, 0x00});
+    xm_set_cell(positions, 4, 2, 0, {49, 1, 0, 14, 0x60});
+    xm_set_cell(positions, 4, 5, 0, {0, 0, 0, 14, 0x62});
+    xm_set_cell(positions, 4, 8, 1, {0, 0, 0, 13, 0x12});
+    xm_set_cell(positions, 4, 12, 2, {0, 0, 0, 11, 0x00});
     module.patterns = {effects, positions};
     module.instruments.resize(2);
     XmInstrument& enveloped = module.instruments[0];
@@ -113,15 +111,15 @@ inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
     patterns.channels = 5;
     patterns.orders = {0, 1, 2, 1, 4}; // pattern 4 is not stored
     patterns.restart_position = 1;
-    patterns.patterns = {seed_pattern(16, 5, CellPacking::Smallest, 0),
-                         seed_pattern(8, 5, CellPacking::Packed, 1),
-                         seed_pattern(4, 5, CellPacking::Unpacked, 2)};
+    patterns.patterns = {seed_pattern(16, 5, XmCellPacking::Smallest, 0),
+                         seed_pattern(8, 5, XmCellPacking::Packed, 1),
+                         seed_pattern(4, 5, XmCellPacking::Unpacked, 2)};
     seeds.emplace_back("patterns", patterns);
 
     XmModule instruments;
     instruments.channels = 2;
     instruments.flags = 0;
-    instruments.patterns = {seed_pattern(4, 2, CellPacking::Smallest, 3)};
+    instruments.patterns = {seed_pattern(4, 2, XmCellPacking::Smallest, 3)};
     instruments.instruments.resize(3);
     XmInstrument& rich = instruments.instruments[1];
     rich.samples = {seed_sample(false, 1, 24), seed_sample(true, 2, 20), seed_sample(false, 0, 9)};
@@ -143,7 +141,7 @@ inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
     headers.orders = {0, 1, 2, 0};
     headers.patterns.resize(3);
     headers.patterns[0].rows = 0;
-    headers.patterns[1] = seed_pattern(2, 3, CellPacking::Packed, 4);
+    headers.patterns[1] = seed_pattern(2, 3, XmCellPacking::Packed, 4);
     headers.patterns[1].header_length = 20;
     headers.patterns[2].rows = 300;
     headers.instruments.resize(2);
@@ -154,7 +152,7 @@ inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
 
     XmModule crowded;
     crowded.channels = 32;
-    crowded.patterns = {seed_pattern(2, 32, CellPacking::Smallest, 5)};
+    crowded.patterns = {seed_pattern(2, 32, XmCellPacking::Smallest, 5)};
     crowded.instruments.resize(1);
     for (int j = 0; j < 16; ++j)
         crowded.instruments[0].samples.push_back(seed_sample(j % 2 == 1, j % 3, 3 + j));
@@ -164,7 +162,7 @@ inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
     // data after them.
     XmModule adpcm;
     adpcm.channels = 2;
-    adpcm.patterns = {seed_pattern(4, 2, CellPacking::Smallest, 6)};
+    adpcm.patterns = {seed_pattern(4, 2, XmCellPacking::Smallest, 6)};
     adpcm.instruments.resize(2);
     const std::array<int8_t, 16> deltas = {0,  1,  3,  7,   15,  31,  63,   127,
                                            -1, -3, -7, -15, -31, -63, -127, -128};
@@ -176,14 +174,14 @@ inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
     adpcm.instruments[0].samples.push_back(seed_sample(false, 2, 10));
     adpcm.instruments[1].samples = {seed_sample(true, 1, 8)};
     adpcm.instruments[1].samples[0].adpcm_deltas = deltas; // 16-bit: the mark is ignored
-    adpcm.instruments[1].samples[0].data = xm::detail::sample_bytes(seed_sample(true, 1, 8));
+    adpcm.instruments[1].samples[0].data = xm_sample_bytes(seed_sample(true, 1, 8));
     adpcm.instruments[1].samples[0].length_bytes = 16;
     seeds.emplace_back("adpcm", adpcm);
 
     // An instrument with more samples than it can hold, some of the dropped ones with data.
     XmModule overfull;
     overfull.channels = 2;
-    overfull.patterns = {seed_pattern(4, 2, CellPacking::Smallest, 7)};
+    overfull.patterns = {seed_pattern(4, 2, XmCellPacking::Smallest, 7)};
     overfull.instruments.resize(2);
     for (int j = 0; j < 20; ++j) {
         overfull.instruments[0].samples.push_back(seed_sample(j % 3 == 1, j % 3, j % 4 ? 0 : 5));
@@ -196,5 +194,3 @@ inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
     seeds.emplace_back("replay_amiga", replay_seed(false));
     return seeds;
 }
-
-} // namespace xm

@@ -1,12 +1,15 @@
-// The XM writer against the project's loader: what a score says is what the loaded song holds.
+// The compose tool's module, written and loaded: what a score says is what the loaded song
+// holds.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "module/xm_writer.h"
 #include "tests/support/module_loading.h"
+#include "tools/compose_module.h"
 #include "tools/score_parser.h"
-#include "tools/xm_writer.h"
 
 namespace {
 
@@ -53,17 +56,27 @@ const std::vector<std::vector<int16_t>> VALUES = {
     {100, -100, 12345, -23456},
 };
 
-SongPtr write_and_load() {
+XmModule compose() {
     Score score;
     ScoreError error;
     EXPECT_TRUE(score_parse(SCORE, score, error)) << error.line << ": " << error.message;
+    return compose_module(score, VALUES);
+}
+
+SongPtr write_and_load() {
     std::string reason;
-    SongPtr song = load_module(xm_write(score, VALUES), &reason);
+    SongPtr song = load_module(xm_write(compose()), &reason);
     EXPECT_NE(song, nullptr) << reason;
     return song;
 }
 
-TEST(XmWriter, HeaderAndOrdersLoadAsWritten) {
+// The name field of `size` bytes at `at`, as the file holds it.
+std::string field(const std::vector<uint8_t>& bytes, size_t at, int size) {
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(at),
+            bytes.begin() + static_cast<std::ptrdiff_t>(at + size)};
+}
+
+TEST(ComposeModule, HeaderAndOrdersLoadAsWritten) {
     SongPtr song = write_and_load();
     ASSERT_NE(song, nullptr);
     EXPECT_EQ(song->song_length, 3);
@@ -80,7 +93,7 @@ TEST(XmWriter, HeaderAndOrdersLoadAsWritten) {
     EXPECT_EQ(song->order_table[3], 0);
 }
 
-TEST(XmWriter, EveryCellLoadsAsWritten) {
+TEST(ComposeModule, EveryCellLoadsAsWritten) {
     SongPtr song = write_and_load();
     ASSERT_NE(song, nullptr);
     const Pattern& p = song->patterns[0];
@@ -104,7 +117,7 @@ TEST(XmWriter, EveryCellLoadsAsWritten) {
         EXPECT_EQ(empty.cells[i].note | empty.cells[i].effect, 0);
 }
 
-TEST(XmWriter, InstrumentFieldsLoadAsWritten) {
+TEST(ComposeModule, InstrumentFieldsLoadAsWritten) {
     SongPtr song = write_and_load();
     ASSERT_NE(song, nullptr);
     const Instrument& a = song->instruments[0];
@@ -149,7 +162,7 @@ TEST(XmWriter, InstrumentFieldsLoadAsWritten) {
     EXPECT_EQ(song->instruments[2].sample_count, 0u);
 }
 
-TEST(XmWriter, SampleValuesSurviveTheDeltaCoding) {
+TEST(ComposeModule, SampleValuesSurviveTheDeltaCoding) {
     SongPtr song = write_and_load();
     ASSERT_NE(song, nullptr);
     for (size_t i = 0; i < VALUES.size(); ++i) {
@@ -157,6 +170,26 @@ TEST(XmWriter, SampleValuesSurviveTheDeltaCoding) {
         ASSERT_EQ(s.length, VALUES[i].size());
         EXPECT_EQ(std::vector<int16_t>(s.data, s.data + s.length), VALUES[i]) << "instrument " << i;
     }
+}
+
+// The score names the module; the tool names itself as the tracker, and each instrument's name
+// is also its sample's.
+TEST(ComposeModule, NamesAreTheScoresAndTheTools) {
+    XmOffsets offsets;
+    const std::vector<uint8_t> bytes = xm_write(compose(), &offsets);
+    SongPtr song = load_module(bytes);
+    ASSERT_NE(song, nullptr);
+    EXPECT_STREQ(song->title, "writer test");
+    EXPECT_STREQ(song->tracker, "korvex compose");
+    const std::string name = std::string("all fields") + std::string(12, '\0');
+    const size_t instrument = offsets.instruments[0];
+    EXPECT_EQ(field(bytes, instrument + XM_INSTRUMENT_NAME_AT, XM_INSTRUMENT_NAME_SIZE), name);
+    EXPECT_EQ(
+        field(bytes, instrument + XM_INSTRUMENT_SIZE + XM_SAMPLE_NAME_AT, XM_SAMPLE_NAME_SIZE),
+        name);
+    const size_t silent = offsets.instruments[2];
+    EXPECT_EQ(field(bytes, silent + XM_INSTRUMENT_NAME_AT, XM_INSTRUMENT_NAME_SIZE),
+              std::string("silent") + std::string(16, '\0'));
 }
 
 } // namespace
