@@ -1,0 +1,79 @@
+// --print-program and --program through the real binary: the printed built-in program, read
+// back from standard input, renders the very same WAV file; a program's mistakes come out one
+// line each with exit code 2 and nothing written; --dump-slots renders the given program.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/driver/program_runner.h"
+#include "tests/support/temp_files.h"
+
+namespace {
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ProgramOption, ThePrintedProgramReadFromStandardInputRendersTheSameBytes) {
+    TempFolder folder("korvex-program");
+    ProgramRun printed = run_with_pipes({"--print-program"}, {}, 60);
+    ASSERT_EQ(printed.exit_code, 0) << printed.errors;
+    EXPECT_NE(printed.output.find("instrument 1 slot"), std::string::npos);
+    std::filesystem::path text = folder.path / "own.kvp";
+    write_text(text, printed.output);
+
+    std::string own = (folder.path / "own.wav").string();
+    std::string again = (folder.path / "again.wav").string();
+    ASSERT_EQ(run_with_pipes({"--render", own, "--seconds", "3"}, {}, 300).exit_code, 0);
+    ProgramRun piped = run_with_pipes({"--program", "-", "--render", again, "--seconds", "3"}, {},
+                                      300, [&] {
+                                          int in = open(text.c_str(), O_RDONLY);
+                                          dup2(in, 0);
+                                          close(in);
+                                      });
+    ASSERT_EQ(piped.exit_code, 0) << piped.errors;
+    std::string a = file_bytes(own);
+    EXPECT_GT(a.size(), 44u * 1000);
+    EXPECT_TRUE(a == file_bytes(again));
+}
+
+TEST(ProgramOption, MistakesAreLinesOfTheirOwnAndNothingIsWritten) {
+    TempFolder folder("korvex-program");
+    std::filesystem::path bad = folder.path / "bad.kvp";
+    write_text(bad, "slot 3 \"beep\"\naction copy -> \"beep\"\n  sorce = 2\nbogus\n");
+    std::string out = (folder.path / "out.wav").string();
+    ProgramRun run = run_with_pipes({"--program", bad.string(), "--render", out}, {}, 60);
+    EXPECT_EQ(run.exit_code, 2);
+    const std::string name = bad.string();
+    EXPECT_EQ(run.errors, name + ":3:3: copy has no parameter 'sorce'\n" + name +
+                              ":4:1: a line is 'slot', 'instrument', 'action', 'NAME = VALUE' or a "
+                              "note row, not 'bogus'\n" +
+                              name + ":2:8: copy needs 'source'\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    ProgramRun missing = run_with_pipes({"--program", (folder.path / "none.kvp").string()}, {}, 60);
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_NE(missing.errors.find("none.kvp: No such file or directory"), std::string::npos);
+}
+
+TEST(ProgramOption, DumpSlotsRendersTheGivenProgram) {
+    TempFolder folder("korvex-program");
+    std::filesystem::path program = folder.path / "one.kvp";
+    write_text(program, "action shaped-sine -> 7\n  length = 0.5\n  warp = 0.5\n  note = C-4\n");
+    std::filesystem::path slots = folder.path / "slots";
+    ProgramRun run =
+        run_with_pipes({"--program", program.string(), "--dump-slots", slots.string()}, {}, 60);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(slots),
+                            std::filesystem::directory_iterator()),
+              1);
+    // 0.5 s of 64-bit samples (the float 0.5 is exact: 22050 samples) after the 58 bytes of a
+    // float WAV's header (RIFF, an 18-byte "fmt ", "fact", "data").
+    EXPECT_EQ(std::filesystem::file_size(slots / "slot07.wav"), 58u + 22050 * 8);
+}
+
+} // namespace
