@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -119,8 +120,18 @@ bool text_float(std::string_view word, float& value, std::string& why) {
 
 std::string text_of_float(float value) {
     char text[64];
+#if defined(__cpp_lib_to_chars)
     auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end);
+#else
+    // Without to_chars for floats (older libc++): the fewest significant digits that read back
+    // to the same float; nine always do.
+    for (int digits = 1; digits <= 9; digits++) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) break;
+    }
+    return text;
+#endif
 }
 
 bool text_integer(std::string_view word, long low, long high, long& value) {

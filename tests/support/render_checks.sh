@@ -14,7 +14,8 @@ fail() {
 # own samples.
 make_test_modules() {
     mkdir -p "$1"
-    c++ -std=c++20 -O1 -I"$root" "$root/tests/fuzz/module_seed_corpus.cpp" -o "$1/seed_corpus"
+    c++ -std=c++20 -O1 -I"$root" -I"$root/include" "$root/tests/fuzz/module_seed_corpus.cpp" \
+        "$root/module/xm_writer.cpp" -o "$1/seed_corpus"
     "$1/seed_corpus" "$1"
     rm "$1/seed_corpus"
     cp "$build/data/korvex.xm" "$1/korvex.xm"
