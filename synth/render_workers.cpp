@@ -162,7 +162,7 @@ void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads, Rende
         shop.waiting += renders;
     }
     int helpers = render_threads_exist() ? std::clamp(threads, 1, RENDER_THREADS_MAX) - 1 : 0;
-    helpers = std::min(helpers, shop.waiting);
+    helpers = std::min(helpers, shop.waiting - 1); // the calling thread renders one of them
     // Made here, so that a failure to get them is the caller's.
     shop.delay_memory = delay_memory_make();
     std::vector<std::thread> team;
