@@ -88,7 +88,7 @@ void one_operation(benchmark::State& state, const Operation& operation) {
         fill(slots, 3, 331);
         *frame = ActionFrame{};
         state.ResumeTiming();
-        render_program_run(program, slots, nullptr, nullptr, *frame);
+        render_program_run_record(program, slots, *frame);
     }
     state.counters["samples"] = frame->out_length;
 }

@@ -31,8 +31,8 @@ double process_cpu_ms() {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// The whole program on a given number of threads (1 is the one-thread path). The CPU time
-// column is the calling thread's; process_cpu_ms counts every thread.
+// The whole program on a given number of threads (on 1, the calling thread renders every
+// action). The CPU time column is the calling thread's; process_cpu_ms counts every thread.
 void whole_render_program(benchmark::State& state) {
     int threads = static_cast<int>(state.range(0));
     double cpu_before = process_cpu_ms();
@@ -46,14 +46,14 @@ void whole_render_program(benchmark::State& state) {
 }
 
 // Action k alone: the program's first k actions run once to give the slots, the stream
-// positions and the working record that action k starts from.
+// positions and the working record that action k starts from (the one the run leaves).
 void one_action(benchmark::State& state, int k) {
     const RenderProgram& whole = embedded_render_program();
     RenderProgram before = whole;
     before.action_count = k;
     RenderSlots start;
     auto frame = std::make_unique<ActionFrame>();
-    render_program_run(before, start, nullptr, nullptr, *frame);
+    render_program_run_record(before, start, *frame);
 
     RenderProgram action = whole;
     action.action_count = 1;
@@ -73,7 +73,7 @@ void one_action(benchmark::State& state, int k) {
         copy_slots(start, slots);
         *working = *frame;
         state.ResumeTiming();
-        render_program_run(action, slots, nullptr, nullptr, *working);
+        render_program_run_record(action, slots, *working);
     }
     state.counters["samples"] = working->out_length;
 }

@@ -1,6 +1,6 @@
 // One render action in steps: decoded from the program's streams into a working record, then
-// rendered into a buffer of its own. A run calls them in order; a run on several threads
-// decodes every action first and renders each in a record of its own.
+// rendered into a buffer. A run decodes every action first (render_plan.h), each into a record
+// of its own, then renders them on one thread or several (render_workers.h).
 #pragma once
 
 #include "synth/render_program.h"

@@ -69,7 +69,7 @@ SlotSamples slot_store_take(SlotStore& store, int32_t length, const SpareChoice&
     SpareBuffer* fit = nullptr;
     for (SpareBuffer& spare : store.spare) {
         if (spare.doubles >= doubles && (!fit || spare.doubles < fit->doubles) &&
-            (!usable || usable(spare))) {
+            usable(spare)) {
             fit = &spare;
         }
     }

@@ -18,8 +18,8 @@
 std::shared_ptr<void> memory_block_make(size_t bytes);
 
 // A buffer no longer read, kept to be taken again: memory the run has already touched costs no
-// page faults and adds nothing to its peak. In a run on threads, it may be written once the
-// actions in `free_after` are done (none in a run on one thread, where everything before is).
+// page faults and adds nothing to its peak. It may be written once the actions in
+// `free_after` are done.
 struct SpareBuffer {
     double* samples = nullptr;
     size_t doubles = 0;
@@ -40,15 +40,15 @@ struct SlotStore {
 // Whether given-back buffers are taken again: where buffers are cut from shared blocks (Linux,
 // not under AddressSanitizer, which watches each buffer as an allocation of its own).
 bool slot_store_reuses();
-// Which spare buffers a caller may take (any, when not given).
+// Which spare buffers a caller may take.
 using SpareChoice = std::function<bool(const SpareBuffer&)>;
 // An uncleared buffer of `length` samples (length > 0): the smallest spare buffer that holds it
 // and that `usable` allows, or else new memory; null when there is no memory for it.
-SlotSamples slot_store_take(SlotStore& store, int32_t length, const SpareChoice& usable = {});
+SlotSamples slot_store_take(SlotStore& store, int32_t length, const SpareChoice& usable);
 // Offers a buffer of `length` samples taken from a store, that nothing reads once the actions
 // in `free_after` are done, to be taken again (buffers of other kinds are left alone).
 void slot_store_give_back(SlotStore& store, const SlotSamples& samples, int32_t length,
-                          std::vector<int> free_after = {});
+                          std::vector<int> free_after);
 
 // Output buffers start on 64-byte lines: a length rounded up to a whole number of them.
 constexpr size_t LINE_DOUBLES = 8;

@@ -107,6 +107,7 @@ bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& 
     // From the heap, in small pages: the records are some 30 KB each, and a large page of
     // outputs would be touched for them alone.
     action.record = SlotSamples(new (std::nothrow) double[RECORD_DOUBLES]);
+    if (!action.record) return false;
     action.in_place = renders_in_place(decoded, decoding, k);
     if (action.in_place) {
         action.out = plan.actions[decoding.owner[decoded.target]].output.get();
@@ -116,24 +117,41 @@ bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& 
                                [&](int a) { return ancestors[a]; });
         });
         action.out = action.output.get();
+        if (!action.out) return false;
     }
-    if (!action.record || !action.out) return false;
     action.length = decoded.out_length;
     action.frame = new (action.record.get()) ActionFrame(decoded);
     action.frame->synth.delay_pos = delay_pos;
     return true;
 }
 
+// An action that renders nothing leaves its target empty and waits for nothing; a record taken
+// for it goes back.
+void plan_clear(PlannedAction& action) {
+    action.effect = ActionEffect::clear;
+    action.needs.clear();
+    action.record = SlotSamples();
+    action.output = SlotSamples();
+    action.out = nullptr;
+    action.in_place = false;
+    action.uses_delay_lines = false;
+    action.out_from = -1;
+}
+
 } // namespace
 
-RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slots) {
+RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slots,
+                            const ActionFrame* start) {
     RenderPlan plan;
     plan.actions.resize(std::max(program.action_count, 0));
-    // Every action is decoded in one record, as the one-thread run's record would be before
-    // it renders anything, and the record's view follows the slots as the actions leave them.
-    auto decoder = std::make_unique<ActionFrame>(); // value-initialized, as the one-thread run's
+    // Every action is decoded in one record, which the actions' parameters, curves and decode
+    // steps change in turn and whose view follows the slots as the actions leave them.
+    auto decoder = start ? std::make_unique<ActionFrame>(*start)
+                         : std::make_unique<ActionFrame>(); // value-initialized: all zero
     ActionFrame& frame = *decoder;
     frame.row = -1;
+    frame.float_cursor = frame.byte_cursor = frame.int_cursor = 0;
+    frame.synth.delay_pos = 0;
     tables_fill_bands(frame);
     frame.slots = slot_view(slots);
     Decoding decoding;
@@ -144,14 +162,16 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
     int last_rendered = -1; // the action that last rendered samples, and so left `out`
     SlotStore outputs;
 
-    for (int k = 0; k < program.action_count; k++) {
+    for (frame.action = 0; frame.action < program.action_count; frame.action++) {
+        int k = frame.action;
         PlannedAction& action = plan.actions[k];
-        frame.action = k;
         action.effect = action_decode(program, frame);
         action.target = frame.target;
         if (action.effect == ActionEffect::none) continue;
-        if (action.effect == ActionEffect::render && frame.out_length == 0)
-            action.effect = ActionEffect::clear;
+        if (action.effect == ActionEffect::render &&
+            (frame.out_length == 0 ||
+             !plan_render(plan, k, frame, decoding, last_rendered, delay_pos, outputs)))
+            plan_clear(action);
         int target = frame.target;
         if (action.effect == ActionEffect::clear) {
             frame.slots.samples[target] = nullptr;
@@ -159,7 +179,6 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
             slot_replace(decoding, target, k, false, false, outputs, plan);
             continue;
         }
-        if (!plan_render(plan, k, frame, decoding, last_rendered, delay_pos, outputs)) return plan;
         delay_pos = static_cast<int32_t>((static_cast<int64_t>(delay_pos) + action.length) %
                                          DELAY_LINE_LENGTH);
         last_rendered = k;
@@ -168,6 +187,9 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
         slot_replace(decoding, target, k, true, action.in_place, outputs, plan);
     }
     add_chain_costs(plan);
-    plan.complete = true;
+    if (start) {
+        plan.decoded = std::move(decoder);
+        plan.keep_records = true;
+    }
     return plan;
 }

@@ -1,19 +1,19 @@
-// A render program decoded whole before any action renders, so that its actions can render on
-// several threads: what flows from action to action (stream cursors, parameters, slot lengths,
-// the delay lines' write position, the last output value) is resolved here in action order,
-// and each action gets a working record of its own and the list of earlier actions whose
-// output it reads.
+// A render program decoded whole before any action renders, on one thread or several: what
+// flows from action to action (stream cursors, parameters, slot lengths, the delay lines' write
+// position, the last output value) is resolved here in action order, and each action gets a
+// working record of its own and the list of earlier actions whose output it reads.
 #pragma once
 
 #include "synth/action_frame.h"
 #include "synth/render_action.h"
 #include "synth/render_program.h"
 
+#include <memory>
 #include <vector>
 
 struct PlannedAction {
-    // none, clear or render; an action with no samples to render clears its target, as the
-    // one-thread run leaves it.
+    // none, clear or render; an action with no samples to render clears its target, and so
+    // does one the system has no memory for (its record or its output).
     ActionEffect effect = ActionEffect::none;
     int target = 0;
     int32_t length = 0;            // of its output
@@ -37,13 +37,20 @@ struct PlannedAction {
 
 struct RenderPlan {
     std::vector<PlannedAction> actions;
-    bool complete = false; // false when the system had no memory for every record and output
+    // Made from a caller's record: the decoding's record after the last action, and every
+    // render action's record kept after the run for the caller to look into.
+    std::unique_ptr<ActionFrame> decoded;
+    bool keep_records = false;
 };
 
-// Decodes every action as a run on `slots` would (slot 0 taken as empty): each render action's
-// record holds its parameters, output length, starting delay position and its view of the
-// slots, which points at the outputs of the actions before it and at `slots`' own buffers. An
-// action waits for the earlier actions whose output it reads. Records and outputs are cut from
-// a SlotStore; an action renders in place over an earlier action's output when its op allows it
-// and every other reader of that output is among the actions it waits for.
-RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slots);
+// Decodes every action as a run on `slots` would (slot 0 taken as empty), in one record that
+// starts as `start` when given (a copy: `start` is not changed) and value-initialized
+// otherwise, with the stream cursors at 0, no row of notes and the crossover bands filled.
+// Each render action's record is a copy of it after the action's decoding, with its starting
+// delay position and its view of the slots, which points at the outputs of the actions before
+// it and at `slots`' own buffers. An action waits for the earlier actions whose output it reads.
+// Outputs are cut from a SlotStore; an action renders in place over an earlier action's output
+// when its op allows it and every other reader of that output is among the actions it waits
+// for.
+RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slots,
+                            const ActionFrame* start = nullptr);

@@ -32,22 +32,24 @@ constexpr int RENDER_THREADS_MAX = 4;
 // Runs every action, calling `progress` (when not null) once per action; the run itself prints
 // nothing. Slot 0 is the scratch slot: it is emptied when the run starts, reads as empty to
 // every action and ends empty. An action whose target lies outside 1..19 is decoded and
-// otherwise skipped. The delay lines' write position starts at 0 with every run and then runs
-// on from action to action. Each run keeps its state in its own working records, so runs on
-// separate threads with separate slot tables do not meet.
+// otherwise skipped; one the system has no memory for leaves its target empty. The delay
+// lines' write position starts at 0 with every run and then runs on from action to action.
+// Each run keeps its state in its own working records, so runs on separate threads with
+// separate slot tables do not meet.
 //
-// The run uses render_threads_useful() threads. On one, `progress` is told each action just
-// before it runs. On several, an action runs as soon as the actions whose output it reads are
-// done, perhaps before earlier ones; the results still enter `slots` in action order, and
-// `progress` is told action N after action N - 1's result is in `slots` and before action
-// N's is. (A result that a later one replaces may be overwritten before it is replaced, once
-// nothing reads it: its buffer is taken again. The samples are the run's when it returns.)
-// Every thread count gives the same bits.
+// The run decodes the whole program first, then renders its actions on render_threads_useful()
+// threads (render_plan.h, render_workers.h). An action renders as soon as the actions whose
+// output it reads are done, perhaps before earlier ones; the results enter `slots` in action
+// order, and `progress` is told action N after action N - 1's result is in `slots` and before
+// action N's is. (A result that a later one replaces may be overwritten before it is replaced,
+// once nothing reads it: its buffer is taken again. The samples are the run's when it
+// returns.) Every thread count gives the same bits.
 void render_program_run(const RenderProgram& program, RenderSlots& slots,
                         RenderProgress progress = nullptr, void* user = nullptr);
 
 // The same on `threads` threads at most (the calling thread and threads - 1 more, up to
-// RENDER_THREADS_MAX); 1 is the one-thread path, which also serves where no threads exist.
+// RENDER_THREADS_MAX); on 1, the calling thread renders every action, as it does where no
+// threads exist.
 void render_program_run_threads(const RenderProgram& program, RenderSlots& slots, int threads,
                                 RenderProgress progress = nullptr, void* user = nullptr);
 
@@ -55,8 +57,12 @@ void render_program_run_threads(const RenderProgram& program, RenderSlots& slots
 // without threads) or the machine has one core, else the cores up to RENDER_THREADS_MAX.
 int render_threads_useful();
 
-// The one-thread path in a working record the caller provides and can inspect afterwards
-// (stream cursors, parameters, the operations' state and the synthesizer state). Members no
-// action has set yet keep the caller's values.
-void render_program_run(const RenderProgram& program, RenderSlots& slots, RenderProgress progress,
-                        void* user, ActionFrame& frame);
+// The same run, decoding from a working record the caller provides and can inspect afterwards
+// (for tests and benchmarks). The actions are decoded from a copy of `record` (members no
+// action sets keep the caller's values; the stream cursors and the delay position start at
+// 0), and the run leaves in `record` the record of its last render action as that action's
+// rendering left it (parameters, the operations' state, the synthesizer state, no delay lines),
+// with the action number and stream cursors where the decoding of the whole program ended;
+// when no action renders, the decoding's own record. Every thread count leaves the same record.
+void render_program_run_record(const RenderProgram& program, RenderSlots& slots,
+                               ActionFrame& record, int threads = render_threads_useful());

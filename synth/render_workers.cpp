@@ -1,7 +1,8 @@
-// Render actions on several threads: each thread takes the ready action with the longest chain
-// of work after it and renders it in the action's own record (and, for the delay effects, in
-// the run's one set of delay lines); the calling thread also moves the finished results into
-// the slot table in order.
+// Render a plan's actions on the calling thread and any helping threads: each thread takes the
+// ready action with the longest chain of work after it and renders it in the action's own
+// record (and, for the delay effects, in the run's one set of delay lines); the calling thread
+// also moves the finished results into the slot table in order. Alone, it renders every action
+// and moves each result in as soon as the actions before it are in.
 #include "synth/render_workers.h"
 
 #include "synth/render_memory.h"
@@ -30,6 +31,7 @@ struct Workshop {
     // some 6 MB to the run for the few milliseconds two such actions might overlap.
     DelayMemory delay_memory;
     bool delay_lines_lent = false;
+    bool alone = false; // no helping thread: the calling thread renders in action order
 };
 
 bool ready(const Workshop& shop, int k) {
@@ -42,12 +44,15 @@ bool ready(const Workshop& shop, int k) {
     return true;
 }
 
-// The ready action with the longest chain after it (the first of equals), or -1.
+// The ready action with the longest chain after it (the first of equals), or -1. A thread
+// alone takes the first: its output is then read while it is still in the cache, and the
+// progress is told as the actions render.
 int pick(const Workshop& shop) {
     int best = -1;
     for (int k = 0; k < static_cast<int>(shop.stage.size()); k++) {
-        if (ready(shop, k) &&
-            (best < 0 || shop.plan.actions[k].chain_cost > shop.plan.actions[best].chain_cost))
+        if (!ready(shop, k)) continue;
+        if (shop.alone) return k;
+        if (best < 0 || shop.plan.actions[k].chain_cost > shop.plan.actions[best].chain_cost)
             best = k;
     }
     return best;
@@ -93,7 +98,7 @@ void help(Workshop& shop) {
 
 // Puts an action's result into the table. The buffer it replaces is no longer read: its
 // readers come before the action and are done.
-void commit(PlannedAction& action, RenderSlots& slots) {
+void commit(PlannedAction& action, RenderSlots& slots, bool keep_record) {
     int target = action.target;
     switch (action.effect) {
     case ActionEffect::none:
@@ -107,7 +112,7 @@ void commit(PlannedAction& action, RenderSlots& slots) {
         // already holds.
         if (!action.in_place) slots.samples[target] = std::move(action.output);
         slots.length[target] = action.length;
-        action.record = SlotSamples(); // the record is done with
+        if (!keep_record) action.record = SlotSamples(); // the record is done with
         return;
     }
 }
@@ -122,7 +127,7 @@ void lead(Workshop& shop, RenderSlots& slots, RenderProgress progress, void* use
     while (committed < count) {
         if (shop.stage[committed] == Stage::done) {
             lock.unlock();
-            commit(shop.plan.actions[committed], slots);
+            commit(shop.plan.actions[committed], slots, shop.plan.keep_records);
             committed++;
             if (committed < count && progress) progress(committed, user);
             lock.lock();
@@ -157,7 +162,7 @@ void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads, Rende
         shop.waiting += renders;
     }
     int helpers = render_threads_exist() ? std::clamp(threads, 1, RENDER_THREADS_MAX) - 1 : 0;
-    helpers = std::min(helpers, shop.waiting);
+    helpers = std::min(helpers, shop.waiting - 1); // the calling thread renders one of them
     // Made here, so that a failure to get them is the caller's.
     shop.delay_memory = delay_memory_make();
     std::vector<std::thread> team;
@@ -168,6 +173,7 @@ void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads, Rende
             break; // the threads started so far, or the calling thread alone, do the work
         }
     }
+    if (team.empty()) shop.alone = true; // written with no helper there to read it
     try {
         lead(shop, slots, progress, user);
     } catch (...) {

@@ -1,6 +1,6 @@
-// The threads of a render run: they render a plan's actions, each as soon as the actions it
-// waits for are done, and the calling thread puts the results into the slot table in action
-// order.
+// The threads of a render run, one or more: they render a plan's actions, each as soon as the
+// actions it waits for are done, and the calling thread puts the results into the slot table in
+// action order.
 #pragma once
 
 #include "synth/render_plan.h"

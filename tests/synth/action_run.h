@@ -1,5 +1,5 @@
 // Render actions for tests of single operations: actions written as parameter lists, slots
-// filled by hand, and the run's working record kept for inspection.
+// filled by hand, and the record the run leaves (its last render action's) kept for inspection.
 #pragma once
 
 #include "synth/action_frame.h"
@@ -36,13 +36,13 @@ struct ActionRun {
                        : std::vector<double>{};
     }
 
-    // Runs the actions as one program; the slots and the working record carry over from any
-    // earlier run.
+    // Runs the actions as one program; the slots carry over from any earlier run, and so does
+    // the record, which the next run decodes from.
     void run(const std::vector<ActionSpec>& actions) {
         TestProgram program;
         for (const ActionSpec& a : actions)
             program.action(a.op, a.target, a.floats, a.bytes, {}, {}, a.ints);
-        render_program_run(program.program(), slots, nullptr, nullptr, *frame);
+        render_program_run_record(program.program(), slots, *frame);
     }
 
     std::vector<double> run_one(const ActionSpec& action) {

@@ -13,7 +13,7 @@ struct EmbeddedRun : ::testing::Test {
     RenderSlots slots;
     std::unique_ptr<ActionFrame> frame = std::make_unique<ActionFrame>();
     void SetUp() override {
-        render_program_run(embedded_render_program(), slots, nullptr, nullptr, *frame);
+        render_program_run_record(embedded_render_program(), slots, *frame);
     }
 };
 

@@ -1,4 +1,4 @@
-// The decoding of a whole program before a run on several threads: what each action waits for,
+// The decoding of a whole program before its actions render: what each action waits for,
 // where its delay position starts, what it finds in the slots, and that no operation reads a
 // slot its action does not wait for.
 #include "synth/op_table.h"
@@ -63,7 +63,6 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
     };
     RenderSlots slots;
     RenderPlan plan = render_plan_make(p.program(), slots);
-    ASSERT_TRUE(plan.complete);
     ASSERT_EQ(plan.actions.size(), std::size(expected));
     for (size_t k = 0; k < plan.actions.size(); k++) {
         const PlannedAction& action = plan.actions[k];

@@ -235,16 +235,18 @@ void log_progress(int action, void* user) {
     log->calls.push_back({action, log->slots->length[1], log->slots->length[2]});
 }
 
-TEST(Progress, IsToldEachActionsNumberBeforeTheActionRuns) {
+TEST(Progress, IsToldEachActionsNumberAfterThePreviousResultAndBeforeItsOwn) {
     TestProgram p;
     sine(p, 1, 0.01f);
     sine(p, 2, 0.01f);
-    RenderSlots slots;
-    ProgressLog log{&slots, {}};
-    render_program_run(p.program(), slots, log_progress, &log);
-    const std::vector<std::array<int32_t, 3>> expected = {{0, 0, 0}, {1, 440, 0}};
-    EXPECT_EQ(log.calls, expected);
-    EXPECT_EQ(slots.length[2], 440);
+    for (int threads : {1, 2}) {
+        RenderSlots slots;
+        ProgressLog log{&slots, {}};
+        render_program_run_threads(p.program(), slots, threads, log_progress, &log);
+        const std::vector<std::array<int32_t, 3>> expected = {{0, 0, 0}, {1, 440, 0}};
+        EXPECT_EQ(log.calls, expected) << threads << " threads";
+        EXPECT_EQ(slots.length[2], 440) << threads << " threads";
+    }
 }
 
 TEST(Progress, NoActionsCallNothingAndANullCallbackIsSilence) {
@@ -259,6 +261,39 @@ TEST(Progress, NoActionsCallNothingAndANullCallbackIsSilence) {
     render_program_run(p.program(), slots, nullptr, &log);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(slots.length[1], 440);
+}
+
+TEST(RecordRun, LeavesTheLastRenderActionsRecordAtTheEndOfTheDecoding) {
+    TestProgram p;
+    sine(p, 2, 0.01f);          // 0: 4 floats, 1 byte; renders 440 samples
+    p.action(0x08, 3, {}, {9}); // 1: a copy of the empty slot 9: 1 byte, nothing to render
+    sine(p, 0, 0.02f);          // 2: no such target: 4 floats, 1 byte, decoded only
+    TestRun r;
+    r.run(p);
+    const ActionFrame& f = *r.frame;
+    EXPECT_EQ(f.action, 3);
+    EXPECT_EQ(f.float_cursor, 8);
+    EXPECT_EQ(f.byte_cursor, 3);
+    EXPECT_EQ(f.target, 2); // the rest is action 0's
+    EXPECT_EQ(f.op_byte, 0x81);
+    EXPECT_EQ(f.fparam[0], 0.01f);
+    EXPECT_EQ(f.out_length, 440);
+    EXPECT_EQ(f.sample_index, 439);
+    EXPECT_EQ(f.synth.delay_pos, 440);
+    EXPECT_EQ(f.out, slot_contents(r.slots, 2).back());
+
+    // With no render action, the decoding's own record.
+    TestProgram deletes;
+    deletes.action(0x1f, 2, {}, {});
+    sine(deletes, 0, 0.5f);
+    TestRun d;
+    d.frame->sample_index = 77;
+    d.run(deletes);
+    EXPECT_EQ(d.frame->action, 2);
+    EXPECT_EQ(d.frame->target, 0);
+    EXPECT_EQ(d.frame->fparam[0], 0.5f);
+    EXPECT_EQ(d.frame->sample_index, 77);
+    EXPECT_EQ(d.slots.length[2], 0);
 }
 
 TEST(SampleLoop, InputFlagReadsTheTargetsPreviousContent) {

@@ -1,6 +1,7 @@
 // Render runs and threads: runs on several threads at once keep what they change in their own
-// working records, and one run on several threads gives the bits of the one-thread run, with
-// its results entering the slot table and its progress told in action order.
+// working records, and one run gives the same bits on any number of threads, with its results
+// entering the slot table and its progress told in action order.
+#include "synth/action_frame.h"
 #include "synth/embedded_render_program.h"
 #include "tests/synth/test_program.h"
 
@@ -8,6 +9,8 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -138,6 +141,69 @@ TEST(RenderOnThreads, EachActionIsAnnouncedInOrderBetweenThePreviousResultAndIts
         EXPECT_EQ(got.lengths, expected.lengths) << n;
     }
     expect_same_slots(threaded_slots, alone_slots, "the run on two threads");
+}
+
+TEST(RenderOnThreads, ActionNIsAnnouncedWhenTheTableHoldsTheResultsOfTheActionsBeforeIt) {
+    // What the table holds when action N is told, on one thread and on several, is what a run
+    // of the program's first N actions leaves.
+    TestProgram chains = crossing_chains();
+    RenderProgram program = chains.program();
+    std::vector<std::array<int32_t, SLOT_COUNT>> before(program.action_count);
+    for (int n = 0; n < program.action_count; n++) {
+        RenderProgram first_n = program;
+        first_n.action_count = n;
+        RenderSlots slots;
+        render_program_run_threads(first_n, slots, 1);
+        before[n] = slots.length;
+    }
+    for (int threads : {1, 2}) {
+        RenderSlots slots;
+        ProgressLog log{&slots, {}};
+        render_program_run_threads(program, slots, threads, log_announcement, &log);
+        ASSERT_EQ(log.calls.size(), before.size()) << threads;
+        for (size_t n = 0; n < before.size(); n++) {
+            EXPECT_EQ(log.calls[n].thread, std::this_thread::get_id()) << threads << ", " << n;
+            EXPECT_EQ(log.calls[n].lengths, before[n]) << threads << ", " << n;
+        }
+    }
+}
+
+// A record with what may differ from run to run cleared: its view of the slots, which points at
+// the run's own buffers, and the padding in each filter section, which is built on the stack.
+void clear_run_specifics(ActionFrame& record) {
+    record.slots = SlotView{};
+    for (TwoPoleSection& section : record.synth.filter_sections) {
+        TwoPoleSection fields;
+        std::memset(&fields, 0, sizeof fields);
+        fields.valid = section.valid;
+        fields.high_pass = section.high_pass;
+        fields.frequency = section.frequency;
+        fields.resonance = section.resonance;
+        fields.a = section.a;
+        fields.b1 = section.b1;
+        fields.a1 = section.a1;
+        fields.a2 = section.a2;
+        std::memcpy(&section, &fields, sizeof section);
+    }
+}
+
+TEST(RenderOnThreads, EveryThreadCountLeavesTheSameRecord) {
+    // The record of the last render action, whichever thread rendered it.
+    TestProgram chains = crossing_chains();
+    auto record_on = [&](int threads) {
+        RenderSlots slots;
+        auto record = std::make_unique<ActionFrame>();
+        render_program_run_record(chains.program(), slots, *record, threads);
+        clear_run_specifics(*record);
+        return record;
+    };
+    std::unique_ptr<ActionFrame> alone = record_on(1);
+    EXPECT_EQ(alone->action, 20);
+    EXPECT_EQ(alone->op_byte, 0x5e);
+    for (int threads : {2, RENDER_THREADS_MAX}) {
+        std::unique_ptr<ActionFrame> got = record_on(threads);
+        EXPECT_EQ(std::memcmp(got.get(), alone.get(), sizeof(ActionFrame)), 0) << threads;
+    }
 }
 
 } // namespace

@@ -61,11 +61,12 @@ inline std::vector<double> slot_contents(const RenderSlots& slots, int s) {
     return p ? std::vector<double>(p, p + slots.length[s]) : std::vector<double>{};
 }
 
-// Runs a program silently in a fresh, zeroed working record and keeps the record.
+// Runs a program silently from a fresh, zeroed working record and keeps the record the run
+// leaves: its last render action's, with the stream cursors where the decoding ended.
 struct TestRun {
     RenderSlots slots;
     std::unique_ptr<ActionFrame> frame = std::make_unique<ActionFrame>();
     void run(const TestProgram& program) {
-        render_program_run(program.program(), slots, nullptr, nullptr, *frame);
+        render_program_run_record(program.program(), slots, *frame);
     }
 };
