@@ -9,8 +9,9 @@
  * built-in song's 120 s of song time, a module's end), which ends the render. The "chunks"
  * player plays the same song in chunks of 1, 7, 884, 1000 and 4096 frames in turn; "memory"
  * plays a second song loaded from the module's bytes in memory, in chunks starting further
- * along that cycle. Exit 1 on any difference of
- * position between the players or on failure.
+ * along that cycle. Without a module, Korvex's own render program is also written as text, read
+ * back and given to Korvex's song: its first second must sound the same. Exit 1 on any
+ * difference of position or sound between the players, or on failure.
  */
 #include <stdint.h>
 #include <stdio.h>
@@ -128,6 +129,37 @@ static void *read_whole_file(const char *path, size_t *size) {
     return data;
 }
 
+/* Korvex's own program through its text: the song made with the program read back plays the
+ * same first second as Korvex's own song. */
+static void check_program_text(const korvex_song *own_song) {
+    enum { FRAMES = 44100 };
+    static int16_t own[2 * FRAMES], again[2 * FRAMES];
+    char error[1024];
+    korvex_program *own_program = korvex_program_load_builtin();
+    size_t length = korvex_program_text(own_program, NULL, 0);
+    char *text = malloc(length + 1);
+    korvex_program *read_back;
+    korvex_song *song;
+    korvex_player *a, *b;
+    if (!text || length == 0) fail("cannot write the program as text", NULL);
+    korvex_program_text(own_program, text, length + 1);
+    read_back = korvex_program_load_text(text, length, "printed.kvp", error, sizeof error);
+    if (!read_back) fail("the printed program does not read back", error);
+    song = korvex_song_load_builtin_with(read_back, NULL, error, sizeof error);
+    if (!song) fail("the song with the read-back program", error);
+    a = korvex_player_create(own_song);
+    b = korvex_player_create(song);
+    korvex_player_read(a, own, FRAMES);
+    korvex_player_read(b, again, FRAMES);
+    if (memcmp(own, again, sizeof own) != 0) fail("the read-back program sounds different", NULL);
+    korvex_player_free(a);
+    korvex_player_free(b);
+    korvex_song_free(song);
+    korvex_program_free(read_back);
+    korvex_program_free(own_program);
+    free(text);
+}
+
 int main(int argc, char **argv) {
     const char *module = argc == 3 ? argv[2] : NULL;
     char error[256];
@@ -166,6 +198,7 @@ int main(int argc, char **argv) {
         catch_up(&readers[i], readers[0].frames, 1);
     for (i = 0; i < count; i++)
         close_reader(&readers[i], &at);
+    if (!module) check_program_text(song);
     korvex_song_free(song);
     korvex_song_free(from_memory);
     printf("consumer: %s: %llu frames, order %d row %d, %u ms%s\n",

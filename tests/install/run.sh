@@ -65,7 +65,8 @@ check "exported symbols are korvex_* only" \
 # module as a file, and two of the loader fuzzer's seed modules (every effect, both frequency
 # tables).
 mkdir -p "$tmp/ref" "$tmp/modules" "$tmp/out"
-c++ -std=c++20 -O1 -I"$root" "$root/tests/fuzz/module_seed_corpus.cpp" -o "$tmp/seed_corpus"
+c++ -std=c++20 -O1 -I"$root" -I"$root/include" "$root/tests/fuzz/module_seed_corpus.cpp" \
+    "$root/module/xm_writer.cpp" -o "$tmp/seed_corpus"
 "$tmp/seed_corpus" "$tmp/modules"
 cp "$build/data/korvex.xm" "$tmp/modules/korvex.xm"
 modules="korvex replay_linear replay_amiga"
