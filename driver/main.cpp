@@ -6,11 +6,11 @@
 
 #include "driver/command_line.h"
 #include "driver/folders.h"
+#include "driver/live_session.h"
 #include "driver/module_info.h"
 #include "driver/module_player.h"
 #include "driver/module_source.h"
 #include "driver/program_source.h"
-#include "driver/live_session.h"
 #include "driver/render_command.h"
 #include "driver/render_phase.h"
 #include "driver/wav_file.h"
