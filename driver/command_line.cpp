@@ -68,6 +68,7 @@ void define(Definition& d, CommandLine& line) {
     app.add_option("--program", line.program_path, "synthesize instruments with this render program")
         ->type_name("FILE.kvp");
     app.add_flag("--print-program", line.print_program, "write the render program as text");
+    app.add_flag("--force", line.force, "replace an output file that is not a WAV file");
     app.add_option("--dump-slots", line.dump_slots_dir,
                    "write every rendered instrument sound as DIR/slotNN.wav")
         ->type_name("DIR");
@@ -152,6 +153,7 @@ std::string command_line_usage() {
            "  --program FILE.kvp  synthesize the instruments with this render program ('-':\n"
            "                      standard input): the built-in song's, or a module's mapped ones\n"
            "  --print-program     write the render program as text (the built-in one by default)\n"
+           "  --force             let --render and --dump-slots replace files that are not WAV\n"
            "  --version           show the version\n"
            "  --help              show this text\n"
            "Keys while a module plays: space pauses, left and right seek 10 s, n and p go to the\n"

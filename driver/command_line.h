@@ -19,6 +19,7 @@ struct CommandLine {
     std::string info_path;            // --info FILE
     std::string program_path;         // --program FILE.kvp; empty for the built-in program
     bool print_program = false;       // --print-program
+    bool force = false;               // --force: replace an output file of another kind
     std::vector<std::string> modules; // --module FILE and bare FILE arguments, in order
     PlayChoice play;                  // --seconds N (the song-time limit), --loop
 };

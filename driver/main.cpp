@@ -27,14 +27,19 @@ int fail(const std::string& message) {
     return EXIT_BAD_USE;
 }
 
+// DIR/slotNN.wav.
+std::string slot_file(const std::string& dir, int slot) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/slot%02d.wav", slot);
+    return dir + name;
+}
+
 // Writes every non-empty slot N as DIR/slotNN.wav; false after the first failure.
 bool dump_slots(const korvex_slots* slots, const std::string& dir, std::string& error) {
     for (int s = 0; s < KORVEX_SLOT_COUNT; s++) {
         int32_t length = korvex_slots_length(slots, s);
         if (length == 0) continue;
-        char name[16];
-        std::snprintf(name, sizeof name, "/slot%02d.wav", s);
-        if (!wav_file_write_doubles(dir + name, korvex_slots_samples(slots, s),
+        if (!wav_file_write_doubles(slot_file(dir, s), korvex_slots_samples(slots, s),
                                     static_cast<size_t>(length), error)) {
             return false;
         }
@@ -42,10 +47,12 @@ bool dump_slots(const korvex_slots* slots, const std::string& dir, std::string& 
     return true;
 }
 
-int run_dump_slots(const std::string& dir, const korvex_program* program) {
+int run_dump_slots(const std::string& dir, const korvex_program* program, bool force) {
     // Made and checked before rendering so that a wrong folder fails at once.
     if (std::string error; !make_folders(dir, error)) return fail(error);
     if (!folder_writable(dir)) return fail("cannot write to folder " + dir);
+    for (int s = 0; s < KORVEX_SLOT_COUNT && !force; s++)
+        if (std::string error; !wav_file_replaceable(slot_file(dir, s), error)) return fail(error);
     korvex_slots* slots = render_phase_run(stderr, program);
     std::fputc('\n', stderr);
     if (slots == nullptr) return fail("out of memory");
@@ -82,6 +89,8 @@ int run_render(const CommandLine& line, const korvex_program* program) {
     std::string error;
     if (!render_seconds_fit(line.play.seconds, error)) return fail(error);
     if (!render_output_distinct(line.render_path, line.modules, error)) return fail(error);
+    if (!line.force && line.render_path != "-" && !wav_file_replaceable(line.render_path, error))
+        return fail(error);
     if (!render_command_open(wav, line.render_path, error)) return fail(error);
     int exit_code = 0;
     korvex_song* song = load_song(line, program, exit_code);
@@ -159,7 +168,8 @@ int main(int argc, char** argv) {
     }
     if (line.print_program) return run_print_program(program.get());
     if (!line.info_path.empty()) return run_info(line.info_path, program.get());
-    if (!line.dump_slots_dir.empty()) return run_dump_slots(line.dump_slots_dir, program.get());
+    if (!line.dump_slots_dir.empty())
+        return run_dump_slots(line.dump_slots_dir, program.get(), line.force);
     if (!line.render_path.empty()) return run_render(line, program.get());
     return run_live(line, program.get());
 }

@@ -282,3 +282,17 @@ bool wav_file_write_pcm16_stereo(const std::string& path, const int16_t* frames,
                                  std::string& error) {
     return wav_file_write(path, WAV_PCM16_STEREO, frames, frame_count * 2 * sizeof(int16_t), error);
 }
+
+bool wav_file_replaceable(const std::string& path, std::string& error) {
+    if (file_kind(path) != FileKind::regular) return true;
+    std::FILE* file = file_open_read(path);
+    if (file == nullptr) return true; // the writer says why it cannot write there
+    char head[12];
+    size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (got == 0 || (got == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
+                     std::memcmp(head + 8, "WAVE", 4) == 0))
+        return true;
+    error = path + " exists and is not a WAV file: not replaced (--force replaces it)";
+    return false;
+}

@@ -94,3 +94,9 @@ bool wav_file_write_doubles(const std::string& path, const double* samples, size
 // Stereo, 44100 Hz, 16-bit PCM: `frame_count` interleaved left/right pairs.
 bool wav_file_write_pcm16_stereo(const std::string& path, const int16_t* frames, size_t frame_count,
                                  std::string& error);
+
+// Whether writing a WAV file to `path` may replace what is there: nothing, an empty file, a WAV
+// file (it starts "RIFF" ... "WAVE"), or what is not a regular file (a device, a FIFO: written
+// through). Anything else, a module given in the wrong place say, is refused with a one-line
+// `error`.
+bool wav_file_replaceable(const std::string& path, std::string& error);

@@ -167,7 +167,9 @@ TEST(Output, ASymlinkIsFollowedToItsFile) {
     TempFolder folder("korvex-output");
     fs::create_directory(folder.path / "links");
     fs::create_directory(folder.path / "files");
-    std::ofstream(folder.path / "files" / "song.wav") << std::string(100000, 'x');
+    // An earlier WAV file (only its start tells: a file of another kind is not replaced).
+    std::ofstream(folder.path / "files" / "song.wav", std::ios::binary)
+        << std::string("RIFF\0\0\0\0WAVE", 12) << std::string(100000, 'x');
     fs::path link = folder.path / "links" / "song.wav";
     fs::create_symlink("../files/song.wav", link);
     ProgramRun run = run_with_pipes(render_into(link.string()), {}, 300);
@@ -292,6 +294,46 @@ TEST(RenderOutput, TheInputModuleIsRefusedUnderAnyName) {
     }
     std::string error;
     EXPECT_TRUE(render_output_distinct(module.string(), {}, error)) << "the built-in song";
+}
+
+// `korvex --render v.xm` with the module's name in the output's place: a file of another kind
+// is never replaced (unless forced); a WAV file, an empty file or a new name is.
+TEST(RenderOutput, AFileOfAnotherKindIsNotReplacedUnlessForced) {
+    TempFolder folder("korvex-output");
+    const std::string module_bytes = "Extended Module: a tune";
+    struct Case {
+        const char* name;
+        std::string content; // "" with `exists`: an empty file
+        bool exists;
+        bool force;
+        int exit_code;
+    } cases[] = {
+        {"tune.xm", module_bytes, true, false, 2},
+        {"short.txt", "RIFF", true, false, 2},
+        {"tune-forced.xm", module_bytes, true, true, 0},
+        {"old.wav", "", true, false, 0},
+        {"new.wav", "", false, false, 0},
+    };
+    std::string wav = reference_render();
+    for (const Case& c : cases) {
+        fs::path path = folder.path / c.name;
+        if (c.exists) std::ofstream(path, std::ios::binary) << c.content;
+        std::vector<std::string> args = render_into(path.string());
+        if (c.force) args.push_back("--force");
+        ProgramRun run = run_with_pipes(args, {}, 300);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.errors;
+        if (c.exit_code == 2) {
+            EXPECT_EQ(run.errors, "korvex: " + path.string() +
+                                      " exists and is not a WAV file: not replaced (--force "
+                                      "replaces it)\n");
+            EXPECT_EQ(file_bytes(path), c.content) << c.name;
+        } else {
+            EXPECT_TRUE(file_bytes(path) == wav) << c.name;
+        }
+    }
+    // An earlier WAV is replaced as easily.
+    fs::path again = folder.path / "new.wav";
+    EXPECT_EQ(run_with_pipes(render_into(again.string()), {}, 300).exit_code, 0);
 }
 
 TEST(RenderSeconds, TheLongestRenderThatFitsAWavFile) {
