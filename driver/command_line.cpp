@@ -68,10 +68,13 @@ void define(Definition& d, CommandLine& line) {
     app.add_option("--program", line.program_path, "synthesize instruments with this render program")
         ->type_name("FILE.kvp");
     app.add_flag("--print-program", line.print_program, "write the render program as text");
-    app.add_flag("--force", line.force, "replace an output file that is not a WAV file");
+    app.add_flag("--force", line.force, "replace an output file of another kind");
     app.add_option("--dump-slots", line.dump_slots_dir,
-                   "write every rendered instrument sound as DIR/slotNN.wav")
+                   "write every rendered instrument sound into DIR as WAV and .xi files")
         ->type_name("DIR");
+    app.add_option("--export-xm", line.export_xm_path,
+                   "write the song with its synthesized samples as an XM module")
+        ->type_name("OUT.xm");
     d.files_option =
         app.add_option("files", d.files, "XM modules to play in order ('-': standard input)");
 }
@@ -83,6 +86,7 @@ std::string needs(const std::string& option) {
     if (option == "--info") return "a module file";
     if (option == "--dump-slots") return "a folder";
     if (option == "--program") return "a program file";
+    if (option == "--export-xm") return "an output file";
     return "a value";
 }
 
@@ -97,7 +101,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 == argc) return invalid(SECONDS_ERROR);
         if ((arg == "--render" || arg == "--module" || arg == "--info" || arg == "--dump-slots" ||
-             arg == "--program") &&
+             arg == "--program" || arg == "--export-xm") &&
             (i + 1 == argc || argv[i + 1][0] == '\0'))
             return invalid("option " + arg + " needs " + needs(arg));
     }
@@ -126,10 +130,16 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     }
     if (!line.dump_slots_dir.empty() && (!line.render_path.empty() || !line.modules.empty()))
         return invalid("option --dump-slots does not combine with --render or modules");
+    if (!line.export_xm_path.empty() &&
+        (!line.render_path.empty() || !line.dump_slots_dir.empty() || !line.info_path.empty()))
+        return invalid("option --export-xm does not combine with --render, --dump-slots or --info");
+    if (!line.export_xm_path.empty() && line.modules.size() > 1)
+        return invalid("option --export-xm takes one module");
     if (!line.render_path.empty() && line.modules.size() > 1)
         return invalid("option --render takes one module");
     if (line.print_program && (!line.render_path.empty() || !line.modules.empty() ||
-                               !line.dump_slots_dir.empty() || !line.info_path.empty()))
+                               !line.dump_slots_dir.empty() || !line.info_path.empty() ||
+                               !line.export_xm_path.empty()))
         return invalid("option --print-program combines with --program alone");
     bool stdin_module = line.info_path == "-" ||
                         std::find(line.modules.begin(), line.modules.end(), "-") != line.modules.end();
@@ -149,11 +159,15 @@ std::string command_line_usage() {
            "  --seconds N         stop after N seconds of song time (the embedded song: 120)\n"
            "  --loop              play a module on past its end until stopped\n"
            "  --info FILE.xm      describe a module: title, channels, patterns, length\n"
-           "  --dump-slots DIR    write every rendered instrument sound as DIR/slotNN.wav\n"
+           "  --dump-slots DIR    write every rendered instrument sound into DIR: slotNN.wav\n"
+           "                      (exact), slotNN-16bit.wav and slotNN.xi (for trackers)\n"
+           "  --export-xm OUT.xm  write the song (a module, or the embedded song) with its\n"
+           "                      synthesized samples as an XM module for any tracker\n"
            "  --program FILE.kvp  synthesize the instruments with this render program ('-':\n"
            "                      standard input): the built-in song's, or a module's mapped ones\n"
            "  --print-program     write the render program as text (the built-in one by default)\n"
-           "  --force             let --render and --dump-slots replace files that are not WAV\n"
+           "  --force             let --render, --export-xm and --dump-slots replace files of\n"
+           "                      another kind\n"
            "  --version           show the version\n"
            "  --help              show this text\n"
            "Keys while a module plays: space pauses, left and right seek 10 s, n and p go to the\n"

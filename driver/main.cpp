@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/command_line.h"
+#include "driver/export_files.h"
 #include "driver/folders.h"
 #include "driver/live_session.h"
 #include "driver/module_info.h"
@@ -13,6 +14,7 @@
 #include "driver/program_source.h"
 #include "driver/render_command.h"
 #include "driver/render_phase.h"
+#include "driver/output_file.h"
 #include "driver/wav_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -27,37 +29,17 @@ int fail(const std::string& message) {
     return EXIT_BAD_USE;
 }
 
-// DIR/slotNN.wav.
-std::string slot_file(const std::string& dir, int slot) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/slot%02d.wav", slot);
-    return dir + name;
-}
-
-// Writes every non-empty slot N as DIR/slotNN.wav; false after the first failure.
-bool dump_slots(const korvex_slots* slots, const std::string& dir, std::string& error) {
-    for (int s = 0; s < KORVEX_SLOT_COUNT; s++) {
-        int32_t length = korvex_slots_length(slots, s);
-        if (length == 0) continue;
-        if (!wav_file_write_doubles(slot_file(dir, s), korvex_slots_samples(slots, s),
-                                    static_cast<size_t>(length), error)) {
-            return false;
-        }
-    }
-    return true;
-}
-
+// Writes the three files of every rendered slot into `dir`.
 int run_dump_slots(const std::string& dir, const korvex_program* program, bool force) {
     // Made and checked before rendering so that a wrong folder fails at once.
     if (std::string error; !make_folders(dir, error)) return fail(error);
     if (!folder_writable(dir)) return fail("cannot write to folder " + dir);
-    for (int s = 0; s < KORVEX_SLOT_COUNT && !force; s++)
-        if (std::string error; !wav_file_replaceable(slot_file(dir, s), error)) return fail(error);
+    if (std::string error; !force && !slot_files_replaceable(dir, error)) return fail(error);
     korvex_slots* slots = render_phase_run(stderr, program);
     std::fputc('\n', stderr);
     if (slots == nullptr) return fail("out of memory");
     std::string error;
-    bool written = dump_slots(slots, dir, error);
+    bool written = slot_files_write(slots, program, dir, error);
     korvex_slots_free(slots);
     return written ? 0 : fail(error);
 }
@@ -89,7 +71,7 @@ int run_render(const CommandLine& line, const korvex_program* program) {
     std::string error;
     if (!render_seconds_fit(line.play.seconds, error)) return fail(error);
     if (!render_output_distinct(line.render_path, line.modules, error)) return fail(error);
-    if (!line.force && line.render_path != "-" && !wav_file_replaceable(line.render_path, error))
+    if (!line.force && !output_replaceable(line.render_path, OutputFormat::wav, error))
         return fail(error);
     if (!render_command_open(wav, line.render_path, error)) return fail(error);
     int exit_code = 0;
@@ -101,6 +83,21 @@ int run_render(const CommandLine& line, const korvex_program* program) {
     std::fputc('\n', stderr);
     if (!render_command_run(song, wav, play_options(song, line.play), error)) return fail(error);
     return 0;
+}
+
+// Writes the song (a module, or the built-in song) with its synthesized samples as an XM module.
+int run_export_xm(const CommandLine& line, const korvex_program* program) {
+    std::string error;
+    if (!render_output_distinct(line.export_xm_path, line.modules, error)) return fail(error);
+    if (!line.force && !output_replaceable(line.export_xm_path, OutputFormat::xm, error))
+        return fail(error);
+    int exit_code = 0;
+    korvex_song* song = load_song(line, program, exit_code);
+    if (!song) return exit_code;
+    if (line.modules.empty()) std::fputc('\n', stderr);
+    bool written = song_export_write(song, line.export_xm_path, error);
+    korvex_song_free(song);
+    return written ? 0 : fail(error);
 }
 
 int run_info(const std::string& path, const korvex_program* program) {
@@ -170,6 +167,7 @@ int main(int argc, char** argv) {
     if (!line.info_path.empty()) return run_info(line.info_path, program.get());
     if (!line.dump_slots_dir.empty())
         return run_dump_slots(line.dump_slots_dir, program.get(), line.force);
+    if (!line.export_xm_path.empty()) return run_export_xm(line, program.get());
     if (!line.render_path.empty()) return run_render(line, program.get());
     return run_live(line, program.get());
 }

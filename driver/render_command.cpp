@@ -38,17 +38,17 @@ bool render_output_distinct(const std::string& output_path,
 }
 
 bool render_command_open(WavWriter& wav, const std::string& path, std::string& error) {
-    WavOutput output;
-    if (!wav_output_find(path, output, error)) return false;
+    Output output;
+    if (!output_find(path, output, error)) return false;
     // Written straight into, an output leaves nothing to remove; opening a FIFO waits for its
     // reader, and a signal must still end that wait.
-    if (output.kind != WavOutputKind::file)
+    if (output.kind != OutputKind::file)
         return wav_writer_open_output(wav, output, WAV_PCM16_STEREO, error);
     // The ending signals wait while the file is created and handed over, so that no moment
     // exists in which the file is there and a signal would leave it behind.
     ending_signals_hold();
     bool opened = wav_writer_open_output(wav, output, WAV_PCM16_STEREO, error);
-    if (opened) ending_signals_remove_file(wav.temporary);
+    if (opened) ending_signals_remove_file(wav.out.temporary);
     ending_signals_release();
     return opened;
 }

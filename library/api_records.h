@@ -9,6 +9,7 @@
 #include "korvex/korvex.h"
 #include "player/player.h"
 #include "synth/program_data.h"
+#include "synth/render_slots.h"
 
 struct korvex_song {
     Song* song;          // owned; freed with the handle
@@ -18,6 +19,10 @@ struct korvex_song {
 
 struct korvex_program {
     ProgramData data;
+};
+
+struct korvex_slots {
+    RenderSlots slots;
 };
 
 struct korvex_player {

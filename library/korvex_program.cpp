@@ -11,10 +11,6 @@
 #include "synth/program_text.h"
 #include "synth/render_program.h"
 
-struct korvex_slots {
-    RenderSlots slots;
-};
-
 namespace {
 
 struct ProgressRelay {
@@ -79,6 +75,11 @@ size_t korvex_program_text(const korvex_program* program, char* text, size_t siz
 
 int korvex_program_instrument_slot(const korvex_program* program, int instrument) {
     return program != nullptr ? program_instrument_slot(program->data, instrument) : -1;
+}
+
+const char* korvex_program_slot_name(const korvex_program* program, int slot) {
+    if (program == nullptr || slot < 0 || slot >= KORVEX_SLOT_COUNT) return "";
+    return program->data.slot_names[static_cast<size_t>(slot)].c_str();
 }
 
 void korvex_program_free(korvex_program* program) {

@@ -15,8 +15,10 @@ namespace {
 
 constexpr uint32_t MAX_FADEOUT = 0xFFFF;
 
-static_assert(SAMPLE_MAP_NOTES == XM_SAMPLE_MAP_SIZE && ENVELOPE_POINTS == XM_ENVELOPE_POINTS,
-              "the sample map and the envelopes hold what the file stores");
+static_assert(SAMPLE_MAP_NOTES == XM_SAMPLE_MAP_SIZE && ENVELOPE_POINTS == XM_ENVELOPE_POINTS &&
+                  ITEM_NAME_LENGTH == XM_INSTRUMENT_NAME_SIZE &&
+                  ITEM_NAME_LENGTH == XM_SAMPLE_NAME_SIZE,
+              "the sample map, the envelopes and the names hold what the file stores");
 static_assert(ENVELOPE_ON == XM_ENVELOPE_ON && ENVELOPE_SUSTAIN == XM_ENVELOPE_SUSTAIN &&
                   ENVELOPE_LOOP == XM_ENVELOPE_LOOP,
               "envelope flags are kept as stored");
@@ -109,6 +111,7 @@ bool load_instrument(ModuleReader& reader, Song* song, int index) {
     // The header as far as an instrument without samples has one; the rest when it has some.
     uint8_t header[XM_INSTRUMENT_FIELDS_END];
     if (!reader_read(reader, header, XM_BARE_INSTRUMENT_SIZE, place)) return reader.ended;
+    read_name_field(header + XM_INSTRUMENT_NAME_AT, XM_INSTRUMENT_NAME_SIZE, instrument.name);
     // The sample headers start where the instrument header ends, whatever was read of it.
     int64_t end = start + read_le32(header + XM_INSTRUMENT_SIZE_AT);
     uint32_t stored_count = read_le16(header + XM_SAMPLE_COUNT_AT);

@@ -73,18 +73,12 @@ bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
 
 static_assert(SONG_TITLE_LENGTH == XM_NAME_SIZE, "a name holds its whole field");
 
-// A name field: up to the first zero, without trailing spaces. A file too short to hold it
-// keeps what it has (the header read then fails anyway).
+// A name field. A file too short to hold it keeps what it has (the header read then fails
+// anyway).
 void read_name(StreamHandle* stream, char (&name)[SONG_TITLE_LENGTH + 1]) {
-    char field[XM_NAME_SIZE] = {};
+    uint8_t field[XM_NAME_SIZE] = {};
     int32_t got = std::max(stream_read(field, XM_NAME_SIZE, stream), 0);
-    int length = 0;
-    while (length < got && field[length] != '\0')
-        length++;
-    while (length > 0 && field[length - 1] == ' ')
-        length--;
-    std::memcpy(name, field, length);
-    name[length] = '\0';
+    read_name_field(field, got, name);
 }
 
 // The module's name after the signature, then its end mark, then the name of the tracker.

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "module/stream.h"
 
@@ -80,4 +81,14 @@ int64_t reader_position(const ModuleReader& reader) {
 
 int64_t reader_remaining(const ModuleReader& reader) {
     return reader.ended ? 0 : reader.size - reader_position(reader);
+}
+
+void read_name_field(const uint8_t* field, int size, char* name) {
+    int length = 0;
+    while (length < size && field[length] != '\0')
+        length++;
+    while (length > 0 && field[length - 1] == ' ')
+        length--;
+    std::memcpy(name, field, static_cast<size_t>(length));
+    name[length] = '\0';
 }

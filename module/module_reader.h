@@ -57,6 +57,10 @@ int64_t reader_position(const ModuleReader& reader);
 // Bytes left to read: none once the reader has ended.
 int64_t reader_remaining(const ModuleReader& reader);
 
+// A name field of `size` bytes as text in `name` (which holds size + 1): up to the first zero,
+// without trailing spaces.
+void read_name_field(const uint8_t* field, int size, char* name);
+
 inline uint16_t read_le16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }

@@ -133,6 +133,7 @@ bool module_read_sample_header(ModuleReader& reader, Sample& sample, StoredSampl
     uint8_t type = header[XM_SAMPLE_TYPE_AT];
     sample.panning = header[XM_SAMPLE_PANNING_AT];
     sample.relative_note = static_cast<int8_t>(header[XM_RELATIVE_NOTE_AT]);
+    read_name_field(header + XM_SAMPLE_NAME_AT, XM_SAMPLE_NAME_SIZE, sample.name);
 
     sample.loop_type = LOOP_NONE;
     if (type & XM_SAMPLE_FORWARD_LOOP) sample.loop_type = LOOP_FORWARD;

@@ -11,6 +11,7 @@ constexpr int SAMPLE_MAP_NOTES = 96;
 constexpr int ENVELOPE_POINTS = 12;
 constexpr int ORDER_TABLE_SIZE = 256;
 constexpr int DEFAULT_PATTERN_ROWS = 64;
+constexpr int ITEM_NAME_LENGTH = 22; // an instrument's or a sample's name
 
 constexpr uint8_t NOTE_KEY_OFF = 255;
 constexpr uint16_t SONG_LINEAR_FREQUENCIES = 0x0001;
@@ -65,6 +66,7 @@ struct Sample {
     uint8_t bits;
     uint8_t loop_type;
     int8_t relative_note;
+    char name[ITEM_NAME_LENGTH + 1]; // trailing spaces removed
 };
 
 struct Instrument {
@@ -88,6 +90,7 @@ struct Instrument {
     uint8_t vibrato_depth;
     uint8_t vibrato_rate;
     uint16_t fadeout;
+    char name[ITEM_NAME_LENGTH + 1]; // trailing spaces removed
 };
 
 constexpr int SONG_TITLE_LENGTH = 20;

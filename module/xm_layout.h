@@ -122,3 +122,20 @@ constexpr uint8_t XM_SAMPLE_16_BIT = 0x10;        // 16-bit values; 8-bit withou
 // the low nibble of each byte first. The sample's length then counts values.
 constexpr uint8_t XM_SAMPLE_ADPCM = 0xAD;
 constexpr int XM_ADPCM_TABLE_SIZE = 16; // the deltas' table, a byte each
+
+// A FastTracker 2 instrument file (.xi): one instrument on its own, as trackers save and load
+// it. Its own start, then the module instrument header's fields from the sample map through the
+// reserved bytes, the sample count (16 bits), the sample headers and their data as in a module.
+constexpr char XI_SIGNATURE[] = "Extended Instrument: ";
+constexpr int XI_SIGNATURE_SIZE = 21;
+constexpr int XI_NAME_AT = 21;     // the instrument's name (XM_INSTRUMENT_NAME_SIZE bytes)
+constexpr int XI_NAME_END_AT = 43; // the byte that closes the name (XM_TITLE_END)
+constexpr int XI_TRACKER_AT = 44;  // the tracker's name (XM_NAME_SIZE bytes)
+constexpr int XI_VERSION_AT = 64;  // the format version (16 bits)
+constexpr int XI_SETTINGS_AT = 66; // the instrument's settings
+constexpr int XI_SAMPLE_COUNT_AT = XI_SETTINGS_AT + XM_INSTRUMENT_SIZE - XM_SAMPLE_MAP_AT;
+constexpr uint16_t XI_VERSION = 0x0102; // the version written: 1.02
+static_assert(XI_NAME_AT == XI_SIGNATURE_SIZE &&
+              XI_NAME_END_AT == XI_NAME_AT + XM_INSTRUMENT_NAME_SIZE &&
+              XI_TRACKER_AT == XI_NAME_END_AT + 1 && XI_VERSION_AT == XI_TRACKER_AT + XM_NAME_SIZE &&
+              XI_SETTINGS_AT == XI_VERSION_AT + 2 && XI_SAMPLE_COUNT_AT == 0x128);

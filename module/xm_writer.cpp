@@ -210,6 +210,25 @@ std::vector<uint8_t> xm_sample_bytes(const XmSample& sample) {
     return bytes;
 }
 
+namespace {
+
+// The instrument's sample headers, then their data; returns where each sample's data starts.
+std::vector<size_t> write_samples(std::vector<uint8_t>& out, const XmInstrument& instrument) {
+    std::vector<std::vector<uint8_t>> data;
+    for (const XmSample& sample : instrument.samples) {
+        data.push_back(xm_sample_bytes(sample));
+        write_sample_header(out, sample, data.back());
+    }
+    std::vector<size_t> data_offsets;
+    for (const std::vector<uint8_t>& bytes : data) {
+        data_offsets.push_back(out.size());
+        append(out, bytes);
+    }
+    return data_offsets;
+}
+
+} // namespace
+
 std::vector<uint8_t> xm_write(const XmModule& module, XmOffsets* offsets) {
     XmOffsets where;
     std::vector<uint8_t> out;
@@ -221,19 +240,31 @@ std::vector<uint8_t> xm_write(const XmModule& module, XmOffsets* offsets) {
     for (const XmInstrument& instrument : module.instruments) {
         where.instruments.push_back(out.size());
         write_instrument_header(out, instrument);
-        std::vector<std::vector<uint8_t>> data;
-        for (const XmSample& sample : instrument.samples) {
-            data.push_back(xm_sample_bytes(sample));
-            write_sample_header(out, sample, data.back());
-        }
-        std::vector<size_t> data_offsets;
-        for (const std::vector<uint8_t>& bytes : data) {
-            data_offsets.push_back(out.size());
-            append(out, bytes);
-        }
-        where.sample_data.push_back(data_offsets);
+        where.sample_data.push_back(write_samples(out, instrument));
     }
     if (offsets) *offsets = where;
+    return out;
+}
+
+std::vector<uint8_t> xi_write(const XmInstrument& instrument, const std::string& tracker) {
+    std::vector<uint8_t> out;
+    uint8_t* head = add_part(out, XI_SETTINGS_AT);
+    put_text(head, XI_SIGNATURE, XI_SIGNATURE_SIZE);
+    put_text(head + XI_NAME_AT, instrument.name, XM_INSTRUMENT_NAME_SIZE);
+    head[XI_NAME_END_AT] = XM_TITLE_END;
+    put_text(head + XI_TRACKER_AT, tracker, XM_NAME_SIZE);
+    put16(head + XI_VERSION_AT, XI_VERSION);
+    // The settings are the module's instrument header from its sample map through the reserved
+    // bytes, as an instrument with samples has them.
+    XmInstrument with_samples = instrument;
+    with_samples.header_size.reset();
+    with_samples.stored_header_size.reset();
+    if (with_samples.samples.empty()) with_samples.samples.emplace_back();
+    std::vector<uint8_t> header;
+    write_instrument_header(header, with_samples);
+    out.insert(out.end(), header.begin() + XM_SAMPLE_MAP_AT, header.begin() + XM_INSTRUMENT_SIZE);
+    put16(add_part(out, 2), static_cast<uint32_t>(instrument.samples.size()));
+    write_samples(out, instrument);
     return out;
 }
 

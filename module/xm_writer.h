@@ -1,4 +1,4 @@
-// Writing XM modules from readable descriptions: the embedded song's module, the modules of the
+// Writing XM modules (and FastTracker 2 instrument files) from readable descriptions: the embedded song's module, the modules of the
 // tests and benchmarks, and the odd values a malformed file holds.
 #pragma once
 
@@ -113,6 +113,10 @@ struct XmOffsets {
 
 // The module's file; with `offsets`, also where each part of it lies.
 std::vector<uint8_t> xm_write(const XmModule& module, XmOffsets* offsets = nullptr);
+
+// The instrument as a FastTracker 2 instrument file (.xi), saying `tracker` wrote it. Its
+// header sizes are the standard ones whatever the description says.
+std::vector<uint8_t> xi_write(const XmInstrument& instrument, const std::string& tracker);
 
 // The bytes stored as the sample's data: `data` when set, else its values delta coded or
 // ADPCM packed.

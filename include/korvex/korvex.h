@@ -138,6 +138,9 @@ KORVEX_API size_t korvex_program_text(const korvex_program *program, char *text,
 /* The slot whose sound instrument `instrument` of a song (from 1, as trackers count) takes by
  * the program's instrument lines, or -1 for none. */
 KORVEX_API int korvex_program_instrument_slot(const korvex_program *program, int instrument);
+/* The name the program gives `slot` (slot 5 "echo boom"), or "" for none; never NULL. Valid
+ * while the program lives. */
+KORVEX_API const char *korvex_program_slot_name(const korvex_program *program, int slot);
 /* NULL is allowed. */
 KORVEX_API void korvex_program_free(korvex_program *program);
 /* Runs `program` (about 0.1 s for Korvex's own); `render_action` (may be NULL) is told each
@@ -152,6 +155,18 @@ KORVEX_API void korvex_slots_free(korvex_slots *slots);
  * samples themselves (NULL for those), valid until the slots are freed. */
 KORVEX_API int32_t korvex_slots_length(const korvex_slots *slots, int slot);
 KORVEX_API const double *korvex_slots_samples(const korvex_slots *slots, int slot);
+/* The slot's sound as a song's sample takes it: each value clipped to -1..1, times 32765,
+ * truncated toward zero. Writes the first min(count, length) values into `values` (which may
+ * be NULL with a count of 0) and returns the slot's length, as korvex_slots_length does. */
+KORVEX_API int32_t korvex_slots_pcm16(const korvex_slots *slots, int slot, int16_t *values,
+                                      int32_t count);
+/* The slot as a FastTracker 2 instrument file (.xi) that trackers load: one 16-bit sample named
+ * `name` (NULL: no name; cut to 22 bytes), without loop, tuned so that C-4 plays it at the
+ * rate it was rendered at. Writes the file into `data` when `size` holds all of it and returns
+ * the file's size either way (call with NULL and 0 to learn it); 0 for an empty slot or when
+ * out of memory. */
+KORVEX_API size_t korvex_slots_export_xi(const korvex_slots *slots, int slot, const char *name,
+                                         void *data, size_t size);
 
 /* Loading. On failure each returns NULL and writes a one-line reason into `error`: always
  * terminated, never more than `error_size` bytes; `error` may be NULL. */
@@ -197,6 +212,11 @@ KORVEX_API const char *korvex_song_warning(const korvex_song *song);
  * player reaches the song's end; 0 for a NULL song. Computed by playing the song's ticks
  * without mixing: a few milliseconds. */
 KORVEX_API uint32_t korvex_song_duration_ms(const korvex_song *song);
+/* The song as an XM module file that other trackers play, with the sounds its samples hold now
+ * (a song loaded with a program carries the synthesized sounds in its samples). Writes the file
+ * into `data` when `size` holds all of it and returns the file's size either way (call with
+ * NULL and 0 to learn it); 0 for a NULL song or when out of memory. */
+KORVEX_API size_t korvex_song_export_xm(const korvex_song *song, void *data, size_t size);
 
 /* The options a player of `song` gets by default. Korvex's own song plays as the program plays
  * it: for 120 seconds of song time, on past the song's end. A module plays to its end, and at

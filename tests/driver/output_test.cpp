@@ -336,6 +336,54 @@ TEST(RenderOutput, AFileOfAnotherKindIsNotReplacedUnlessForced) {
     EXPECT_EQ(run_with_pipes(render_into(again.string()), {}, 300).exit_code, 0);
 }
 
+// The module --export-xm writes: Korvex's own song with its synthesized samples (the library's
+// export of it); an older module, an empty file or a new name is replaced, a WAV file only when
+// forced, and the song's own module never.
+TEST(ExportXm, WritesTheSongAndReplacesOnlyAModule) {
+    TempFolder folder("korvex-output");
+    korvex_song* builtin = korvex_song_load_builtin(nullptr, nullptr, 0);
+    ASSERT_NE(builtin, nullptr);
+    std::string expected(korvex_song_export_xm(builtin, nullptr, 0), '\0');
+    korvex_song_export_xm(builtin, expected.data(), expected.size());
+    korvex_song_free(builtin);
+    const std::string wav = "RIFF\x04\0\0\0WAVEdata";
+    struct Case {
+        const char* name;
+        std::string content; // "" with `exists`: an empty file
+        bool exists;
+        bool force;
+        int exit_code;
+    } cases[] = {
+        {"old.xm", "Extended Module: older", true, false, 0},
+        {"empty.xm", "", true, false, 0},
+        {"new.xm", "", false, false, 0},
+        {"take.wav", wav, true, false, 2},
+        {"forced.wav", wav, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        fs::path path = folder.path / c.name;
+        if (c.exists) std::ofstream(path, std::ios::binary) << c.content;
+        std::vector<std::string> args = {"--export-xm", path.string()};
+        if (c.force) args.push_back("--force");
+        ProgramRun run = run_with_pipes(args, {}, 300);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.errors;
+        if (c.exit_code == 2) {
+            EXPECT_EQ(run.errors, "korvex: " + path.string() +
+                                      " exists and is not an XM module: not replaced (--force "
+                                      "replaces it)\n");
+            EXPECT_EQ(file_bytes(path), c.content) << c.name;
+        } else {
+            EXPECT_TRUE(file_bytes(path) == expected) << c.name;
+        }
+    }
+    fs::path module = folder.path / "old.xm";
+    ProgramRun itself = run_with_pipes({module.string(), "--export-xm", module.string()}, {}, 300);
+    EXPECT_EQ(itself.exit_code, 2);
+    EXPECT_EQ(itself.errors,
+              "korvex: cannot write " + module.string() + ": it is the module " + module.string() +
+                  "\n");
+}
+
 TEST(RenderSeconds, TheLongestRenderThatFitsAWavFile) {
     // (4294967295 - 36) bytes / 3536 per block = 1214640 blocks of at least 18 ms.
     EXPECT_EQ(RENDER_MAX_SECONDS, 21863.0);

@@ -70,10 +70,25 @@ TEST(ProgramOption, DumpSlotsRendersTheGivenProgram) {
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(slots),
                             std::filesystem::directory_iterator()),
-              1);
-    // 0.5 s of 64-bit samples (the float 0.5 is exact: 22050 samples) after the 58 bytes of a
-    // float WAV's header (RIFF, an 18-byte "fmt ", "fact", "data").
+              3);
+    // 0.5 s (the float 0.5 is exact: 22050 samples) of 64-bit samples after the 58 bytes of a
+    // float WAV's header (RIFF, an 18-byte "fmt ", "fact", "data"); of 16-bit samples after a
+    // PCM header's 44; and as an instrument file: its 298-byte header, one 40-byte sample
+    // header, the 16-bit data.
     EXPECT_EQ(std::filesystem::file_size(slots / "slot07.wav"), 58u + 22050 * 8);
+    EXPECT_EQ(std::filesystem::file_size(slots / "slot07-16bit.wav"), 44u + 22050 * 2);
+    EXPECT_EQ(std::filesystem::file_size(slots / "slot07.xi"), 298u + 40 + 22050 * 2);
+    // A file of another kind in the way: nothing is written.
+    std::filesystem::path other = folder.path / "other";
+    std::filesystem::create_directories(other);
+    write_text(other / "slot07.xi", "not an instrument");
+    ProgramRun refused =
+        run_with_pipes({"--program", program.string(), "--dump-slots", other.string()}, {}, 60);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.errors, "korvex: " + (other / "slot07.xi").string() +
+                                  " exists and is not an instrument file: not replaced (--force "
+                                  "replaces it)\n");
+    EXPECT_FALSE(std::filesystem::exists(other / "slot07.wav"));
 }
 
 } // namespace
