@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -40,9 +41,23 @@ bool parse_seconds(const std::string& text, double& seconds) {
     return true;
 }
 
+// A note in tracker notation, "C-4", "C#4" or "c#4" (octaves 0..7), as 1..96; 0 when `text` is
+// none.
+int parse_note(const std::string& text) {
+    static const char names[] = "C-C#D-D#E-F-F#G-G#A-A#B-";
+    if (text.size() != 3 || text[2] < '0' || text[2] > '7') return 0;
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    for (int semitone = 0; semitone < 12; semitone++)
+        if (names[2 * semitone] == letter && names[2 * semitone + 1] == text[1])
+            return (text[2] - '0') * 12 + semitone + 1;
+    return 0;
+}
+
 struct Definition {
     CLI::App app{"Korvex: renders its instruments and plays its song, or plays XM modules", "korvex"};
     std::string seconds_text;
+    std::string slot_text;
+    std::string note_text;
     std::vector<std::string> module_options;
     std::vector<std::string> files;
     CLI::Option* module_option = nullptr;
@@ -75,6 +90,10 @@ void define(Definition& d, CommandLine& line) {
     app.add_option("--export-xm", line.export_xm_path,
                    "write the song with its synthesized samples as an XM module")
         ->type_name("OUT.xm");
+    app.add_option("--slot", d.slot_text, "play one slot of the render program alone, as a note")
+        ->type_name("N");
+    app.add_option("--note", d.note_text, "the note --slot plays (C-4: the sound as rendered)")
+        ->type_name("NOTE");
     d.files_option =
         app.add_option("files", d.files, "XM modules to play in order ('-': standard input)");
 }
@@ -87,6 +106,8 @@ std::string needs(const std::string& option) {
     if (option == "--dump-slots") return "a folder";
     if (option == "--program") return "a program file";
     if (option == "--export-xm") return "an output file";
+    if (option == "--slot") return "a slot number from 1 to 19";
+    if (option == "--note") return "a note from C-0 to B-7, such as C-4 or F#2";
     return "a value";
 }
 
@@ -101,7 +122,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         std::string arg = argv[i];
         if (arg == "--seconds" && i + 1 == argc) return invalid(SECONDS_ERROR);
         if ((arg == "--render" || arg == "--module" || arg == "--info" || arg == "--dump-slots" ||
-             arg == "--program" || arg == "--export-xm") &&
+             arg == "--program" || arg == "--export-xm" || arg == "--slot" || arg == "--note") &&
             (i + 1 == argc || argv[i + 1][0] == '\0'))
             return invalid("option " + arg + " needs " + needs(arg));
     }
@@ -115,6 +136,19 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
             return invalid("unknown option '" + extra.substr(0, extra.find('=')) + "' (try --help)");
     if (d.app.count("--seconds") > 0) {
         if (!parse_seconds(d.seconds_text, line.play.seconds)) return invalid(SECONDS_ERROR);
+    }
+    if (d.app.count("--slot") > 0) {
+        const std::string& t = d.slot_text;
+        bool number = !t.empty() && t.size() <= 2 &&
+                      std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+        line.slot.slot = number ? std::stoi(t) : -1;
+        if (line.slot.slot < 1 || line.slot.slot > 19)
+            return invalid("option --slot needs " + needs("--slot"));
+    }
+    if (d.app.count("--note") > 0) {
+        line.slot.note = parse_note(d.note_text);
+        if (line.slot.note == 0) return invalid("option --note needs " + needs("--note"));
+        if (line.slot.slot < 0) return invalid("option --note goes with --slot");
     }
     // --module and bare files, in the order the command line gives them.
     size_t next_module = 0;
@@ -133,6 +167,10 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     if (!line.export_xm_path.empty() &&
         (!line.render_path.empty() || !line.dump_slots_dir.empty() || !line.info_path.empty()))
         return invalid("option --export-xm does not combine with --render, --dump-slots or --info");
+    if (line.slot.slot >= 0 && (!line.modules.empty() || !line.dump_slots_dir.empty() ||
+                                !line.info_path.empty() || line.print_program))
+        return invalid("option --slot does not combine with modules, --dump-slots, --info or "
+                       "--print-program");
     if (!line.export_xm_path.empty() && line.modules.size() > 1)
         return invalid("option --export-xm takes one module");
     if (!line.render_path.empty() && line.modules.size() > 1)
@@ -166,6 +204,10 @@ std::string command_line_usage() {
            "  --program FILE.kvp  synthesize the instruments with this render program ('-':\n"
            "                      standard input): the built-in song's, or a module's mapped ones\n"
            "  --print-program     write the render program as text (the built-in one by default)\n"
+           "  --slot N            play slot N of the render program alone, as one note (also\n"
+           "                      with --render or --export-xm)\n"
+           "  --note NOTE         the note --slot plays: C-4 (the default) plays the sound as\n"
+           "                      rendered; C-3 an octave lower, F#4, ...\n"
            "  --force             let --render, --export-xm and --dump-slots replace files of\n"
            "                      another kind\n"
            "  --version           show the version\n"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/module_source.h"
 #include "driver/play_choice.h"
 
 // The longest --seconds: a day of song time.
@@ -23,6 +24,7 @@ struct CommandLine {
     bool force = false;               // --force: replace an output file of another kind
     std::vector<std::string> modules; // --module FILE and bare FILE arguments, in order
     PlayChoice play;                  // --seconds N (the song-time limit), --loop
+    SlotNote slot;                    // --slot N and --note NOTE: a slot heard alone
 };
 
 CommandLine command_line_parse(int argc, const char* const* argv);

@@ -47,6 +47,12 @@ int run_dump_slots(const std::string& dir, const korvex_program* program, bool f
 // The song to render: a module from disk, or the embedded one with the rendered instruments
 // (after the render phase, whose text goes to standard error).
 korvex_song* load_song(const CommandLine& line, const korvex_program* program, int& exit_code) {
+    if (line.slot.slot >= 0) {
+        std::string reason;
+        korvex_song* song = module_source_load_slot(line.slot, program, reason);
+        if (!song) exit_code = fail(reason);
+        return song;
+    }
     if (!line.modules.empty()) {
         const std::string& path = line.modules.front();
         std::string reason;
@@ -94,7 +100,7 @@ int run_export_xm(const CommandLine& line, const korvex_program* program) {
     int exit_code = 0;
     korvex_song* song = load_song(line, program, exit_code);
     if (!song) return exit_code;
-    if (line.modules.empty()) std::fputc('\n', stderr);
+    if (line.modules.empty() && line.slot.slot < 0) std::fputc('\n', stderr);
     bool written = song_export_write(song, line.export_xm_path, error);
     korvex_song_free(song);
     return written ? 0 : fail(error);
@@ -112,7 +118,8 @@ int run_info(const std::string& path, const korvex_program* program) {
 }
 
 int run_live(const CommandLine& line, const korvex_program* program) {
-    if (!line.modules.empty()) return module_player_run(line.modules, line.play, program);
+    if (!line.modules.empty() || line.slot.slot >= 0)
+        return module_player_run(line.modules, line.play, program, line.slot);
     console_open();
     render_phase_print_banner(stdout);
     korvex_song* song = module_source_load_builtin(stdout, program);
@@ -154,7 +161,8 @@ int main(int argc, char** argv) {
     // --program, Korvex's own (songs from disk then keep their own samples).
     std::unique_ptr<korvex_program, void (*)(korvex_program*)> program{nullptr,
                                                                        korvex_program_free};
-    bool own_program_needed = line.print_program || !line.dump_slots_dir.empty();
+    bool own_program_needed =
+        line.print_program || !line.dump_slots_dir.empty() || line.slot.slot >= 0;
     if (!line.program_path.empty() || own_program_needed) {
         std::string error;
         program.reset(program_source_load(line.program_path, error));

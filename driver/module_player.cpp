@@ -8,24 +8,27 @@
 #include "platform/console.h"
 
 int module_player_run(const std::vector<std::string>& paths, const PlayChoice& choice,
-                      const korvex_program* program) {
+                      const korvex_program* program, const SlotNote& slot) {
     console_open();
     int exit_code = 0;
-    int count = static_cast<int>(paths.size());
+    std::vector<std::string> names = paths;
+    if (slot.slot >= 0) names = {module_source_slot_name(slot)};
+    int count = static_cast<int>(names.size());
     for (int k = 0; k >= 0 && k < count;) {
         std::string reason;
-        korvex_song* song = module_source_load_file(paths[k], program, reason);
+        korvex_song* song = slot.slot >= 0 ? module_source_load_slot(slot, program, reason)
+                                           : module_source_load_file(paths[k], program, reason);
         if (!song) {
-            std::fprintf(stderr, "korvex: %s: %s\n", paths[k].c_str(), reason.c_str());
+            std::fprintf(stderr, "korvex: %s: %s\n", names[k].c_str(), reason.c_str());
             exit_code = 2;
             k++;
             continue;
         }
-        module_source_report_warning(paths[k], song);
+        module_source_report_warning(names[k], song);
         korvex_song_info info;
         korvex_song_get_info(song, &info);
         uint32_t length_ms = korvex_song_duration_ms(song);
-        std::fputs(player_header_text(paths[k], k + 1, count, info, length_ms).c_str(), stdout);
+        std::fputs(player_header_text(names[k], k + 1, count, info, length_ms).c_str(), stdout);
         std::fflush(stdout);
         LiveEnd end = live_session_run(song, play_options(song, choice), LiveFace::module,
                                        length_ms);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/live_session.h"
+#include "driver/module_source.h"
 #include "driver/play_choice.h"
 
 // Plays `paths` in order, each as `choice` says (by default to its end). Keys: q or Escape
@@ -12,5 +13,6 @@
 // Returns the exit code: 0, 1 when the sound device cannot be opened and no key could ever end
 // the run, 2 when a module could not be loaded (the others still play).
 // With a `program` (may be null), the instruments it maps take its sounds.
+// With a `slot` (slot >= 0; no paths then), the program's slot is played alone as one note.
 int module_player_run(const std::vector<std::string>& paths, const PlayChoice& choice,
-                      const korvex_program* program);
+                      const korvex_program* program, const SlotNote& slot = {});

@@ -59,6 +59,18 @@ korvex_song* module_source_load_file(const std::string& path, const korvex_progr
     return song;
 }
 
+korvex_song* module_source_load_slot(const SlotNote& slot, const korvex_program* program,
+                                     std::string& reason) {
+    char error[256];
+    korvex_song* song = korvex_song_load_slot(program, slot.slot, slot.note, error, sizeof error);
+    if (!song) reason = error;
+    return song;
+}
+
+std::string module_source_slot_name(const SlotNote& slot) {
+    return "slot " + std::to_string(slot.slot);
+}
+
 void module_source_report_warning(const std::string& path, const korvex_song* song) {
     const char* warning = korvex_song_warning(song);
     if (warning[0] != '\0') std::fprintf(stderr, "korvex: %s: warning: %s\n", path.c_str(), warning);

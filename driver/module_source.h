@@ -17,5 +17,17 @@ korvex_song* module_source_load_builtin(std::FILE* console, const korvex_program
 korvex_song* module_source_load_file(const std::string& path, const korvex_program* program,
                                      std::string& reason);
 
+// A slot of the program heard alone: the song of one note that plays it (the note from 1, C-0,
+// to 96, B-7; 49, C-4, plays the sound as rendered).
+struct SlotNote {
+    int slot = -1; // -1: none
+    int note = 49;
+};
+// The song of that note, its sound rendered by `program`; "slot N" names it. Null on failure,
+// with a one-line `reason`.
+korvex_song* module_source_load_slot(const SlotNote& slot, const korvex_program* program,
+                                     std::string& reason);
+std::string module_source_slot_name(const SlotNote& slot);
+
 // Says on standard error, in one line, what the load of `path` overlooked; nothing when nothing.
 void module_source_report_warning(const std::string& path, const korvex_song* song);

@@ -201,6 +201,13 @@ KORVEX_API korvex_song *korvex_song_load_memory_with(const void *data, size_t si
 KORVEX_API korvex_song *korvex_song_load_builtin_with(const korvex_program *program,
                                                       const korvex_builtin_callbacks *callbacks,
                                                       char *error, size_t error_size);
+/* A song of one note that plays a slot of `program` alone, as an instrument of a song plays
+ * it: the slot's sound (as korvex_slots_export_xi gives it) at `note` (1..96: C-0..B-7; 49,
+ * C-4, plays it as rendered) on the first row, and as many rows as the sound lasts. Runs the
+ * program. The song's title is the slot's name. NULL, with the reason in `error`, for an
+ * empty slot or a note out of range. */
+KORVEX_API korvex_song *korvex_song_load_slot(const korvex_program *program, int slot, int note,
+                                              char *error, size_t error_size);
 /* NULL is allowed. Free every player of the song first. */
 KORVEX_API void korvex_song_free(korvex_song *song);
 /* Fills `info`; returns 0 (and leaves `info` alone) for a NULL song or info, else 1. */

@@ -91,4 +91,36 @@ TEST(ProgramOption, DumpSlotsRendersTheGivenProgram) {
     EXPECT_FALSE(std::filesystem::exists(other / "slot07.wav"));
 }
 
+// A slot heard alone as a note, rendered: half a second of sound at C-4 is a song of about as
+// long; mistakes in the options are one line each.
+TEST(ProgramOption, SlotRendersOneNote) {
+    TempFolder folder("korvex-program");
+    std::filesystem::path program = folder.path / "one.kvp";
+    write_text(program, "action shaped-sine -> 7\n  length = 0.5\n  warp = 0.5\n  note = C-4\n");
+    std::filesystem::path wav = folder.path / "seven.wav";
+    ProgramRun run = run_with_pipes(
+        {"--program", program.string(), "--slot", "7", "--render", wav.string()}, {}, 60);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    auto frames = (std::filesystem::file_size(wav) - 44) / 4;
+    EXPECT_GE(frames, 22050u);
+    EXPECT_LE(frames, 22050u + 44100u / 4);
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--slot", "0"}, "korvex: option --slot needs a slot number from 1 to 19\n"},
+        {{"--slot", "x"}, "korvex: option --slot needs a slot number from 1 to 19\n"},
+        {{"--slot", "2", "--note", "H-4"},
+         "korvex: option --note needs a note from C-0 to B-7, such as C-4 or F#2\n"},
+        {{"--note", "C-4"}, "korvex: option --note goes with --slot\n"},
+        {{"--program", program.string(), "--slot", "8", "--render", wav.string()},
+         "korvex: slot 8 is empty after the program runs\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun bad = run_with_pipes(c.args, {}, 60);
+        EXPECT_EQ(bad.exit_code, 2) << c.error;
+        EXPECT_EQ(bad.errors, c.error);
+    }
+}
+
 } // namespace

@@ -104,6 +104,44 @@ TEST(ExportXm, AModuleWithAProgramCarriesTheSynthesizedSamples) {
     korvex_program_free(program);
 }
 
+// A slot heard alone: a song of one channel whose one instrument holds the slot's 16-bit
+// sound, the note on the first row, as long as the sound lasts at that note.
+TEST(SlotSong, PlaysTheSlotAsOneNoteForAsLongAsItLasts) {
+    const std::string text = "slot 3 \"beep\"\naction shaped-sine -> \"beep\"\n  length = 0.5\n"
+                             "  warp = 0.5\n  note = A-4\n";
+    char error[256];
+    korvex_program* program =
+        korvex_program_load_text(text.data(), text.size(), "t.kvp", error, sizeof error);
+    ASSERT_NE(program, nullptr) << error;
+    korvex_slots* slots = korvex_program_render(program, nullptr, nullptr);
+    std::vector<int16_t> sound(korvex_slots_pcm16(slots, 3, nullptr, 0));
+    korvex_slots_pcm16(slots, 3, sound.data(), static_cast<int32_t>(sound.size()));
+    struct Case {
+        int note;
+        double seconds; // how long the sound lasts at that note
+    } cases[] = {{49, 0.5}, {37, 1.0}, {61, 0.25}};
+    for (const Case& c : cases) {
+        korvex_song* song = korvex_song_load_slot(program, 3, c.note, error, sizeof error);
+        ASSERT_NE(song, nullptr) << error;
+        const Song& s = *song->song;
+        EXPECT_STREQ(s.title, "beep");
+        ASSERT_EQ(s.instrument_count, 1);
+        const Sample& sample = *s.instruments[0].samples[0];
+        EXPECT_EQ(std::vector<int16_t>(sample.data, sample.data + sample.length), sound);
+        EXPECT_EQ(s.patterns[0].cells[0].note, c.note);
+        // The song ends on the first row after the sound: within one row (0.12 s) of it.
+        double length = korvex_song_duration_ms(song) / 1000.0;
+        EXPECT_GE(length, c.seconds) << c.note;
+        EXPECT_LE(length, c.seconds + 0.25) << c.note;
+        korvex_song_free(song);
+    }
+    EXPECT_EQ(korvex_song_load_slot(program, 4, 49, error, sizeof error), nullptr);
+    EXPECT_STREQ(error, "slot 4 is empty after the program runs");
+    EXPECT_EQ(korvex_song_load_slot(program, 3, 97, error, sizeof error), nullptr);
+    korvex_slots_free(slots);
+    korvex_program_free(program);
+}
+
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
