@@ -160,6 +160,30 @@ static void check_program_text(const korvex_song *own_song) {
     free(text);
 }
 
+/* The song written as an XM module and loaded back plays the same first second. */
+static void check_export(const korvex_song *song) {
+    enum { FRAMES = 44100 };
+    static int16_t own[2 * FRAMES], again[2 * FRAMES];
+    char error[256];
+    size_t size = korvex_song_export_xm(song, NULL, 0);
+    unsigned char *file = malloc(size);
+    korvex_song *exported;
+    korvex_player *a, *b;
+    if (!file || size == 0 || korvex_song_export_xm(song, file, size) != size)
+        fail("cannot export the song", NULL);
+    exported = korvex_song_load_memory(file, size, error, sizeof error);
+    free(file);
+    if (!exported) fail("the exported module does not load", error);
+    a = korvex_player_create(song);
+    b = korvex_player_create(exported);
+    korvex_player_read(a, own, FRAMES);
+    korvex_player_read(b, again, FRAMES);
+    if (memcmp(own, again, sizeof own) != 0) fail("the exported module sounds different", NULL);
+    korvex_player_free(a);
+    korvex_player_free(b);
+    korvex_song_free(exported);
+}
+
 int main(int argc, char **argv) {
     const char *module = argc == 3 ? argv[2] : NULL;
     char error[256];
@@ -199,6 +223,7 @@ int main(int argc, char **argv) {
     for (i = 0; i < count; i++)
         close_reader(&readers[i], &at);
     if (!module) check_program_text(song);
+    check_export(song);
     korvex_song_free(song);
     korvex_song_free(from_memory);
     printf("consumer: %s: %llu frames, order %d row %d, %u ms%s\n",
