@@ -2,6 +2,7 @@
 // or what else the command line asks for.
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "driver/command_line.h"
@@ -143,9 +144,8 @@ int run_print_program(const korvex_program* program) {
     return std::fflush(stdout) == 0 ? 0 : fail("cannot write standard output");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The program: the command line, then the command it asks for.
+int run(int argc, char** argv) {
     ProgramArguments arguments = program_arguments(argc, argv);
     CommandLine line = command_line_parse(arguments.count(), arguments.pointers.data());
     if (!line.valid) return fail(line.error);
@@ -178,4 +178,15 @@ int main(int argc, char** argv) {
     if (!line.export_xm_path.empty()) return run_export_xm(line, program.get());
     if (!line.render_path.empty()) return run_render(line, program.get());
     return run_live(line, program.get());
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever runs out of memory ends the program with one line, as a module that cannot be
+    // loaded does.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
 }

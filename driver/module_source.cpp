@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "driver/render_phase.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // A module on standard input is read whole into memory first, up to the largest module the
-// loader takes.
+// loader takes; reading stops as soon as the bytes cannot be a module.
 korvex_song* load_standard_input(const korvex_program* program, char* error, size_t error_size) {
     standard_input_binary();
     std::vector<uint8_t> bytes;
@@ -23,7 +24,16 @@ korvex_song* load_standard_input(const korvex_program* program, char* error, siz
             std::snprintf(error, error_size, "module larger than 2 GB");
             return nullptr;
         }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        try {
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        } catch (const std::bad_alloc&) {
+            std::snprintf(error, error_size, "out of memory");
+            return nullptr;
+        }
+        if (!korvex_song_could_start(bytes.data(), bytes.size())) {
+            std::snprintf(error, error_size, "not an XM module");
+            return nullptr;
+        }
     }
     if (std::ferror(stdin)) {
         std::snprintf(error, error_size, "cannot read standard input: %s", std::strerror(errno));

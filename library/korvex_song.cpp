@@ -85,8 +85,11 @@ bool path_loadable(const char* path, char* error, size_t error_size) {
         api_report_error(std::strerror(errno), error, error_size);
         return false;
     }
+    // Looked at again once open: the path may have been given to something else meanwhile.
+    bool regular = file_size(probe) >= 0;
     std::fclose(probe);
-    return true;
+    if (!regular) api_report_error("not a regular file", error, error_size);
+    return regular;
 }
 
 // The loader reads the caller's bytes during the call only; the song copies what it keeps.
@@ -123,6 +126,11 @@ extern "C" {
 
 const char* korvex_version(void) {
     return KORVEX_VERSION_STRING;
+}
+
+int korvex_song_could_start(const void* data, size_t size) {
+    if (data == nullptr) return size == 0 ? 1 : 0;
+    return module_could_start(static_cast<const uint8_t*>(data), size) ? 1 : 0;
 }
 
 korvex_song* korvex_song_load_file(const char* path, char* error, size_t error_size) {

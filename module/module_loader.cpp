@@ -171,3 +171,7 @@ bool song_free(Song* song) {
     std::free(song);
     return true;
 }
+
+bool module_could_start(const uint8_t* bytes, size_t size) {
+    return std::memcmp(bytes, XM_SIGNATURE, std::min<size_t>(size, XM_SIGNATURE_SIZE)) == 0;
+}

@@ -1,6 +1,8 @@
 // Creating a Song from an XM module read through the file callbacks, and releasing it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "module/file_callbacks.h"
@@ -22,6 +24,10 @@ Song* song_create(const FileCallbacks& callbacks, const void* source, SampleLoad
 // Fills `song` from an open stream positioned anywhere; false on failure.
 bool song_load(Song* song, StreamHandle* stream, SampleLoadHook hook = {},
                std::string* reason = nullptr, std::string* warning = nullptr);
+
+// Whether a file that starts with these `size` bytes (any number of them) can be a module the
+// loader reads: false as soon as they cannot be, true while too few are given to tell.
+bool module_could_start(const uint8_t* bytes, size_t size);
 
 // Releases the song with everything it owns; false for a null song. Nothing may play it any
 // more: stopping its playbacks is the caller's job.

@@ -49,7 +49,8 @@ bool folder_make(const std::string& path);
 // Whether `c` separates the folders of a path: '/', and on Windows '\\' too.
 bool path_is_separator(char c);
 
-// Opens a file for reading, binary.
+// Opens a file for reading, binary. The open itself never waits (a FIFO without a writer opens
+// at once); reads do.
 std::FILE* file_open_read(const std::string& path);
 // The size of an open regular file; -1 for anything else (a folder, a pipe, a device).
 int64_t file_size(std::FILE* file);

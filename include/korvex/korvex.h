@@ -177,6 +177,10 @@ KORVEX_API korvex_song *korvex_song_load_memory(const void *data, size_t size, c
 KORVEX_API korvex_song *korvex_song_load_callbacks(const korvex_file_callbacks *callbacks,
                                                    const void *source, char *error,
                                                    size_t error_size);
+/* Whether a file that starts with `size` bytes at `data` (any number of them) can be a module
+ * the library loads: 0 as soon as they show it cannot, 1 while too few are given to tell. For
+ * streams, to stop reading what will never load. */
+KORVEX_API int korvex_song_could_start(const void *data, size_t size);
 /* Korvex's own song: synthesizes the instruments (about 0.1 s of work), then loads the module
  * compiled into the library with its first six instruments replaced by the synthesized
  * sounds. `callbacks` may be NULL. */

@@ -89,7 +89,20 @@ bool path_is_separator(char c) {
 }
 
 std::FILE* file_open_read(const std::string& path) {
-    return std::fopen(path.c_str(), "rb");
+    // Opened without waiting: a FIFO put in a file's place would otherwise block the open until
+    // a writer comes. Reads wait as usual.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    std::FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0
+                          ? fdopen(fd, "rb")
+                          : nullptr;
+    if (!file) {
+        int reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    return file;
 }
 
 int64_t file_size(std::FILE* file) {

@@ -3,11 +3,14 @@
 // end; --info and --version; inputs that are not regular files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -192,6 +195,42 @@ TEST(ModulePlayer, InputsThatAreNotRegularFiles) {
     EXPECT_TRUE(file_bytes(from_file) == file_bytes(from_input));
     for (const std::string& name : {path, from_file, from_input})
         std::remove(name.c_str());
+}
+
+// Standard input that is not a module ends the read at once (random bytes forever here); one
+// that runs the program out of memory is one line, exit code 2, and leaves no file behind.
+TEST(ModulePlayer, StandardInputThatCannotLoadIsOneLine) {
+    std::string out = temporary_path("never.wav");
+    ProgramRun endless = run_with_pipes({"-", "--render", out}, {}, 60, [] {
+        int random = open("/dev/urandom", O_RDONLY);
+        dup2(random, STDIN_FILENO);
+    });
+    EXPECT_EQ(endless.exit_code, 2);
+    EXPECT_EQ(endless.errors, "korvex: -: not an XM module\n");
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized program needs more address space than the limit gives";
+#endif
+    // 400 MB that start as a module, under a 300 MB address space.
+    std::string big = temporary_path("big.xm");
+    {
+        std::ofstream file(big, std::ios::binary);
+        file << "Extended Module: ";
+    }
+    ASSERT_EQ(truncate(big.c_str(), 400'000'000), 0);
+    ProgramRun starved = run_with_pipes({"-", "--render", out}, {}, 60, [&] {
+        int module = open(big.c_str(), O_RDONLY);
+        dup2(module, STDIN_FILENO);
+        rlimit limit{300'000'000, 300'000'000};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(starved.exit_code, 2);
+    EXPECT_EQ(starved.errors, "korvex: -: out of memory\n");
+    std::remove(big.c_str());
+    std::string folder = out.substr(0, out.rfind('/'));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("never.wav", 0), std::string::npos)
+            << entry.path();
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -155,3 +159,22 @@ TEST(FileStream, OnlyRegularFilesOpen) {
     EXPECT_EQ(filestream_open("/nonexistent/korvex/module.xm"), nullptr);
     EXPECT_EQ(filestream_open(testing::TempDir().c_str()), nullptr); // a directory
 }
+
+#ifndef _WIN32
+// A FIFO in a module's place (put there after its type was looked at) is refused at once: the
+// open does not wait for a writer that never comes.
+TEST(FileStream, AFifoWithoutAWriterIsRefusedWithoutWaiting) {
+    std::string fifo = testing::TempDir() + "/korvex-fifo-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5); // a blocked open ends here instead of hanging the suite
+        _exit(filestream_open(fifo.c_str()) == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    unlink(fifo.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the open waited or succeeded";
+}
+#endif
