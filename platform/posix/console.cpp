@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 namespace {
 
 struct termios saved_settings;
+struct termios raw_settings;
 volatile sig_atomic_t settings_saved = 0;
 bool is_terminal = false;
 // A key read while looking behind an Escape, handed out by the next read.
@@ -54,6 +56,36 @@ void restore_and_reraise(int signal_number) {
     std::raise(signal_number);
 }
 
+// Keys one at a time again, when the program has the terminal (a program continued in the
+// background must not take it: it would be stopped for it).
+void take_terminal() {
+    if (settings_saved && tcgetpgrp(STDIN_FILENO) == getpgrp())
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
+}
+
+// Ctrl-Z: the shell gets its terminal back while the program is stopped; once continued, the
+// program takes it again and plays on. Only async-signal-safe calls.
+void suspend(int signal_number) {
+    int saved_errno = errno;
+    console_restore();
+    std::signal(signal_number, SIG_DFL);
+    sigset_t this_signal;
+    sigemptyset(&this_signal);
+    sigaddset(&this_signal, signal_number);
+    sigprocmask(SIG_UNBLOCK, &this_signal, nullptr);
+    raise(signal_number); // stops here until continued
+    std::signal(signal_number, suspend);
+    take_terminal();
+    errno = saved_errno;
+}
+
+// A program stopped some other way (SIGSTOP) and continued takes its terminal again too.
+void resume(int) {
+    int saved_errno = errno;
+    take_terminal();
+    errno = saved_errno;
+}
+
 } // namespace
 
 void console_open() {
@@ -69,12 +101,18 @@ void console_open() {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
         std::signal(signal_number, restore_and_reraise);
 
-    struct termios raw = saved_settings;
+    raw_settings = saved_settings;
     // Keys arrive one at a time and are not echoed; Ctrl-C still raises SIGINT.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    raw_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw_settings.c_cc[VMIN] = 1;
+    raw_settings.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
+    // Ctrl-Z stops the program with the terminal as the shell left it, unless the caller
+    // chose to ignore it.
+    struct sigaction current {};
+    if (sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+        std::signal(SIGTSTP, suspend);
+    std::signal(SIGCONT, resume);
 }
 
 void console_restore() {

@@ -197,6 +197,22 @@ TEST(ModulePlayer, InputsThatAreNotRegularFiles) {
         std::remove(name.c_str());
 }
 
+// Ctrl-Z stops the player with the terminal as the shell had it (echo, whole lines); `fg`
+// continues it with keys one at a time again, and it plays on until q.
+TEST(ModulePlayer, SuspendGivesTheTerminalBackAndContinueTakesItAgain) {
+    std::string path = short_module("suspend.xm");
+    SuspendedRun suspended = run_suspended_and_continued(
+        {path}, {"SDL_AUDIODRIVER=dummy"},
+        [](const std::string& output) { return output.find("ord ") != std::string::npos; }, "q",
+        60);
+    EXPECT_TRUE(suspended.stopped);
+    EXPECT_TRUE(suspended.cooked_while_stopped);
+    EXPECT_TRUE(suspended.raw_after_continue);
+    EXPECT_EQ(suspended.run.exit_code, 0) << suspended.run.output;
+    EXPECT_TRUE(suspended.run.terminal_restored);
+    std::remove(path.c_str());
+}
+
 // Standard input that is not a module ends the read at once (random bytes forever here); one
 // that runs the program out of memory is one line, exit code 2, and leaves no file behind.
 TEST(ModulePlayer, StandardInputThatCannotLoadIsOneLine) {

@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -89,8 +91,12 @@ struct TerminalChild {
 
 // Starts the program under a new pseudo-terminal with a shell's settings; with `output` >= 0
 // its standard output goes there instead of the terminal. `pid` < 0 when it could not start.
+// As a `job`, the program runs as a shell runs a command: in a process group of its own, the
+// terminal's foreground group, below a stand-in shell that leads the session and exits with
+// the program's status (a session leader's own group could not be stopped by Ctrl-Z).
 TerminalChild start_in_terminal(const std::vector<std::string>& args,
-                                const std::vector<std::string>& environment, int output = -1) {
+                                const std::vector<std::string>& environment, int output = -1,
+                                bool job = false) {
     TerminalChild child;
     int terminal = -1;
     termios settings = cooked_terminal();
@@ -101,6 +107,23 @@ TerminalChild start_in_terminal(const std::vector<std::string>& args,
         close(child.master);
         if (login_tty(terminal) != 0) _exit(127);
         if (output >= 0) dup2(output, STDOUT_FILENO);
+        if (job) {
+            signal(SIGTTOU, SIG_IGN);
+            pid_t program = fork();
+            if (program == 0) {
+                setpgid(0, 0);
+                tcsetpgrp(STDIN_FILENO, getpid());
+                signal(SIGTTOU, SIG_DFL);
+                exec_program(args, environment);
+            }
+            setpgid(program, program);
+            tcsetpgrp(STDIN_FILENO, program);
+            int status = 0;
+            while (waitpid(program, &status, 0) == program && !WIFEXITED(status) &&
+                   !WIFSIGNALED(status)) {
+            }
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        }
         exec_program(args, environment);
     }
     close(terminal);
@@ -109,6 +132,17 @@ TerminalChild start_in_terminal(const std::vector<std::string>& args,
         child.master = -1;
     }
     return child;
+}
+
+// Whether process `pid` is stopped, by its state in /proc.
+bool process_stopped(pid_t pid) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (stat == nullptr) return false;
+    char line[512] = {};
+    std::fgets(line, sizeof line, stat);
+    std::fclose(stat);
+    const char* after_name = std::strrchr(line, ')');
+    return after_name != nullptr && after_name[1] == ' ' && after_name[2] == 'T';
 }
 
 bool terminal_unchanged(const TerminalChild& child) {
@@ -278,4 +312,48 @@ int run_and_signal(const std::vector<std::string>& args, const std::function<boo
     kill(child, signal_number);
     waitpid(child, &status, 0);
     return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+SuspendedRun run_suspended_and_continued(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& environment,
+                                         const std::function<bool(const std::string&)>& ready,
+                                         const std::string& keys, double timeout_seconds) {
+    SuspendedRun result;
+    TerminalChild started = start_in_terminal(args, environment, -1, true);
+    if (started.pid < 0) return result;
+    auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
+    std::string& output = result.run.output;
+    while (Clock::now() < deadline && !ready(output) && read_some(started.master, output, 50)) {
+    }
+    // What Ctrl-Z does: SIGTSTP to the terminal's foreground group, the program's.
+    pid_t program = tcgetpgrp(started.master);
+    if (program > 0 && program != started.pid) {
+        kill(-program, SIGTSTP);
+        while (Clock::now() < deadline && !result.stopped) {
+            read_some(started.master, output, 10);
+            result.stopped = process_stopped(program);
+        }
+        result.cooked_while_stopped = terminal_unchanged(started);
+        kill(-program, SIGCONT);
+    }
+    while (Clock::now() < deadline && !result.raw_after_continue) {
+        read_some(started.master, output, 10);
+        termios now{};
+        tcgetattr(started.master, &now);
+        result.raw_after_continue = (now.c_lflag & ICANON) == 0;
+    }
+    int status = 0;
+    bool exited = false;
+    if (write(started.master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size())) {
+        while (Clock::now() < deadline && !exited) {
+            read_some(started.master, output, 50);
+            exited = waitpid(started.pid, &status, WNOHANG) == started.pid;
+        }
+    }
+    result.run.terminal_restored = terminal_unchanged(started);
+    result.run.exit_code =
+        exited ? (WIFEXITED(status) ? WEXITSTATUS(status) : -1) : finish(started.pid);
+    if (!exited && program > 0) kill(-program, SIGKILL);
+    close(started.master);
+    return result;
 }

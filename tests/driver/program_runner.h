@@ -30,6 +30,22 @@ ProgramRun run_in_terminal_into_pipe(const std::vector<std::string>& args,
                                      const std::vector<std::string>& environment,
                                      size_t close_after_bytes, double timeout_seconds);
 
+// A run suspended as Ctrl-Z does and continued as `fg` does.
+struct SuspendedRun {
+    ProgramRun run;
+    bool stopped = false;            // the program stopped on SIGTSTP
+    bool cooked_while_stopped = false; // meanwhile the terminal had the shell's settings again
+    bool raw_after_continue = false;   // after SIGCONT, keys came one at a time again
+};
+
+// Runs the program under a pseudo-terminal until `ready(output)` holds, sends it SIGTSTP,
+// looks at the terminal while it is stopped, sends SIGCONT, and once its keys are raw again
+// types `keys`; then waits for it to end.
+SuspendedRun run_suspended_and_continued(const std::vector<std::string>& args,
+                                         const std::vector<std::string>& environment,
+                                         const std::function<bool(const std::string&)>& ready,
+                                         const std::string& keys, double timeout_seconds);
+
 // Runs the program with standard input from /dev/null and its output on pipes. `in_child`, when
 // given, runs in the child once those are set, just before the program starts (to redirect a
 // stream elsewhere, or to give the program a mount namespace of its own).
