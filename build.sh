@@ -30,12 +30,15 @@ install_missing() {
     $sudo apt-get install -y "${missing[@]}" >&2
 }
 
-build() { # build DIR BUILD_TYPE [cmake options]
+# As many compile jobs as the machine has cores (ninja's own default takes two more).
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() { # build DIR BUILD_TYPE [cmake --build options]
     # What the build says goes to standard error: standard output is korvex's (or ctest's) alone.
     local dir=$1 type=$2
     shift 2
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-    cmake --build "$dir" >&2
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+    cmake --build "$dir" -j "$jobs" "$@" >&2
 }
 
 command=${1:-}
@@ -43,13 +46,14 @@ shift || true
 case "$command" in
 play)
     install_missing
-    build build Release
+    # Only the program: the tests and benchmarks would keep the first sound waiting for minutes.
+    build build Release --target korvex
     exec ./build/korvex "$@"
     ;;
 test)
     install_missing
     build build Release
-    ctest --test-dir build --output-on-failure -j 2
+    ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
 web)
     packages+=("${web_packages[@]}")
@@ -57,12 +61,12 @@ web)
     # The host build runs the compose tool that makes the embedded module (and korvex, which
     # the web tests compare with).
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build -j 2 --target korvex_compose korvex >&2
+    cmake --build build -j "$jobs" --target korvex_compose korvex >&2
     # Debian's emscripten finds acorn only through NODE_PATH.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     emcmake cmake -S web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DKORVEX_COMPOSE="$PWD/build/tools/korvex_compose" >/dev/null
-    cmake --build build-web -j 2 >&2
+    cmake --build build-web -j "$jobs" >&2
     if [ "${1:-}" = serve ]; then
         port=${2:-8000}
         echo "Korvex: http://127.0.0.1:$port/ (Ctrl-C ends the server)" >&2
@@ -75,11 +79,11 @@ windows)
     install_missing
     # The host build runs the compose tool that makes the embedded module.
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build -j 2 --target korvex_compose >&2
+    cmake --build build -j "$jobs" --target korvex_compose >&2
     cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
         -DKORVEX_COMPOSE="$PWD/build/tools/korvex_compose" -DKORVEX_BENCH=OFF >/dev/null
-    cmake --build build-windows -j 2 >&2
+    cmake --build build-windows -j "$jobs" >&2
     echo "Korvex for Windows: build-windows/korvex.exe" >&2
     ;;
 *)

@@ -67,6 +67,8 @@ struct Definition {
 void define(Definition& d, CommandLine& line) {
     CLI::App& app = d.app;
     app.set_help_flag(); // --help is ours, so that it combines with nothing and prints our text
+    // CLI11 takes "/x" for an option on Windows; there as anywhere it is a path.
+    app.allow_windows_style_options(false);
     app.allow_extras();
     app.add_flag("-h,--help", line.help, "show this text");
     app.add_flag("--version", line.version, "show the program's and the library's version");
@@ -214,5 +216,9 @@ std::string command_line_usage() {
            "  --help              show this text\n"
            "Keys while a module plays: space pauses, left and right seek 10 s, n and p go to the\n"
            "next and previous module, q or Escape quits. Escape ends the embedded song.\n"
+#ifdef _WIN32
+           "Without a sound device: korvex --render OUT.wav\n";
+#else
            "Without a sound card: SDL_AUDIODRIVER=dummy korvex\n";
+#endif
 }

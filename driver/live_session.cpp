@@ -118,6 +118,19 @@ void show_module_status(StatusOutput& out, const LiveSession& s, const korvex_po
     std::fflush(stdout);
 }
 
+// Says once in a run why nothing is heard: the next module finds the same device missing.
+void tell_no_sound(const LiveSession& s) {
+    if (s.player == nullptr) {
+        std::fputs("korvex: no sound: out of memory\n", stderr);
+        return;
+    }
+    static bool told = false;
+    if (told) return;
+    told = true;
+    std::fprintf(stderr, "korvex: no sound: no sound device could be opened (%s)\n",
+                 live_device_error(*s.engine));
+}
+
 } // namespace
 
 LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options, LiveFace face,
@@ -130,8 +143,7 @@ LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options
     s.device = s.player != nullptr && live_start(*s.engine, s.player);
     LiveEnd end = LiveEnd::over;
     if (!s.device) {
-        std::fprintf(stderr, "korvex: no sound: %s\n",
-                     s.player != nullptr ? live_device_error(*s.engine) : "out of memory");
+        tell_no_sound(s);
         // Song time cannot move without a device; without keys nothing could end the run.
         if (!console_has_keys()) end = LiveEnd::no_device;
     }

@@ -53,6 +53,23 @@ bool sdl_load(SdlCalls& sdl, AudioDevice& device) {
     return false;
 }
 
+// ALSA's library writes its complaints (a missing card: a dozen lines) straight to standard
+// error, into the program's display; the reason that matters reaches us through SDL anyway.
+void silent_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// Gives ALSA's library the silent handler before SDL loads it: SDL opens the same library by
+// the same name, so it shares the handler. Without ALSA there is nothing to silence.
+void silence_alsa_messages() {
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetErrorHandler = int (*)(ErrorHandler);
+    // Kept loaded for the process, as SDL is: the handler must outlive every open.
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    auto set_handler =
+        reinterpret_cast<SetErrorHandler>(dlsym(library, "snd_lib_error_set_handler"));
+    if (set_handler != nullptr) set_handler(silent_alsa_message);
+}
+
 } // namespace
 
 struct AudioOutput {
@@ -104,6 +121,7 @@ bool audio_device_open(AudioDevice& device) {
     device.error[0] = '\0';
     SdlCalls sdl;
     if (!sdl_load(sdl, device)) return false;
+    silence_alsa_messages();
     // The program handles Ctrl-C and SIGTERM itself.
     sdl.set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl.init_subsystem(SDL_INIT_AUDIO) != 0) {

@@ -43,6 +43,20 @@ TEST(CommandLine, FilesPlayInTheOrderGiven) {
     EXPECT_EQ(line.modules, (std::vector<std::string>{"a.xm", "b.xm", "-", "c.xm"}));
 }
 
+// A leading '/' starts a path on Windows too, where the parser would read "/render" as an
+// option (and drop a module path it did not know as one).
+TEST(CommandLine, ASlashStartsAPathOnEveryPlatform) {
+    CommandLine path = parse({"/x.xm", "--render", "w.wav"});
+    ASSERT_TRUE(path.valid) << path.error;
+    EXPECT_EQ(path.modules, std::vector<std::string>{"/x.xm"});
+    EXPECT_EQ(path.render_path, "w.wav");
+
+    CommandLine option_named = parse({"/render", "w.wav"});
+    ASSERT_TRUE(option_named.valid) << option_named.error;
+    EXPECT_EQ(option_named.modules, (std::vector<std::string>{"/render", "w.wav"}));
+    EXPECT_TRUE(option_named.render_path.empty());
+}
+
 TEST(CommandLine, BadUseGivesOneLineReasons) {
     const std::string seconds = "option --seconds needs a number of seconds from above 0 to 86400";
     struct Case {

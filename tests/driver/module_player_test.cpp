@@ -106,16 +106,55 @@ TEST(ModulePlayer, NextAndPreviousModule) {
     std::remove(second.c_str());
 }
 
-// Song time cannot move without a device, and without a terminal no key can end the run.
+// Devices that cannot open: a sound system SDL does not know, and ALSA asked for a card that is
+// not there (whose library, left alone, writes its own lines to standard error).
+const std::vector<std::vector<std::string>> NO_DEVICE = {
+    {"SDL_AUDIODRIVER=no-such-driver"},
+    {"SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"},
+};
+
+// Counts the times `text` appears in `output`.
+size_t count_of(const std::string& output, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        count++;
+    return count;
+}
+
+// Song time cannot move without a device, and without a terminal no key can end the run. The
+// one line on standard error is the program's own.
 TEST(ModulePlayer, WithoutADeviceOrATerminalTheRunEndsAtOnce) {
     std::string path = short_module("nodevice.xm");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{path}, {}}) {
-        ProgramRun run = run_with_pipes(args, {"SDL_AUDIODRIVER=no-such-driver"}, 120);
-        EXPECT_EQ(run.exit_code, 1) << run.errors;
-        EXPECT_NE(run.errors.find("korvex: no sound: "), std::string::npos) << run.errors;
-        EXPECT_LT(run.output.size(), 4096u);
+    for (const std::vector<std::string>& environment : NO_DEVICE) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{path}, {}}) {
+            ProgramRun run = run_with_pipes(args, environment, 120);
+            EXPECT_EQ(run.exit_code, 1) << run.errors;
+            EXPECT_EQ(run.errors.rfind("korvex: no sound: no sound device could be opened (", 0), 0u)
+                << run.errors;
+            EXPECT_EQ(count_of(run.errors, "\n"), 1u) << run.errors;
+            EXPECT_LT(run.output.size(), 4096u);
+        }
     }
     std::remove(path.c_str());
+}
+
+// Under a terminal the keys still go from module to module; why nothing is heard is said once.
+TEST(ModulePlayer, WithoutADeviceTheReasonIsSaidOnce) {
+    std::string first = short_module("silent1.xm");
+    std::string second = short_module("silent2.xm");
+    auto status_shown = [](const std::string& s) { return s.find(" / ") != std::string::npos; };
+    for (const std::vector<std::string>& environment : NO_DEVICE) {
+        ProgramRun run = run_in_terminal({first, second}, environment,
+                                         follow({{"(1/2)", status_shown, "n"},
+                                                 {"(2/2)", status_shown, "q"}}),
+                                         120);
+        ASSERT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_TRUE(run.terminal_restored);
+        EXPECT_EQ(count_of(run.output, "korvex: no sound: "), 1u) << run.output;
+        EXPECT_EQ(count_of(run.output, "ALSA lib"), 0u) << run.output;
+    }
+    std::remove(first.c_str());
+    std::remove(second.c_str());
 }
 
 // With standard output in a file, a status line is printed only when it differs from the last.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows build under Wine against the Linux one:
 # - the unit tests, cross-built, run as .exe files (ctest runs them through Wine);
-# - --help and --version say the same;
+# - --help and --version say the same (but for --help's line on playing without a sound device);
+# - a bare argument starting with '/' is a module's path, never an option;
 # - every test module rendered by korvex.exe is byte-identical to Linux's WAV, into a file, into
 #   a file replaced, into standard output (redirected and piped) and cut short by --seconds;
 # - refused files and outputs give the same one-line reason and exit code, and write nothing;
@@ -40,7 +41,13 @@ text() { tr -d '\r'; }
 echo "unit tests under Wine:"
 ctest --test-dir "$windows" --output-on-failure -j 2 || fail "unit tests"
 
-[ "$(korvex_exe --help | text)" = "$(korvex --help)" ] || fail "--help differs"
+# --help is Linux's but for the last line: without a sound device Windows has no SDL to ask.
+korvex_exe --help | text >"$tmp/help.windows"
+korvex --help >"$tmp/help.linux"
+[ "$(head -n -1 "$tmp/help.windows")" = "$(head -n -1 "$tmp/help.linux")" ] || fail "--help differs"
+[ "$(tail -n 1 "$tmp/help.windows")" = "Without a sound device: korvex --render OUT.wav" ] ||
+    fail "--help on Windows: its last line is '$(tail -n 1 "$tmp/help.windows")'"
+! grep -q SDL "$tmp/help.windows" || fail "--help on Windows speaks of SDL"
 [ "$(korvex_exe --version | text)" = "$(korvex --version)" ] || fail "--version differs"
 
 # The test modules and a busy 32-channel one.
@@ -63,6 +70,10 @@ cmp -s "$tmp/limited.linux.wav" "$tmp/limited.windows.wav" || fail "--seconds 7.
 korvex_exe --module "$module" --render "$tmp/limited.windows.wav" || fail "a render over a file"
 cmp -s "$tmp/korvex.linux.wav" "$tmp/limited.windows.wav" || fail "the replaced file differs"
 [ -z "$(ls "$tmp" | grep 'windows\.wav\.')" ] || fail "a temporary file was left behind"
+
+# A bare path that starts with '/' is a module there as here, not an option.
+korvex_exe "$module" --render "$tmp/slash.windows.wav" || fail "a bare /-path: render"
+cmp -s "$tmp/korvex.linux.wav" "$tmp/slash.windows.wav" || fail "a bare /-path: the WAV files differ"
 
 # File names beyond ASCII, in and out.
 cp "$module" "$tmp/café ü.xm"
@@ -103,6 +114,7 @@ check_refused "--info bad.xm" --info "$tmp/bad.xm"
 check_refused "a folder as output" --module "$module" --render "$tmp/folder.xm"
 check_refused "the module as output" --module "$module" --render "$module"
 check_refused "an unknown option" --frobnicate
+check_refused "a /-path that is no file" /frobnicate
 check_refused "a bad --seconds" --seconds abc
 
 # The built-in song, to its 120 s and to a limit of its own.

@@ -13,7 +13,8 @@ const BANNER =
 const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
 
-// What plays: the built-in song, or a module's bytes with its file name.
+// What plays: the built-in song, or a module's bytes with its file name. A module named by
+// ?module=URL keeps its URL, and no bytes while they could not be fetched.
 let source = { module: null, name: null };
 let context = null;
 let node = null;
@@ -74,6 +75,8 @@ function fromWorklet(message) {
         ended = false;
         held = pending;
         $('progress').textContent = held.module ? '' : 'Instruments rendered.';
+        // The banner is the built-in song's; another module's title takes its place.
+        $('banner').hidden = held.module !== null;
         $('title').textContent = held.module
             ? `${message.info.title || '(untitled)'} — ${held.name}, ${message.info.channels} ` +
               `channels, ${(message.info.durationMs / 1000).toFixed(0)} s`
@@ -112,7 +115,30 @@ function load() {
     }
 }
 
+// A module named by ?module=URL, fetched; null when it cannot be, with the reason shown.
+async function fetchModule(url) {
+    try {
+        const response = await fetch(url);
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+        return await response.arrayBuffer();
+    } catch (e) {
+        showError(`${url}: cannot fetch it: ${e.message}`);
+        return null;
+    }
+}
+
+// True when the source's bytes are at hand. A URL that gave none is asked again, and nothing
+// else plays or renders in its place: its error stays until it answers or another song is chosen.
+async function sourceReady() {
+    if (!source.url || source.module) return true;
+    const wanted = source;
+    const bytes = await fetchModule(wanted.url);
+    if (bytes && source === wanted) source.module = bytes;
+    return bytes !== null && source === wanted;
+}
+
 async function play() {
+    if (!(await sourceReady())) return;
     if (!(await audio())) return;
     if (context.state !== 'running') await context.resume();
     if (context.state !== 'running') {
@@ -161,7 +187,8 @@ async function openFile(file) {
     }
 }
 
-function renderWav() {
+async function renderWav() {
+    if (!(await sourceReady())) return;
     const button = $('render');
     button.disabled = true;
     const name = source.module ? source.name.replace(/\.xm$/i, '') + '.wav' : 'korvex.wav';
@@ -201,6 +228,7 @@ function setUp() {
     $('play').onclick = () => (playing ? pause() : play());
     $('stop').onclick = stop;
     $('builtin').onclick = () => {
+        showError('');
         source = { module: null, name: null };
         loaded = false;
         if (node) play();
@@ -233,14 +261,9 @@ async function start() {
     setUp();
     const url = params.get('module');
     if (url) {
-        try {
-            const response = await fetch(url);
-            if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-            source = { module: await response.arrayBuffer(), name: url.split('/').pop() };
-            $('title').textContent = source.name;
-        } catch (e) {
-            showError(`${url}: cannot fetch it: ${e.message}`);
-        }
+        source = { module: null, name: url.split('/').pop(), url };
+        $('title').textContent = source.name;
+        if (!(await sourceReady())) return;
     }
     if (params.get('autoplay') === '1') await play();
 }

@@ -4,7 +4,13 @@
 // - choosing a module in the file input plays it from its start with its title shown;
 // - a file the loader refuses shows the loader's reason and the module plays on;
 // - "Render WAV" downloads the module's WAV, identical to korvex --render's;
-// - ?module=URL&autoplay=1 plays that module;
+// - ?module=URL&autoplay=1 plays that module; the banner gives way to its title, and comes back
+//   with the built-in song;
+// - a ?module=URL the server does not have, or refuses, shows why and keeps it shown: the built-in
+//   song does not play in its place;
+// - on a 390-pixel-wide phone the page needs no sideways scroll (the banner, a module's title, a
+//   long error);
+// - Tab reaches every control, in the page's order, the hidden file input through its label;
 // - no script error anywhere; a screenshot is saved as WEB_DIR/screenshot.png.
 //   node --experimental-websocket browser_test.mjs WEB_DIR MODULE.xm TITLE BAD.xm REASON NATIVE.wav
 import { spawn } from 'node:child_process';
@@ -29,7 +35,8 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/ja
     '.css': 'text/css', '.xm': 'application/octet-stream', '.png': 'image/png' };
 const server = createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-    if (name.includes('..')) return response.writeHead(403).end();
+    // What is under refused/ the server will not give (as a server may refuse a module).
+    if (name.includes('..') || name.startsWith('refused/')) return response.writeHead(403).end();
     try {
         const body = readFileSync(join(webDir, name || 'index.html'));
         response.writeHead(200, { 'Content-Type': TYPES[extname(name || '.html')] || 'application/octet-stream' });
@@ -86,15 +93,18 @@ function send(method, params = {}, sessionId = undefined) {
     return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
 }
 
-// Every script error, in the page, its workers and its worklet.
+// Every script error, in the page, its workers and its worklet; the failed loads of modules the
+// test asks for knowing the server will not give them are expected.
 const errors = [];
+const unavailable = new Set();
 listeners.push((message) => {
     const p = message.params;
     if (message.method === 'Runtime.exceptionThrown')
         errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text);
     else if (message.method === 'Runtime.consoleAPICalled' && p.type === 'error')
         errors.push(p.args.map((a) => a.value ?? a.description).join(' '));
-    else if (message.method === 'Log.entryAdded' && p.entry.level === 'error')
+    else if (message.method === 'Log.entryAdded' && p.entry.level === 'error' &&
+             !(p.entry.source === 'network' && unavailable.has(p.entry.url)))
         errors.push(p.entry.text);
     else if (message.method === 'Target.attachedToTarget') {
         send('Runtime.enable', {}, p.sessionId).catch(() => {});
@@ -145,6 +155,31 @@ async function pressSpace() {
         await page('Input.dispatchKeyEvent', { type, key: ' ', code: 'Space', windowsVirtualKeyCode: 32 });
 }
 
+async function pressTab() {
+    for (const type of ['keyDown', 'keyUp'])
+        await page('Input.dispatchKeyEvent', { type, key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 });
+}
+
+// Shown: not hidden, nor inside something hidden.
+const visible = (id) => evaluate(`document.getElementById(${JSON.stringify(id)})?.checkVisibility() ?? false`);
+
+async function phoneWidth(on) {
+    if (on)
+        await page('Emulation.setDeviceMetricsOverride',
+            { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+    else
+        await page('Emulation.clearDeviceMetricsOverride');
+}
+
+// The page's width and the width it lays out; wider than the window, it scrolls sideways.
+const widths = () => evaluate(
+    '({ window: document.documentElement.clientWidth, page: document.documentElement.scrollWidth })');
+async function checkFitsPhone(what) {
+    const { window, page } = await widths();
+    check(window === 390 && page <= window,
+        `${what}: fits 390 px without sideways scroll (the page is ${page} px wide in ${window} px)`);
+}
+
 async function chooseFile(path) {
     const { root } = await page('DOM.getDocument', { depth: 0 });
     const { nodeId } = await page('DOM.querySelector', { nodeId: root.nodeId, selector: '#file' });
@@ -160,6 +195,7 @@ async function run() {
     check(/Render action no\.\d+|Instruments rendered/.test(await text('progress')),
         'the render progress is shown');
     check((await text('error')) === '', 'no error is shown while the built-in song plays');
+    check(await visible('banner'), 'the banner is shown while the built-in song plays');
 
     await pressSpace();
     check(await until(async () => (await text('play')) === 'Play'), 'space pauses');
@@ -182,6 +218,7 @@ async function run() {
         `the chosen module's title is shown ("${await text('title')}")`);
     check(await until(async () => (await seconds()) < before),
         'the chosen module plays from its start');
+    check(!(await visible('banner')), "the banner gives way to the chosen module's title");
     check(await until(async () => (await seconds()) > 1.5), 'the chosen module plays on');
 
     await chooseFile(badPath);
@@ -203,12 +240,60 @@ async function run() {
     check(files.length === 1 && readFileSync(join(downloads, files[0])).equals(readFileSync(nativeWav)),
         `the downloaded ${files[0]} is korvex --render's WAV of the module`);
 
+    // The rest on a phone's screen.
+    await phoneWidth(true);
+    await page('Page.navigate', { url: `${origin}/index.html` });
+    check(await until(async () => (await text('banner')).includes('KORVEX')), 'the page loads on a phone');
+    await checkFitsPhone('the banner');
+
+    // From a page just loaded, Tab goes through every control in turn.
+    const controls = await evaluate(`[...document.querySelectorAll(
+        'button, input, select, textarea, a[href], [tabindex]:not([tabindex="-1"])')].map((e) => e.id)`);
+    const reached = [];
+    let fileFocusShown = false;
+    for (let i = 0; i < controls.length; i++) {
+        await pressTab();
+        reached.push(await evaluate('document.activeElement.id'));
+        if (reached[i] === 'file')
+            fileFocusShown = await evaluate(
+                "getComputedStyle(document.getElementById('choose')).outlineStyle !== 'none'");
+    }
+    check(controls.includes('file') && controls.includes('render') &&
+        reached.join(' ') === controls.join(' '),
+        `Tab reaches every control in order (${reached.join(', ')} of ${controls.join(', ')})`);
+    check(fileFocusShown, "the file input's label shows when Tab has reached it");
+
     // build-web/ holds the embedded module as korvex.xm: given by URL, it plays at once.
     await page('Page.navigate', { url: `${origin}/index.html?autoplay=1&module=korvex.xm` });
     check(await until(async () => (await text('title')).includes('— korvex.xm')),
         `?module=URL shows the module's title ("${await text('title')}")`);
     check(await until(async () => (await seconds()) > 1), '?module=URL plays the module');
     check((await text('progress')) === '', '?module=URL runs no render phase');
+    check(!(await visible('banner')) && (await visible('title')),
+        "the banner gives way to the module's title");
+    await checkFitsPhone("a module's title and status");
+    await evaluate(`document.getElementById('builtin').click()`);
+    check(await until(async () => (await visible('banner')) &&
+            (await text('title')) === "Korvex's own song"),
+        'the banner comes back with the built-in song');
+
+    // A module URL that gives nothing: its error stays, and nothing plays in its place.
+    for (const [url, reason] of [[`missing-${'long-name-'.repeat(8)}.xm`, '404 Not Found'],
+        ['refused/korvex.xm', '403 Forbidden']]) {
+        unavailable.add(`${origin}/${url}`);
+        await page('Page.navigate', { url: `${origin}/index.html?autoplay=1&module=${url}` });
+        const expected = `${url}: cannot fetch it: ${reason}`;
+        check(await until(async () => (await text('error')) === expected),
+            `?module=${url} shows why it cannot be fetched ("${await text('error')}")`);
+        // Time for autoplay to have started a song, were it going to.
+        await sleep(2000);
+        check((await text('error')) === expected && (await visible('error')),
+            `?module=${url}: the error stays shown`);
+        check((await text('progress')) === '' && (await seconds()) === 0 &&
+            (await text('play')) === 'Play', `?module=${url}: the built-in song does not play`);
+        await checkFitsPhone(`?module=${url}: the error`);
+    }
+    await phoneWidth(false);
 
     check(errors.length === 0, `no script errors${errors.length ? ': ' + errors.join(' | ') : ''}`);
 }
