@@ -65,8 +65,19 @@ bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
     song->channel_count = static_cast<int16_t>(channel_count);
     song->instrument_count = static_cast<int16_t>(instrument_count);
     song->flags = read_le16(header + XM_FLAGS_AT);
-    song->default_speed = read_le16(header + XM_SPEED_AT);
-    song->default_bpm = read_le16(header + XM_BPM_AT);
+    // A tempo beyond what trackers can set plays at the nearest one they can: a BPM in the
+    // thousands would make ticks too short for the song time to move.
+    uint32_t speed = read_le16(header + XM_SPEED_AT);
+    uint32_t bpm = read_le16(header + XM_BPM_AT);
+    uint32_t kept_speed = std::clamp<uint32_t>(speed, XM_SPEED_MIN, XM_SPEED_MAX);
+    uint32_t kept_bpm = std::clamp<uint32_t>(bpm, XM_BPM_MIN, XM_BPM_MAX);
+    if (kept_speed != speed || kept_bpm != bpm)
+        reader_warn(reader, "header tempo speed %u, BPM %u is outside speed %d..%d, BPM %d..%d: "
+                    "speed %u, BPM %u are played",
+                    speed, bpm, XM_SPEED_MIN, XM_SPEED_MAX, XM_BPM_MIN, XM_BPM_MAX, kept_speed,
+                    kept_bpm);
+    song->default_speed = static_cast<uint16_t>(kept_speed);
+    song->default_bpm = static_cast<uint16_t>(kept_bpm);
     std::memcpy(song->order_table, header + XM_ORDER_TABLE_AT, XM_ORDER_TABLE_SIZE);
     return reader_seek(reader, XM_HEADER_AT + header_size, IN_HEADER);
 }

@@ -33,6 +33,10 @@ constexpr int XM_FLAGS_AT = 14;            // song flags: XM_LINEAR_FREQUENCIES
 constexpr int XM_SPEED_AT = 16;            // ticks a row at the start
 constexpr int XM_BPM_AT = 18;              // tempo at the start
 constexpr int XM_ORDER_TABLE_AT = 20;      // the order table, a pattern number a byte
+constexpr int XM_SPEED_MIN = 1;            // the tempo a tracker can set: ticks a row ...
+constexpr int XM_SPEED_MAX = 31;
+constexpr int XM_BPM_MIN = 32;             // ... and beats per minute
+constexpr int XM_BPM_MAX = 255;
 constexpr int XM_HEADER_FIXED_SIZE = 20;   // the fixed fields' bytes, before the order table
 constexpr int XM_ORDER_TABLE_SIZE = 256;   // entries of a whole order table
 // The size trackers write: the fixed fields and a whole order table.

@@ -193,6 +193,36 @@ TEST(ModuleHeader, OutOfRangeHeaderValuesAreClampedToPlayableOnes) {
     }
 }
 
+// A header tempo beyond what a tracker can set plays at the nearest one, with one warning: a
+// BPM of 5000 would make every tick last 0 whole milliseconds of song time.
+TEST(ModuleHeader, AHeaderTempoOutsideTheTrackersRangeIsClampedWithAWarning) {
+    struct Case {
+        uint16_t speed, bpm;
+        uint16_t kept_speed, kept_bpm;
+    } cases[] = {
+        {6, 125, 6, 125}, {1, 32, 1, 32}, {31, 255, 31, 255}, {6, 5000, 6, 255},
+        {6, 31, 6, 32},   {0, 125, 1, 125}, {40, 125, 31, 125}, {0xFFFF, 0xFFFF, 31, 255},
+    };
+    for (const Case& c : cases) {
+        XmModule module = one_pattern_module();
+        module.speed = c.speed;
+        module.bpm = c.bpm;
+        std::string warning;
+        SongPtr song = load_module(xm_write(module), nullptr, {}, &warning);
+        ASSERT_TRUE(song) << c.speed << " " << c.bpm;
+        EXPECT_EQ(song->default_speed, c.kept_speed) << c.speed << " " << c.bpm;
+        EXPECT_EQ(song->default_bpm, c.kept_bpm) << c.speed << " " << c.bpm;
+        bool clamped = c.speed != c.kept_speed || c.bpm != c.kept_bpm;
+        EXPECT_EQ(warning.empty(), !clamped) << warning;
+        if (clamped)
+            EXPECT_EQ(warning, "header tempo speed " + std::to_string(c.speed) + ", BPM " +
+                                   std::to_string(c.bpm) +
+                                   " is outside speed 1..31, BPM 32..255: speed " +
+                                   std::to_string(c.kept_speed) + ", BPM " +
+                                   std::to_string(c.kept_bpm) + " are played");
+    }
+}
+
 // Cells name instruments 1..128: the loader reads 128 and leaves the rest of the file alone.
 TEST(ModuleHeader, InstrumentsBeyond128AreNotRead) {
     XmModule module = one_pattern_module();
