@@ -16,6 +16,7 @@
 #include "driver/render_command.h"
 #include "driver/render_phase.h"
 #include "driver/output_file.h"
+#include "driver/printable.h"
 #include "driver/wav_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr int EXIT_BAD_USE = 2;
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "korvex: %s\n", message.c_str());
+    std::fprintf(stderr, "korvex: %s\n", printable(message).c_str());
     return EXIT_BAD_USE;
 }
 
@@ -113,7 +114,7 @@ int run_info(const std::string& path, const korvex_program* program) {
     if (!song) return fail(path + ": " + reason);
     std::fputs(module_info_text(path, song).c_str(), stdout);
     const char* warning = korvex_song_warning(song);
-    if (warning[0] != '\0') std::printf("warning:      %s\n", warning);
+    if (warning[0] != '\0') std::printf("warning:      %s\n", printable(warning).c_str());
     korvex_song_free(song);
     return 0;
 }
@@ -167,7 +168,7 @@ int run(int argc, char** argv) {
         std::string error;
         program.reset(program_source_load(line.program_path, error));
         if (!program) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+            std::fprintf(stderr, "%s\n", printable_lines(error).c_str());
             return EXIT_BAD_USE;
         }
     }

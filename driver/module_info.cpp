@@ -2,6 +2,7 @@
 #include "driver/module_info.h"
 
 #include "driver/player_status.h"
+#include "driver/printable.h"
 
 std::string module_info_text(const std::string& path, const korvex_song* song) {
     korvex_song_info info;
@@ -9,7 +10,7 @@ std::string module_info_text(const std::string& path, const korvex_song* song) {
     auto line = [](const char* name, const std::string& value) {
         std::string padded = std::string(name) + ":";
         padded.resize(14, ' ');
-        return padded + value + "\n";
+        return padded + printable(value) + "\n";
     };
     std::string text = line("file", path);
     text += line("title", info.title);

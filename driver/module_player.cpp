@@ -5,6 +5,7 @@
 
 #include "driver/module_source.h"
 #include "driver/player_status.h"
+#include "driver/printable.h"
 #include "platform/console.h"
 
 int module_player_run(const std::vector<std::string>& paths, const PlayChoice& choice,
@@ -19,7 +20,7 @@ int module_player_run(const std::vector<std::string>& paths, const PlayChoice& c
         korvex_song* song = slot.slot >= 0 ? module_source_load_slot(slot, program, reason)
                                            : module_source_load_file(paths[k], program, reason);
         if (!song) {
-            std::fprintf(stderr, "korvex: %s: %s\n", names[k].c_str(), reason.c_str());
+            std::fprintf(stderr, "korvex: %s\n", printable(names[k] + ": " + reason).c_str());
             exit_code = 2;
             k++;
             continue;
@@ -28,7 +29,8 @@ int module_player_run(const std::vector<std::string>& paths, const PlayChoice& c
         korvex_song_info info;
         korvex_song_get_info(song, &info);
         uint32_t length_ms = korvex_song_duration_ms(song);
-        std::fputs(player_header_text(names[k], k + 1, count, info, length_ms).c_str(), stdout);
+        std::fputs(printable_lines(player_header_text(names[k], k + 1, count, info, length_ms)).c_str(),
+                   stdout);
         std::fflush(stdout);
         LiveEnd end = live_session_run(song, play_options(song, choice), LiveFace::module,
                                        length_ms);

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "driver/printable.h"
 #include "driver/render_phase.h"
 #include "platform/files.h"
 
@@ -83,5 +84,6 @@ std::string module_source_slot_name(const SlotNote& slot) {
 
 void module_source_report_warning(const std::string& path, const korvex_song* song) {
     const char* warning = korvex_song_warning(song);
-    if (warning[0] != '\0') std::fprintf(stderr, "korvex: %s: warning: %s\n", path.c_str(), warning);
+    if (warning[0] != '\0')
+        std::fprintf(stderr, "korvex: %s\n", printable(path + ": warning: " + warning).c_str());
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -234,6 +235,24 @@ TEST(ModulePlayer, InputsThatAreNotRegularFiles) {
     EXPECT_TRUE(file_bytes(from_file) == file_bytes(from_input));
     for (const std::string& name : {path, from_file, from_input})
         std::remove(name.c_str());
+}
+
+// A title and a file name that hold terminal controls are shown escaped: nothing from a file
+// retitles or clears the terminal, and every message stays one line.
+TEST(ModulePlayer, ControlCharactersFromFilesAreShownEscaped) {
+    XmModule module = replay_seed(true);
+    module.title = "\x1b]0;PWNED\x07\x1b[2J";
+    std::string path = temporary_path("title\nx.xm");
+    write_file(path, xm_write(module));
+    ProgramRun info = run_with_pipes({"--info", path}, {}, 60);
+    EXPECT_EQ(info.exit_code, 0) << info.errors;
+    EXPECT_EQ(info.output.find('\x1b'), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("\\x1B]0;PWNED\\x07\\x1B[2J"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("title\\x0Ax.xm"), std::string::npos) << info.output;
+    std::remove(path.c_str());
+    ProgramRun missing = run_with_pipes({path, "--render", temporary_path("none.wav")}, {}, 60);
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_EQ(std::count(missing.errors.begin(), missing.errors.end(), '\n'), 1) << missing.errors;
 }
 
 // Ctrl-Z stops the player with the terminal as the shell had it (echo, whole lines); `fg`

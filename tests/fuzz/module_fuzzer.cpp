@@ -1,8 +1,11 @@
-// libFuzzer target: any bytes, loaded as a module through the library's korvex_song_load_memory
-// and, with a sample hook, through the loader itself. A load either fails with a reason or
-// gives a song that keeps every guarantee the replay engine relies on, with a warning of one
-// line at most; the song is then read through a korvex player in odd chunk sizes, then played
+// libFuzzer target: any bytes, loaded as a module through the library's korvex_song_load_memory,
+// through korvex_song_load_memory_with and a small render program read from its text (mapped
+// samples take the slots' sounds and lengths), and, with a sample hook, through the loader
+// itself. A load either fails with a reason or gives a song that keeps every guarantee the
+// replay engine relies on, with a warning of one line at most; the song's length is asked for,
+// it is read through a korvex player in odd chunk sizes, seeks back and forward, and is played
 // on for a few thousand ticks, and freed. Sanitizers catch the rest.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +40,31 @@ constexpr int PLAYED_TICKS = 3000;
 // Chunk sizes that do not divide the engine's block.
 constexpr size_t CHUNKS[] = {1, 7, 1000, 4096, 883};
 
+// Two short sounds for instruments 1 and 3: one shorter than most samples, one longer.
+const char* const PROGRAM_TEXT = R"(instrument 1 slot 2
+instrument 3 slot 3
+action shaped-sine -> 2
+  length = 0.001
+  note = C-4
+action shaped-sine -> 3
+  length = 0.05
+  note = A-5
+)";
+
+const korvex_program* fuzz_program() {
+    static korvex_program* program = [] {
+        char error[256];
+        korvex_program* read = korvex_program_load_text(PROGRAM_TEXT, std::strlen(PROGRAM_TEXT),
+                                                        "fuzz.kvp", error, sizeof error);
+        if (!read) finding("the fuzzer's own program does not read", error);
+        return read;
+    }();
+    return program;
+}
+
 void play(const korvex_song* song) {
+    // The length is found within bounded work whatever the song does.
+    uint32_t length_ms = korvex_song_duration_ms(song);
     korvex_player* player = korvex_player_create(song);
     if (!player) finding("no player for a loaded song", "");
     static int16_t pcm[2 * 4096];
@@ -46,6 +73,9 @@ void play(const korvex_song* song) {
             finding("short read", "");
         std::string fault = replay_invariant_fault(player->player.replay);
         if (!fault.empty()) finding("replay broke a guarantee", fault);
+        // Back to the start once, then forward a little: seeks land on blocks of a fresh play.
+        if (b == MIXED_BLOCKS / 2) korvex_player_seek(player, 0);
+        if (b == MIXED_BLOCKS / 2 + 1) korvex_player_seek(player, std::min<uint32_t>(length_ms, 100));
     }
     for (int t = 0; t < PLAYED_TICKS; ++t) {
         replay_tick(player->player.replay);
@@ -74,6 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         exercise(loaded->song);
         play(loaded);
         korvex_song_free(loaded);
+    }
+    korvex_song* synthesized =
+        korvex_song_load_memory_with(data, size, fuzz_program(), nullptr, error, sizeof error);
+    if (synthesized) {
+        exercise(synthesized->song);
+        play(synthesized);
+        korvex_song_free(synthesized);
     }
 
     if (size > 0x7FFFFFFF) return 0;
