@@ -163,8 +163,11 @@ void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads, Rende
     }
     int helpers = render_threads_exist() ? std::clamp(threads, 1, RENDER_THREADS_MAX) - 1 : 0;
     helpers = std::min(helpers, shop.waiting - 1); // the calling thread renders one of them
-    // Made here, so that a failure to get them is the caller's.
-    shop.delay_memory = delay_memory_make();
+    // Made here, so that a failure to get them is the caller's; only for a program that has
+    // actions using them (11 MB, clear, for every run would cost more than a small program).
+    bool delays_used = std::any_of(plan.actions.begin(), plan.actions.end(),
+                                   [](const PlannedAction& a) { return a.uses_delay_lines; });
+    if (delays_used) shop.delay_memory = delay_memory_make();
     std::vector<std::thread> team;
     for (int i = 0; i < helpers; i++) {
         try {

@@ -33,9 +33,10 @@ void filling_hook(void*, int16_t* data, int32_t byte_count, int32_t, int32_t, in
     std::abort();
 }
 
-// Blocks mixed through the block fill (about 0.6 s of sound), then ticks played on alone.
-constexpr int MIXED_BLOCKS = 32;
-constexpr int PLAYED_TICKS = 3000;
+// Blocks mixed through the block fill (about 0.16 s of sound), then ticks played on alone: enough
+// to reach effects that take many ticks, few enough to keep the fuzzer fast.
+constexpr int MIXED_BLOCKS = 8;
+constexpr int PLAYED_TICKS = 500;
 
 // Chunk sizes that do not divide the engine's block.
 constexpr size_t CHUNKS[] = {1, 7, 1000, 4096, 883};
@@ -62,9 +63,10 @@ const korvex_program* fuzz_program() {
     return program;
 }
 
-void play(const korvex_song* song) {
-    // The length is found within bounded work whatever the song does.
-    uint32_t length_ms = korvex_song_duration_ms(song);
+// With `ask_length`, the song's length is asked for first (it plays the whole song's ticks, so
+// once an input is enough).
+void play(const korvex_song* song, bool ask_length) {
+    uint32_t length_ms = ask_length ? korvex_song_duration_ms(song) : 1000;
     korvex_player* player = korvex_player_create(song);
     if (!player) finding("no player for a loaded song", "");
     static int16_t pcm[2 * 4096];
@@ -102,14 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         finding("a warning of more than one line", korvex_song_warning(loaded));
     if (loaded) {
         exercise(loaded->song);
-        play(loaded);
+        play(loaded, true);
         korvex_song_free(loaded);
     }
     korvex_song* synthesized =
         korvex_song_load_memory_with(data, size, fuzz_program(), nullptr, error, sizeof error);
     if (synthesized) {
         exercise(synthesized->song);
-        play(synthesized);
+        play(synthesized, false);
         korvex_song_free(synthesized);
     }
 
@@ -127,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (warning.find('\n') != std::string::npos)
         finding("a warning of more than one line", warning);
     korvex_song handle{hooked, warning};
-    play(&handle);
+    play(&handle, false);
     song_free(hooked);
     return 0;
 }
