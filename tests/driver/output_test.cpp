@@ -306,6 +306,21 @@ TEST(Folders, MakesEveryMissingFolderAndKeepsExistingOnes) {
     EXPECT_NE(too_long.find("File name too long"), std::string::npos) << too_long;
     EXPECT_FALSE(fs::exists(folder.path / "deep"));
 
+    // Another user's link in a shared sticky folder is not followed to a folder of the writer's.
+    if (geteuid() == 0) {
+        fs::create_directory(folder.path / "shared");
+        fs::permissions(folder.path / "shared", fs::perms(01777));
+        fs::path planted = folder.path / "shared" / "slots";
+        fs::create_directory_symlink(folder.path / "real", planted);
+        ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+        std::string refused;
+        EXPECT_FALSE(make_folders((planted / "inside").string(), refused));
+        EXPECT_EQ(refused, "cannot use folder " + planted.string() +
+                               ": it is a link in a shared folder and belongs to another user: "
+                               "not followed");
+        EXPECT_FALSE(make_folders(planted.string(), refused));
+    }
+
     // Relative paths start from the working folder.
     fs::path was = fs::current_path();
     fs::current_path(folder.path);
