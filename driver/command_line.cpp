@@ -119,13 +119,16 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     CommandLine line;
     Definition d;
     define(d, line);
-    // An option given last without its value: CLI11 would say so in its own words.
-    for (int i = 1; i < argc; i++) {
+    // An option given last without its value (or with the "--" that ends the options in its
+    // place): CLI11 would say so in its own words. After "--" every argument is a file.
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; i++) {
         std::string arg = argv[i];
-        if (arg == "--seconds" && i + 1 == argc) return invalid(SECONDS_ERROR);
+        bool value_missing = i + 1 == argc || argv[i + 1][0] == '\0' ||
+                             std::string(argv[i + 1]) == "--";
+        if (arg == "--seconds" && value_missing) return invalid(SECONDS_ERROR);
         if ((arg == "--render" || arg == "--module" || arg == "--info" || arg == "--dump-slots" ||
              arg == "--program" || arg == "--export-xm" || arg == "--slot" || arg == "--note") &&
-            (i + 1 == argc || argv[i + 1][0] == '\0'))
+            value_missing)
             return invalid("option " + arg + " needs " + needs(arg));
     }
     try {
@@ -133,8 +136,9 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         return invalid(std::string(e.what()) + " (try --help)");
     }
+    // CLI11 keeps the "--" that ended the options among what it did not take.
     for (const std::string& extra : d.app.remaining())
-        if (extra.size() > 1 && extra[0] == '-')
+        if (extra.size() > 1 && extra[0] == '-' && extra != "--")
             return invalid("unknown option '" + extra.substr(0, extra.find('=')) + "' (try --help)");
     if (d.app.count("--seconds") > 0) {
         if (!parse_seconds(d.seconds_text, line.play.seconds)) return invalid(SECONDS_ERROR);

@@ -25,7 +25,7 @@ bool write_instrument_file(const korvex_slots* slots, const korvex_program* prog
         error = "out of memory";
         return false;
     }
-    return output_file_write_whole(path, file.data(), file.size(), error);
+    return output_file_write_whole(path, file.data(), file.size(), error, OutputNaming::own);
 }
 
 } // namespace
@@ -40,9 +40,9 @@ SlotFiles slot_files(const std::string& dir, int slot) {
 bool slot_files_replaceable(const std::string& dir, std::string& error) {
     for (int s = 0; s < KORVEX_SLOT_COUNT; s++) {
         SlotFiles files = slot_files(dir, s);
-        if (!output_replaceable(files.exact, OutputFormat::wav, error) ||
-            !output_replaceable(files.pcm16, OutputFormat::wav, error) ||
-            !output_replaceable(files.instrument, OutputFormat::xi, error))
+        if (!output_replaceable(files.exact, OutputFormat::wav, error, OutputNaming::own) ||
+            !output_replaceable(files.pcm16, OutputFormat::wav, error, OutputNaming::own) ||
+            !output_replaceable(files.instrument, OutputFormat::xi, error, OutputNaming::own))
             return false;
     }
     return true;
@@ -56,10 +56,11 @@ bool slot_files_write(const korvex_slots* slots, const korvex_program* program,
         SlotFiles files = slot_files(dir, s);
         std::vector<int16_t> values(static_cast<size_t>(length));
         korvex_slots_pcm16(slots, s, values.data(), length);
+        // The names are Korvex's own: a link found at one is never followed.
         if (!wav_file_write_doubles(files.exact, korvex_slots_samples(slots, s),
-                                    static_cast<size_t>(length), error) ||
+                                    static_cast<size_t>(length), error, OutputNaming::own) ||
             !wav_file_write(files.pcm16, WAV_PCM16_MONO, values.data(),
-                            values.size() * sizeof(int16_t), error) ||
+                            values.size() * sizeof(int16_t), error, OutputNaming::own) ||
             !write_instrument_file(slots, program, s, files.instrument, error))
             return false;
     }

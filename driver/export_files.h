@@ -19,7 +19,8 @@ SlotFiles slot_files(const std::string& dir, int slot);
 bool slot_files_replaceable(const std::string& dir, std::string& error);
 
 // Writes the three files of every non-empty slot; the instrument files are named after the
-// program's slot names ("slot NN" where it gives none). False after the first failure.
+// program's slot names ("slot NN" where it gives none). A link standing at one of these names
+// is replaced itself, never followed. False after the first failure.
 bool slot_files_write(const korvex_slots* slots, const korvex_program* program,
                       const std::string& dir, std::string& error);
 

@@ -99,6 +99,8 @@ int run_export_xm(const CommandLine& line, const korvex_program* program) {
     if (!render_output_distinct(line.export_xm_path, line.modules, error)) return fail(error);
     if (!line.force && !output_replaceable(line.export_xm_path, OutputFormat::xm, error))
         return fail(error);
+    // An output that cannot take the module at all fails before the song is made.
+    if (Output output; !output_find(line.export_xm_path, output, error)) return fail(error);
     int exit_code = 0;
     korvex_song* song = load_song(line, program, exit_code);
     if (!song) return exit_code;

@@ -1,7 +1,8 @@
 // Output files of the program (a rendered WAV, an exported module, the slots' files). A regular
-// file goes to a temporary name in the target's folder and is renamed into place only when
-// complete, so no half-written file is ever left behind; a device, FIFO or pipe (and "-",
-// standard output) is written straight into, never replaced.
+// file is written beside the target, with no name where the system allows it (else a temporary
+// one that every ending signal removes), and moved into place only when complete, so no
+// half-written file is ever left behind; a device, FIFO or pipe (and "-", standard output) is
+// written straight into, never replaced.
 #pragma once
 
 #include <cstddef>
@@ -16,26 +17,37 @@ enum class OutputKind {
     standard_output, // "-": the program's standard output, written straight into
 };
 
-// An output path resolved: symlinks followed to what they point at.
+// Who chose an output's name, and so whether a link standing there is followed.
+enum class OutputNaming {
+    given, // the user's: links are followed where the system's protection of shared folders
+           // would follow them (see file_link_followable)
+    own,   // made by Korvex (the slots' files): a link there is never followed
+};
+
+// An output path resolved: symlinks followed to what they point at, where they may be.
 struct Output {
     OutputKind kind = OutputKind::file;
+    OutputNaming naming = OutputNaming::given;
     std::string name; // the path as given ("standard output" for "-"), for messages
-    std::string path; // the path written: for a file, the last link's target
+    std::string path; // the path written: for a file with a given name, the last link's target
 };
 
 // An output being written.
 struct OutputFile {
     std::string name;      // the output as given, for messages
     std::string path;      // where the complete file goes (a file only)
-    std::string temporary; // where it is written meanwhile; empty when written straight in
+    OutputNaming naming = OutputNaming::given;
+    std::string temporary; // its name meanwhile; empty when it has none or is written straight in
     std::FILE* file = nullptr;
     bool owns_file = false; // false for standard output, which stays open
     int64_t start = -1;     // where the output's first byte lies, when it can be gone back to
 };
 
-// Finds what `path` names, following symlinks. Fails with a one-line reason for a folder, a
-// block device, a socket, or a chain of links that does not end.
-bool output_find(const std::string& path, Output& output, std::string& error);
+// Finds what `path` names, following symlinks as `naming` says. Fails with a one-line reason
+// for a folder, a block device, a socket, a chain of links that does not end or a link that is
+// not to be followed, and for "-" on a terminal (binary output is not for a screen).
+bool output_find(const std::string& path, Output& output, std::string& error,
+                 OutputNaming naming = OutputNaming::given);
 
 // Each returns false with a one-line reason in `error` on failure; after a failure of write or
 // close no temporary is left behind. Open fails at once for a path that cannot take the file
@@ -49,7 +61,7 @@ void output_file_abandon(OutputFile& out);
 
 // Writes `size` bytes as the whole of the output `path`.
 bool output_file_write_whole(const std::string& path, const void* data, size_t size,
-                             std::string& error);
+                             std::string& error, OutputNaming naming = OutputNaming::given);
 
 // The kinds of file the program writes, each known by how it starts.
 enum class OutputFormat {
@@ -60,9 +72,11 @@ enum class OutputFormat {
 
 // Whether writing a file of `format` to `path` may replace what is there: nothing, an empty
 // file, a file of that format, or what is not a regular file (a device, a FIFO: written
-// through). Anything else, a module given in the wrong place say, is refused with a one-line
+// through). Anything else, a module given in the wrong place say, or a link at a name Korvex
+// makes (which --force replaces itself, never what it points at), is refused with a one-line
 // `error` that names --force.
-bool output_replaceable(const std::string& path, OutputFormat format, std::string& error);
+bool output_replaceable(const std::string& path, OutputFormat format, std::string& error,
+                        OutputNaming naming = OutputNaming::given);
 
 // "cannot WHAT NAME: " and the system's reason for the last failure.
 std::string output_failure(const std::string& name, const char* what);

@@ -6,7 +6,6 @@
 
 #include "driver/status_line.h"
 #include "driver/wav_file.h"
-#include "platform/ending_signals.h"
 #include "platform/files.h"
 
 bool render_seconds_fit(double seconds, std::string& error) {
@@ -27,10 +26,17 @@ bool render_output_distinct(const std::string& output_path,
                                      : file_identity(output_path, output);
     if (!exists) return true;
     for (const std::string& input_path : input_paths) {
+        // A module read from standard input may be the very file standard output appends to
+        // (`korvex - --render - <m.xm >>m.xm`). Only a regular file is compared there: a
+        // socket or terminal is both standard input and output without being a module.
         FileIdentity input;
-        if (file_identity(input_path, input) && same_file(input, output)) {
+        bool known = input_path == "-"
+                         ? standard_input_kind() == FileKind::regular && standard_input_identity(input)
+                         : file_identity(input_path, input);
+        if (known && same_file(input, output)) {
             std::string name = output_path == "-" ? "standard output" : output_path;
-            error = "cannot write " + name + ": it is the module " + input_path;
+            std::string module = input_path == "-" ? "read from standard input" : input_path;
+            error = "cannot write " + name + ": it is the module " + module;
             return false;
         }
     }
@@ -38,24 +44,11 @@ bool render_output_distinct(const std::string& output_path,
 }
 
 bool render_command_open(WavWriter& wav, const std::string& path, std::string& error) {
-    Output output;
-    if (!output_find(path, output, error)) return false;
-    // Written straight into, an output leaves nothing to remove; opening a FIFO waits for its
-    // reader, and a signal must still end that wait.
-    if (output.kind != OutputKind::file)
-        return wav_writer_open_output(wav, output, WAV_PCM16_STEREO, error);
-    // The ending signals wait while the file is created and handed over, so that no moment
-    // exists in which the file is there and a signal would leave it behind.
-    ending_signals_hold();
-    bool opened = wav_writer_open_output(wav, output, WAV_PCM16_STEREO, error);
-    if (opened) ending_signals_remove_file(wav.out.temporary);
-    ending_signals_release();
-    return opened;
+    return wav_writer_open(wav, path, WAV_PCM16_STEREO, error);
 }
 
 void render_command_abandon(WavWriter& wav) {
     wav_writer_abandon(wav);
-    ending_signals_forget_file();
 }
 
 bool render_command_run(korvex_song* song, WavWriter& wav, const korvex_player_options& options,
@@ -89,6 +82,5 @@ bool render_command_run(korvex_song* song, WavWriter& wav, const korvex_player_o
                      static_cast<double>(frames) / KORVEX_SAMPLE_RATE);
         written = wav_writer_finish(wav, error);
     }
-    ending_signals_forget_file();
     return written;
 }

@@ -32,14 +32,15 @@ constexpr double RENDER_MAX_SECONDS = static_cast<double>(
 bool render_seconds_fit(double seconds, std::string& error);
 
 // True unless the output is one of the input modules: the same file (device and inode) through
-// any name, hard link or symlink; "-" is standard output as it is set up. Otherwise false with
-// a one-line `error`. Inputs that do not exist are left to the loader. Checked before any work.
+// any name, hard link or symlink; "-" is standard output as it is set up, and as an input
+// standard input when it is a regular file. Otherwise false with a one-line `error`. Inputs
+// that do not exist are left to the loader. Checked before any work.
 bool render_output_distinct(const std::string& output_path,
                             const std::vector<std::string>& input_paths, std::string& error);
 
-// Opens the output WAV before any work, so that a path that cannot take it fails at once; until
-// the render ends, a signal that ends the program removes the unfinished file. A device, FIFO
-// or "-" (standard output) is written straight into; opening a FIFO waits for its reader.
+// Opens the output WAV before any work, so that a path that cannot take it fails at once; the
+// unfinished file never outlives the program (see output_file.h). A device, FIFO or "-"
+// (standard output) is written straight into; opening a FIFO waits for its reader.
 bool render_command_open(WavWriter& wav, const std::string& path, std::string& error);
 
 // Gives up an opened output (the song could not be loaded).

@@ -81,9 +81,10 @@ bool wav_writer_open_output(WavWriter& writer, const Output& output, const WavFo
 }
 
 bool wav_writer_open(WavWriter& writer, const std::string& path, const WavFormat& format,
-                     std::string& error) {
+                     std::string& error, OutputNaming naming) {
     Output output;
-    return output_find(path, output, error) && wav_writer_open_output(writer, output, format, error);
+    return output_find(path, output, error, naming) &&
+           wav_writer_open_output(writer, output, format, error);
 }
 
 bool wav_writer_append(WavWriter& writer, const void* data, size_t byte_count, std::string& error) {
@@ -118,17 +119,17 @@ void wav_writer_abandon(WavWriter& writer) {
 }
 
 bool wav_file_write(const std::string& path, const WavFormat& format, const void* data,
-                    size_t byte_count, std::string& error) {
+                    size_t byte_count, std::string& error, OutputNaming naming) {
     WavWriter writer;
-    return wav_writer_open(writer, path, format, error) &&
+    return wav_writer_open(writer, path, format, error, naming) &&
            wav_writer_append(writer, data, byte_count, error) && wav_writer_finish(writer, error);
 }
 
 bool wav_file_write_doubles(const std::string& path, const double* samples, size_t count,
-                            std::string& error) {
+                            std::string& error, OutputNaming naming) {
     static_assert(sizeof(double) == 8);
     return wav_file_write(path, {WAV_FORMAT_IEEE_FLOAT, 1, 44100, 64}, samples,
-                          count * sizeof(double), error);
+                          count * sizeof(double), error, naming);
 }
 
 bool wav_file_write_pcm16_stereo(const std::string& path, const int16_t* frames, size_t frame_count,

@@ -54,7 +54,7 @@ bool wav_writer_open_output(WavWriter& writer, const Output& output, const WavFo
                             std::string& error);
 // output_find, then wav_writer_open_output.
 bool wav_writer_open(WavWriter& writer, const std::string& path, const WavFormat& format,
-                     std::string& error);
+                     std::string& error, OutputNaming naming = OutputNaming::given);
 bool wav_writer_append(WavWriter& writer, const void* data, size_t byte_count, std::string& error);
 bool wav_writer_finish(WavWriter& writer, std::string& error);
 // Gives up an open output: closes it and removes the temporary.
@@ -63,11 +63,12 @@ void wav_writer_abandon(WavWriter& writer);
 // Writes `byte_count` bytes of interleaved little-endian sample data with a header for
 // `format`. On failure returns false and sets `error` to a one-line reason.
 bool wav_file_write(const std::string& path, const WavFormat& format, const void* data,
-                    size_t byte_count, std::string& error);
+                    size_t byte_count, std::string& error,
+                    OutputNaming naming = OutputNaming::given);
 
 // Mono, 44100 Hz, 64-bit IEEE float: the exact doubles.
 bool wav_file_write_doubles(const std::string& path, const double* samples, size_t count,
-                            std::string& error);
+                            std::string& error, OutputNaming naming = OutputNaming::given);
 
 // Stereo, 44100 Hz, 16-bit PCM: `frame_count` interleaved left/right pairs.
 bool wav_file_write_pcm16_stereo(const std::string& path, const int16_t* frames, size_t frame_count,

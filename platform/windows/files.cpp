@@ -97,6 +97,15 @@ bool identity_of(HANDLE handle, FileIdentity& identity) {
     return true;
 }
 
+// The folder a path's last name is in, with its separator ("" for a bare name; "C:" for a name
+// on a drive's current folder).
+std::string folder_prefix(const std::string& path) {
+    size_t separator = path.find_last_of("/\\");
+    if (separator != std::string::npos) return path.substr(0, separator + 1);
+    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
+    return "";
+}
+
 // A stdio stream over a Win32 handle opened for writing.
 std::FILE* stream_for_writing(HANDLE handle) {
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -128,6 +137,15 @@ FileKind standard_output_kind() {
     return kind_of(handle);
 }
 
+FileKind standard_input_kind() {
+    HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return FileKind::missing;
+    }
+    return kind_of(handle);
+}
+
 bool file_identity(const std::string& path, FileIdentity& identity) {
     HANDLE handle = open_to_look(path, true);
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -141,8 +159,18 @@ bool standard_output_identity(FileIdentity& identity) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && identity_of(handle, identity);
 }
 
+bool standard_input_identity(FileIdentity& identity) {
+    HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && identity_of(handle, identity);
+}
+
 bool file_follow_links(std::string&) {
     // A Windows symbolic link is followed by the system wherever a file is opened through it.
+    return true;
+}
+
+bool file_link_followable(const std::string&) {
+    // Windows has no sticky shared folders: who may follow a link is its access list's say.
     return true;
 }
 
@@ -175,6 +203,12 @@ bool folder_make(const std::string& path) {
     return false;
 }
 
+bool folder_remove(const std::string& path) {
+    if (RemoveDirectoryW(wide(path).c_str())) return true;
+    set_errno_from_last_error();
+    return false;
+}
+
 bool path_is_separator(char c) {
     return c == '/' || c == '\\';
 }
@@ -194,15 +228,16 @@ int64_t file_size(std::FILE* file) {
 }
 
 std::FILE* file_create_beside(const std::string& path, std::string& temporary) {
-    // A name that no other file has: the process and a changing counter, tried until one is new.
-    // Shared for deletion only, so that an ending Ctrl-C can still remove it while it is open.
+    // A short name that no other file has, whatever the length of `path`: the process and a
+    // changing counter, tried until one is new (CREATE_NEW). Shared for deletion only, so that
+    // an ending Ctrl-C can still remove it while it is open.
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     for (int attempt = 0; attempt < 100; attempt++) {
-        char ending[32];
-        std::snprintf(ending, sizeof ending, ".%lx%llx", GetCurrentProcessId(),
+        char name[40];
+        std::snprintf(name, sizeof name, ".korvex-%lx%llx", GetCurrentProcessId(),
                       static_cast<unsigned long long>(counter.QuadPart + attempt) & 0xFFFFFF);
-        temporary = path + ending;
+        temporary = folder_prefix(path) + name;
         HANDLE handle = CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
@@ -221,6 +256,11 @@ std::FILE* file_create_beside(const std::string& path, std::string& temporary) {
     return nullptr;
 }
 
+bool file_name_beside(std::FILE*, const std::string&, std::string&) {
+    // Every file made here has its name from the start.
+    return true;
+}
+
 bool file_replace(const std::string& temporary, const std::string& path) {
     if (MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -236,11 +276,12 @@ bool file_remove(const std::string& path) {
     return false;
 }
 
-std::FILE* file_open_stream(const std::string& path, bool& changed) {
+std::FILE* file_open_stream(const std::string& path, bool follow_links, bool& changed) {
     changed = false;
-    HANDLE handle =
-        CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD flags = FILE_ATTRIBUTE_NORMAL | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags,
+                                nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         set_errno_from_last_error();
         return nullptr;

@@ -57,6 +57,30 @@ TEST(CommandLine, ASlashStartsAPathOnEveryPlatform) {
     EXPECT_TRUE(option_named.render_path.empty());
 }
 
+// "--" ends the options: every argument after it is a module file, whatever it looks like
+// ("-" still standard input, a second "--" a file of that name).
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+    struct Case {
+        std::vector<const char*> args;
+        std::vector<std::string> modules;
+        std::string render_path;
+    } cases[] = {
+        {{"--", "-odd.xm"}, {"-odd.xm"}, ""},
+        {{"--render", "out.wav", "--", "--render"}, {"--render"}, "out.wav"},
+        {{"a.xm", "--", "--loop", "-", "--"}, {"a.xm", "--loop", "-", "--"}, ""},
+        {{"--"}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        CommandLine line = parse(c.args);
+        ASSERT_TRUE(line.valid) << line.error;
+        EXPECT_EQ(line.modules, c.modules);
+        EXPECT_EQ(line.render_path, c.render_path);
+        EXPECT_FALSE(line.play.loop);
+    }
+    // An option whose value would be the "--" has none.
+    EXPECT_EQ(parse({"--render", "--", "a.xm"}).error, "option --render needs an output file");
+}
+
 TEST(CommandLine, BadUseGivesOneLineReasons) {
     const std::string seconds = "option --seconds needs a number of seconds from above 0 to 86400";
     struct Case {

@@ -1,6 +1,6 @@
 // Where korvex writes: --render into a regular file (replaced whole), through a symlink, into a
-// FIFO, a device or standard output (written straight into, never replaced); the checks made
-// before a render starts; and --dump-slots making its folder.
+// FIFO, a device or standard output (written straight into, never replaced, never a terminal);
+// the checks made before a render starts; and --dump-slots making its folder and its files.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -228,6 +228,48 @@ TEST(Output, DumpSlotsMakesItsFolder) {
                                   ": it is there, but not a folder\n");
 }
 
+// --dump-slots into a shared folder (sticky, writable by everyone) where another user planted a
+// link at a slot's name: the link is never followed, and the file it points at stays as it was.
+// Without --force the dump is refused before any work; with it the link itself is replaced.
+TEST(Output, DumpSlotsNeverFollowsALinkAtASlotsName) {
+    TempFolder folder("korvex-output");
+    fs::path shared = folder.path / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    fs::path secret = folder.path / "secret";
+    std::ofstream(secret) << "the writer's own";
+    fs::permissions(secret, fs::perms(0600));
+    fs::path planted = shared / "slot02.wav";
+    fs::create_symlink(secret, planted);
+    if (geteuid() == 0) ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+
+    ProgramRun refused = run_with_pipes({"--dump-slots", shared.string()}, {}, 300);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.errors, "korvex: " + planted.string() +
+                                  " is a link, and Korvex follows no link at a name it makes: "
+                                  "not replaced (--force replaces the link itself)\n");
+    EXPECT_TRUE(fs::is_symlink(planted));
+
+    ProgramRun forced = run_with_pipes({"--dump-slots", shared.string(), "--force"}, {}, 300);
+    EXPECT_EQ(forced.exit_code, 0) << forced.errors;
+    EXPECT_EQ(file_bytes(secret), "the writer's own");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(planted)));
+    EXPECT_EQ(file_bytes(planted).substr(0, 4), "RIFF");
+}
+
+// Binary output is not for a screen: "-" on a terminal is refused, as compressors do, in one
+// line and before any work.
+TEST(Output, StandardOutputOnATerminalIsRefused) {
+    for (const char* option : {"--render", "--export-xm"}) {
+        ProgramRun run = run_in_terminal(
+            {option, "-"}, {}, [](const std::string&) { return std::string(); }, 60);
+        EXPECT_EQ(run.exit_code, 2) << option;
+        EXPECT_EQ(run.output, "korvex: cannot write standard output: it is a terminal (send it "
+                              "to a file or a pipe)\n")
+            << option;
+    }
+}
+
 TEST(Folders, MakesEveryMissingFolderAndKeepsExistingOnes) {
     TempFolder folder("korvex-output");
     std::ofstream(folder.path / "file") << "x";
@@ -255,6 +297,30 @@ TEST(Folders, MakesEveryMissingFolderAndKeepsExistingOnes) {
         EXPECT_EQ(error, "cannot create folder " + (folder.path / "file").string() +
                              ": it is there, but not a folder");
     }
+    // A path too long to be made leaves none of the folders made on the way.
+    std::string deep = (folder.path / "deep").string();
+    while (deep.size() < 5000)
+        deep += "/" + std::string(99, 'd');
+    std::string too_long;
+    EXPECT_FALSE(make_folders(deep, too_long));
+    EXPECT_NE(too_long.find("File name too long"), std::string::npos) << too_long;
+    EXPECT_FALSE(fs::exists(folder.path / "deep"));
+
+    // Another user's link in a shared sticky folder is not followed to a folder of the writer's.
+    if (geteuid() == 0) {
+        fs::create_directory(folder.path / "shared");
+        fs::permissions(folder.path / "shared", fs::perms(01777));
+        fs::path planted = folder.path / "shared" / "slots";
+        fs::create_directory_symlink(folder.path / "real", planted);
+        ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+        std::string refused;
+        EXPECT_FALSE(make_folders((planted / "inside").string(), refused));
+        EXPECT_EQ(refused, "cannot use folder " + planted.string() +
+                               ": it is a link in a shared folder and belongs to another user: "
+                               "not followed");
+        EXPECT_FALSE(make_folders(planted.string(), refused));
+    }
+
     // Relative paths start from the working folder.
     fs::path was = fs::current_path();
     fs::current_path(folder.path);
@@ -294,6 +360,26 @@ TEST(RenderOutput, TheInputModuleIsRefusedUnderAnyName) {
     }
     std::string error;
     EXPECT_TRUE(render_output_distinct(module.string(), {}, error)) << "the built-in song";
+}
+
+// A module read from standard input is the output too when standard output goes into the same
+// file (`korvex - --render - <m.xm >>m.xm`): refused as a named module is, and the module stays
+// as it was.
+TEST(RenderOutput, TheModuleOnStandardInputIsRefusedAsTheOutput) {
+    TempFolder folder("korvex-output");
+    fs::path module = folder.path / "m.xm";
+    std::ofstream(module) << "module";
+    for (const char* option : {"--render", "--export-xm"}) {
+        ProgramRun run = run_with_pipes({"-", option, "-"}, {}, 60, [&] {
+            dup2(open(module.c_str(), O_RDONLY), STDIN_FILENO);
+            dup2(open(module.c_str(), O_WRONLY | O_APPEND), STDOUT_FILENO);
+        });
+        EXPECT_EQ(run.exit_code, 2) << option;
+        EXPECT_EQ(run.errors, "korvex: cannot write standard output: it is the module read from "
+                              "standard input\n")
+            << option;
+        EXPECT_EQ(file_bytes(module), "module") << option;
+    }
 }
 
 // `korvex --render v.xm` with the module's name in the output's place: a file of another kind

@@ -289,29 +289,37 @@ ProgramRun run_with_pipes(const std::vector<std::string>& args,
     return run;
 }
 
-int run_and_signal(const std::vector<std::string>& args, const std::function<bool()>& ready,
-                   int signal_number, double timeout_seconds) {
+SignalledRun run_and_signal(const std::vector<std::string>& args,
+                            const std::function<bool(int pid)>& ready, int signal_number,
+                            double timeout_seconds, const std::function<void()>& in_child) {
+    SignalledRun run;
     pid_t child = fork();
     if (child == 0) {
         int null_device = open("/dev/null", O_RDWR);
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
             dup2(null_device, fd);
+        if (in_child) in_child();
         exec_program(args, {});
     }
-    if (child < 0) return 0;
+    if (child < 0) return run;
     auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
     int status = 0;
-    while (!ready()) {
-        if (waitpid(child, &status, WNOHANG) == child) return 0;
+    bool sent = false;
+    while (waitpid(child, &status, WNOHANG) != child) {
         if (Clock::now() >= deadline) {
-            finish(child);
-            return 0;
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return run;
+        }
+        if (!sent && ready(child)) {
+            kill(child, signal_number);
+            sent = true;
         }
         usleep(1000);
     }
-    kill(child, signal_number);
-    waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    return run;
 }
 
 SuspendedRun run_suspended_and_continued(const std::vector<std::string>& args,

@@ -53,8 +53,16 @@ ProgramRun run_with_pipes(const std::vector<std::string>& args,
                           const std::vector<std::string>& environment, double timeout_seconds,
                           const std::function<void()>& in_child = {});
 
-// Runs the program quietly (no input, output discarded), waits until `ready()` holds, then sends
-// it `signal_number`. Returns the signal that ended the program, or 0 if it exited by itself
-// (or `ready()` did not hold within `timeout_seconds`; the program is then killed).
-int run_and_signal(const std::vector<std::string>& args, const std::function<bool()>& ready,
-                   int signal_number, double timeout_seconds);
+// How a program sent a signal ended.
+struct SignalledRun {
+    int signal = 0;     // the signal that ended it; 0 when it exited by itself
+    int exit_code = -1; // its exit code when it exited by itself; -1 when it was killed
+};
+
+// Runs the program quietly (no input, output discarded), waits until `ready(pid)` holds, then
+// sends it `signal_number` and waits for its end. `in_child`, when given, runs in the child just
+// before the program starts. A program still running (or not ready) after `timeout_seconds` is
+// killed.
+SignalledRun run_and_signal(const std::vector<std::string>& args,
+                            const std::function<bool(int pid)>& ready, int signal_number,
+                            double timeout_seconds, const std::function<void()>& in_child = {});

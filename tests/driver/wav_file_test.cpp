@@ -1,5 +1,7 @@
-// The WAV writer: headers of both formats, exact sample bytes, no file left half-written, and
-// outputs that are not regular files written through, never replaced.
+// The WAV writer: headers of both formats, exact sample bytes, no file left half-written (with
+// no name until complete, or under a temporary one), links followed only where no one else
+// could have planted them, and outputs that are not regular files written through, never
+// replaced.
 #include "driver/wav_file.h"
 
 #include <fcntl.h>
@@ -12,13 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
 #include "tests/support/temp_files.h"
+#include "tests/support/unnamed_files.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +57,27 @@ Node node(const fs::path& path) {
 }
 
 const std::vector<int16_t> FRAMES = {1, -1, 300, -300, 32767, -32768, 7, 8};
+
+// A user and group other than root's, for files and links that belong to someone else.
+constexpr uid_t NOBODY = 65534;
+
+// Runs `body` in a child process (so that what it changes of the process stays there) and
+// gives its result: 128 and the signal's number when a signal ended it.
+int in_child(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Whether files with no name can be made in `folder` here.
+bool unnamed_files_work(const fs::path& folder) {
+    int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
 
 TEST(WavFile, DoublesAreWrittenExactlyAsMonoFloat64) {
     TempFolder folder("korvex-wav");
@@ -223,16 +249,32 @@ TEST(WavFile, AFifoIsWrittenThroughWithTheStreamingHeader) {
     EXPECT_EQ(folder.entries(), 1u);
 }
 
-// A replaced file keeps its permissions; a file its user may not write is not replaced, even
-// where the folder would let the writer rename over it.
-TEST(WavFile, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneStays) {
+// A replaced file keeps its permissions (not a set-user bit: the contents are new) and, where
+// the writer may give it, its owner; a file its user may not write is not replaced, even where
+// the folder would let the writer rename over it.
+TEST(WavFile, AReplacedFileKeepsItsPermissionsAndOwnerAndAReadOnlyOneStays) {
     TempFolder folder("korvex-wav");
     std::string error;
-    fs::path kept = folder.path / "kept.wav";
-    std::ofstream(kept) << "old";
-    fs::permissions(kept, fs::perms(0640));
-    ASSERT_TRUE(wav_file_write_pcm16_stereo(kept.string(), FRAMES.data(), 4, error)) << error;
-    EXPECT_EQ(fs::status(kept).permissions(), fs::perms(0640));
+    struct Case {
+        mode_t before;
+        mode_t after;
+    } modes[] = {{0640, 0640}, {0604, 0604}, {04755, 0755}};
+    for (const Case& c : modes) {
+        fs::path kept = folder.path / "kept.wav";
+        std::ofstream(kept) << "old";
+        ASSERT_EQ(chmod(kept.c_str(), c.before), 0);
+        // Root may give a file to anyone: the replacement then belongs to the same user.
+        bool other_owner = geteuid() == 0 && chown(kept.c_str(), NOBODY, NOBODY) == 0;
+        ASSERT_TRUE(wav_file_write_pcm16_stereo(kept.string(), FRAMES.data(), 4, error)) << error;
+        struct stat after {};
+        ASSERT_EQ(stat(kept.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.after) << std::oct << c.before;
+        if (other_owner) {
+            EXPECT_EQ(after.st_uid, NOBODY);
+            EXPECT_EQ(after.st_gid, NOBODY);
+        }
+        fs::remove(kept);
+    }
 
     fs::path read_only = folder.path / "read-only.wav";
     std::ofstream(read_only) << "old";
@@ -250,7 +292,7 @@ TEST(WavFile, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneStays) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_file(read_only), std::vector<uint8_t>({'o', 'l', 'd'}));
-    EXPECT_EQ(folder.entries(), 2u);
+    EXPECT_EQ(folder.entries(), 1u);
 }
 
 TEST(WavFile, AppendedPiecesMakeTheSameFileAsOneWrite) {
@@ -262,7 +304,7 @@ TEST(WavFile, AppendedPiecesMakeTheSameFileAsOneWrite) {
     WavWriter writer;
     ASSERT_TRUE(
         wav_writer_open(writer, (folder.path / "pieces.wav").string(), WAV_PCM16_STEREO, error));
-    EXPECT_EQ(folder.entries(), 2u); // the whole file and the temporary, not yet the target
+    EXPECT_FALSE(fs::exists(folder.path / "pieces.wav")); // not before it is complete
     ASSERT_TRUE(wav_writer_append(writer, frames.data(), 4, error));
     ASSERT_TRUE(wav_writer_append(writer, frames.data() + 2, 12, error));
     ASSERT_TRUE(wav_writer_finish(writer, error)) << error;
@@ -285,6 +327,173 @@ TEST(WavFile, AudioBeyondWhatTheHeaderCanCountIsRefusedAndLeavesNothing) {
     EXPECT_FALSE(wav_writer_append(writer, frame, 4, error));
     EXPECT_NE(error.find("too much audio"), std::string::npos) << error;
     EXPECT_EQ(folder.entries(), 0u);
+}
+
+// A link in a shared folder (sticky, writable by everyone, as /tmp) that belongs to another
+// user could have been planted there to make the writer replace a file of the writer's own: it
+// is followed only where the system's protection of such folders would follow it, whether or
+// not the system has that protection on. At every step of a chain of links.
+TEST(WavFile, ALinkAnotherUserCouldHavePlantedIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "links of another user are made as root";
+    struct Case {
+        const char* what;
+        mode_t folder_mode;
+        uid_t folder_owner;
+        uid_t link_owner;
+        bool through_a_link; // reached through a link of the writer's own in an ordinary folder
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared folder", 01777, 0, NOBODY, false, false},
+        {"the same, at the end of a chain", 01777, 0, NOBODY, true, false},
+        {"the writer's own link there", 01777, 0, 0, false, true},
+        {"the folder owner's link there", 01777, NOBODY, NOBODY, false, true},
+        {"another user's link in a folder that is not sticky", 0777, 0, NOBODY, false, true},
+        {"another user's link in a sticky folder only its owner writes", 01755, 0, NOBODY, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder("korvex-wav");
+        fs::path shared = folder.path / "shared";
+        fs::create_directory(shared);
+        ASSERT_EQ(chmod(shared.c_str(), c.folder_mode), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.folder_owner, c.folder_owner), 0);
+        fs::path target = folder.path / "root-only";
+        std::ofstream(target) << "root's";
+        fs::permissions(target, fs::perms(0600));
+        fs::path link = shared / "out.wav";
+        fs::create_symlink(target, link);
+        ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+        fs::path written = link;
+        if (c.through_a_link) {
+            written = folder.path / "entry.wav";
+            fs::create_symlink(link, written);
+        }
+        std::string error;
+        bool ok = wav_file_write_pcm16_stereo(written.string(), FRAMES.data(), 4, error);
+        EXPECT_EQ(ok, c.followed) << c.what << ": " << error;
+        EXPECT_EQ(read_file(target).size(), c.followed ? 44u + 16u : 6u) << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        if (!c.followed) {
+            EXPECT_EQ(error, "cannot write " + written.string() + ": the link " + link.string() +
+                                 " is in a shared folder and belongs to another user: not followed");
+        }
+    }
+}
+
+// At a name Korvex makes itself (a slot's file) a link is never followed, wherever it is: it is
+// taken for a file of another kind, and replaced itself when forced; what it points at stays.
+TEST(WavFile, ALinkAtANameKorvexMakesIsReplacedNeverFollowed) {
+    TempFolder folder("korvex-wav");
+    fs::path precious = folder.path / "precious.wav";
+    std::ofstream(precious) << std::string("RIFF\0\0\0\0WAVE keep", 17);
+    fs::path slot = folder.path / "slot02.wav";
+    fs::create_symlink(precious, slot);
+    std::string error;
+    EXPECT_FALSE(output_replaceable(slot.string(), OutputFormat::wav, error, OutputNaming::own));
+    EXPECT_NE(error.find("--force"), std::string::npos) << error;
+    EXPECT_TRUE(output_replaceable(slot.string(), OutputFormat::wav, error));
+    const double one = 1.0;
+    ASSERT_TRUE(wav_file_write_doubles(slot.string(), &one, 1, error, OutputNaming::own)) << error;
+    EXPECT_EQ(read_file(precious).size(), 17u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(slot)));
+    EXPECT_EQ(read_file(slot).size(), 58u + 8u);
+    EXPECT_EQ(folder.entries(), 2u);
+}
+
+// A name up to the longest a folder takes (255 bytes) is written, with no name meanwhile and
+// with a temporary one alike: the temporary's name does not grow with the output's.
+TEST(WavFile, TheLongestNamesAreWrittenEitherWay) {
+    for (bool named : {false, true}) {
+        for (size_t length : {249u, 255u}) {
+            TempFolder folder("korvex-wav");
+            fs::path path = folder.path / (std::string(length - 4, 'n') + ".wav");
+            int result = in_child([&] {
+                if (named && !refuse_unnamed_files()) return 3;
+                std::string error;
+                bool ok = wav_file_write_pcm16_stereo(path.string(), FRAMES.data(), 4, error);
+                if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+                return ok ? 0 : 1;
+            });
+            EXPECT_EQ(result, 0) << length << (named ? " named" : " unnamed");
+            EXPECT_EQ(read_file(path).size(), 44u + 16u);
+            EXPECT_EQ(folder.entries(), 1u);
+        }
+    }
+}
+
+// With no name until it is complete, an unfinished file goes with its writer, even one killed
+// in a way no handler sees.
+TEST(WavFile, AnUnfinishedFileDoesNotOutliveItsWriter) {
+    TempFolder folder("korvex-wav");
+    if (!unnamed_files_work(folder.path)) GTEST_SKIP() << "no files without a name here";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        WavWriter writer;
+        std::string error;
+        if (!wav_writer_open(writer, (folder.path / "cut.wav").string(), WAV_PCM16_STEREO, error) ||
+            !wav_writer_append(writer, FRAMES.data(), 16, error) || std::fflush(writer.out.file) != 0)
+            _exit(1);
+        (void)!write(ready[1], "w", 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char written = 0;
+    EXPECT_EQ(read(ready[0], &written, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(folder.entries(), 0u);
+}
+
+// Under a temporary name, the writer's handlers remove the file on a signal that ends the
+// program, and leave the caller's own dispositions as they were: an ignored signal stays
+// ignored, and the caller's handler still gets its signal (after the file is gone) and is its
+// handler again once the file is complete or given up.
+namespace signalled {
+volatile sig_atomic_t heard = 0;
+void hear(int) {
+    heard = 1;
+}
+} // namespace signalled
+
+TEST(WavFile, UnderATemporaryNameTheCallersSignalsAreKept) {
+    TempFolder folder("korvex-wav");
+    fs::path path = folder.path / "out.wav";
+    auto disposition = [](int signal_number) {
+        struct sigaction now {};
+        sigaction(signal_number, nullptr, &now);
+        return now.sa_handler;
+    };
+    int result = in_child([&] {
+        if (!refuse_unnamed_files()) return 10;
+        std::signal(SIGHUP, SIG_IGN);
+        std::signal(SIGUSR1, signalled::hear);
+        WavWriter writer;
+        std::string error;
+        if (!wav_writer_open(writer, path.string(), WAV_PCM16_STEREO, error)) return 11;
+        if (folder.entries() != 1) return 12; // the temporary, named
+        if (disposition(SIGHUP) != SIG_IGN) return 13;
+        std::raise(SIGHUP);
+        std::raise(SIGUSR1);
+        if (!signalled::heard) return 14;
+        if (folder.entries() != 0) return 15;
+        if (disposition(SIGUSR1) != signalled::hear) return 16;
+        wav_writer_abandon(writer);
+        if (!wav_writer_open(writer, path.string(), WAV_PCM16_STEREO, error) ||
+            !wav_writer_finish(writer, error))
+            return 17;
+        if (disposition(SIGHUP) != SIG_IGN || disposition(SIGUSR1) != signalled::hear ||
+            disposition(SIGTERM) != SIG_DFL || disposition(SIGQUIT) != SIG_DFL)
+            return 18;
+        return 0;
+    });
+    EXPECT_EQ(result, 0) << "10 no filter, 11 not opened, 12 no temporary, 13 SIGHUP not ignored,"
+                            " 14 handler not reached, 15 temporary left, 16 handler not back,"
+                            " 17 not written, 18 dispositions changed";
+    EXPECT_EQ(read_file(path).size(), 44u);
 }
 
 TEST(WavFile, AnAbandonedFileLeavesNothing) {

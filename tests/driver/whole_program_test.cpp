@@ -2,6 +2,7 @@
 // with no device at all, and rendering offline.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,8 +16,33 @@
 
 #include "tests/driver/program_runner.h"
 #include "tests/support/temp_files.h"
+#include "tests/support/unnamed_files.h"
 
 namespace {
+
+// Whether the process `pid` has a file open in `folder`: a file being written there, named or
+// not ("folder/#123 (deleted)" for one with no name).
+bool writes_into(int pid, const std::filesystem::path& folder) {
+    std::error_code failed;
+    std::string prefix = folder.string() + "/";
+    for (const auto& entry : std::filesystem::directory_iterator(
+             "/proc/" + std::to_string(pid) + "/fd", failed)) {
+        auto target = std::filesystem::read_symlink(entry.path(), failed);
+        if (!failed && target.string().rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+// The two ways an output file is written: with no name until it is complete (where the system
+// allows it), and under a temporary name (where it does not, here made so in the child).
+enum class Temporary { unnamed, named };
+
+// In the child: the temporary as asked, and no core file from the signals that would make one.
+void prepare_child(Temporary temporary) {
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (temporary == Temporary::named && !refuse_unnamed_files()) _exit(126);
+}
 
 const std::string RULE =
     "=========================================================================\n\n";
@@ -249,17 +275,53 @@ TEST(WholeProgram, UnwritableOutputsAreRefused) {
     }
 }
 
-// A render ended by a signal leaves no unfinished file behind, wherever it was stopped.
+// A render ended by a signal leaves no unfinished file behind, whichever signal that ends the
+// program it is, whether the file has no name yet or a temporary one. (A named temporary shows
+// in the folder: waiting for one also proves that the child wrote the file that way.)
 TEST(WholeProgram, AnInterruptedRenderLeavesNothing) {
-    namespace fs = std::filesystem;
-    for (int signal_number : {SIGINT, SIGTERM}) {
-        fs::path folder = temporary_path("interrupted" + std::to_string(signal_number));
-        fs::create_directory(folder);
-        auto output_started = [&] { return !fs::is_empty(folder); };
-        int ended_by = run_and_signal({"--render", (folder / "out.wav").string(), "--seconds", "3000"},
-                                      output_started, signal_number, 300);
-        EXPECT_EQ(ended_by, signal_number);
-        EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
-        fs::remove_all(folder);
+    for (Temporary temporary : {Temporary::unnamed, Temporary::named}) {
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ}) {
+            TempFolder folder("korvex-interrupted");
+            auto output_started = [&](int pid) {
+                return temporary == Temporary::unnamed ? writes_into(pid, folder.path)
+                                                       : !std::filesystem::is_empty(folder.path);
+            };
+            SignalledRun run = run_and_signal(
+                {"--render", (folder.path / "out.wav").string(), "--seconds", "3000"},
+                output_started, signal_number, 60, [&] { prepare_child(temporary); });
+            std::string what = std::string(temporary == Temporary::unnamed ? "unnamed" : "named") +
+                               ", signal " + std::to_string(signal_number);
+            EXPECT_EQ(run.signal, signal_number) << what;
+            EXPECT_EQ(folder.entries(), 0u) << what;
+        }
+    }
+}
+
+// A signal the caller set to be ignored stays ignored: `nohup korvex --render` and a render in
+// the background of a script (where Ctrl-C is ignored) go on to the end and finish the file.
+TEST(WholeProgram, AnIgnoredSignalLeavesTheRenderToFinish) {
+    for (Temporary temporary : {Temporary::unnamed, Temporary::named}) {
+        for (int signal_number : {SIGHUP, SIGINT}) {
+            TempFolder folder("korvex-ignoring");
+            std::filesystem::path out = folder.path / "out.wav";
+            SignalledRun run = run_and_signal(
+                {"--render", out.string(), "--seconds", "300"},
+                [&](int pid) { return writes_into(pid, folder.path); }, signal_number, 120, [&] {
+                    prepare_child(temporary);
+                    std::signal(signal_number, SIG_IGN);
+                });
+            std::string what = std::string(temporary == Temporary::unnamed ? "unnamed" : "named") +
+                               ", signal " + std::to_string(signal_number);
+            EXPECT_EQ(run.signal, 0) << what;
+            EXPECT_EQ(run.exit_code, 0) << what;
+            // Complete: the header counts every byte of the file.
+            std::string wav = file_bytes(out);
+            ASSERT_GT(wav.size(), 44u) << what;
+            uint32_t riff = static_cast<uint8_t>(wav[4]) | static_cast<uint8_t>(wav[5]) << 8 |
+                            static_cast<uint8_t>(wav[6]) << 16 |
+                            static_cast<uint32_t>(static_cast<uint8_t>(wav[7])) << 24;
+            EXPECT_EQ(riff, wav.size() - 8) << what;
+            EXPECT_EQ(folder.entries(), 1u) << what;
+        }
     }
 }
