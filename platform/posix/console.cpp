@@ -95,23 +95,24 @@ void console_open() {
         is_terminal = false;
         return;
     }
-    settings_saved = 1;
-    std::atexit(console_restore);
-    // SIGPIPE too: `korvex | head` ends the program when head has read its lines.
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
-        std::signal(signal_number, restore_and_reraise);
-
     raw_settings = saved_settings;
     // Keys arrive one at a time and are not echoed; Ctrl-C still raises SIGINT.
     raw_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw_settings.c_cc[VMIN] = 1;
     raw_settings.c_cc[VTIME] = 0;
+    settings_saved = 1;
+    std::atexit(console_restore);
+    // SIGPIPE too: `korvex | head` ends the program when head has read its lines. Ctrl-Z stops
+    // the program with the terminal as the shell left it. A signal the caller chose to ignore
+    // (nohup, a script's background job) stays ignored.
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) {
+        struct sigaction current {};
+        if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        std::signal(signal_number, signal_number == SIGTSTP ? suspend : restore_and_reraise);
+    }
     tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
-    // Ctrl-Z stops the program with the terminal as the shell left it, unless the caller
-    // chose to ignore it.
-    struct sigaction current {};
-    if (sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-        std::signal(SIGTSTP, suspend);
+    // Once continued, however it was stopped, the program takes the terminal again.
     std::signal(SIGCONT, resume);
 }
 
