@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "driver/player_status.h"
 #include "driver/status_line.h"
@@ -15,6 +14,10 @@
 namespace {
 
 constexpr int REDRAW_MS = 40; // the module player's status: at most 25 lines a second
+// How long the built-in face waits for a key before it looks at the block being heard again.
+// Its line changes at most once a block (20 ms), so each change is still drawn within half a
+// block, and the loop sleeps instead of spinning.
+constexpr int BUILTIN_WAIT_MS = 10;
 constexpr uint64_t SEEK_FRAMES = 10 * KORVEX_SAMPLE_RATE;
 
 struct LiveSession {
@@ -73,11 +76,12 @@ LiveEnd module_key(LiveSession& s, int key, const LivePosition& heard) {
     return LiveEnd::over;
 }
 
-// Takes a key when one is there (the module face waits for one up to half a redraw period);
-// true when it ends the session with `end`. The status is still drawn once after it.
+// Takes a key when one comes within a short wait (the built-in face's few milliseconds, the
+// module face's half a redraw period); true when it ends the session with `end`. The status is
+// still drawn once after it.
 bool take_key(LiveSession& s, const LivePosition& heard, LiveEnd& end) {
     if (s.face == LiveFace::builtin) {
-        if (console_key_waiting()) s.last_key = console_read_key() & 0xFF;
+        if (console_wait_key(BUILTIN_WAIT_MS)) s.last_key = console_read_key() & 0xFF;
         end = LiveEnd::quit;
         return s.last_key == KEY_ESCAPE;
     }
@@ -86,19 +90,15 @@ bool take_key(LiveSession& s, const LivePosition& heard, LiveEnd& end) {
     return end != LiveEnd::over;
 }
 
-// The canonical program's line, in song time, on a terminal on every pass; elsewhere only when
-// it changed (a file or pipe is not flooded with copies of it), with a short rest when it did not.
+// The canonical program's line, in song time, drawn when its text changes: a copy of the line
+// over itself would show nothing new. The first one starts with a carriage return, so that it
+// begins at the line's start and not behind the "+" marks, where its tail would outlive every
+// shorter line drawn over it.
 void show_builtin_status(StatusOutput& out, const korvex_position& heard) {
     float seconds = status_seconds(static_cast<int32_t>(heard.time_ms));
-    if (out.terminal) {
-        status_line_print(stdout, heard.order, heard.row, seconds);
-        return;
-    }
     std::string text = status_line_text(heard.order, heard.row, seconds);
-    if (text == out.last) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return;
-    }
+    if (text == out.last) return;
+    if (out.last.empty()) std::fputc('\r', stdout);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
     out.last = text;

@@ -10,9 +10,9 @@
 
 // Which program's face the session shows.
 enum class LiveFace : uint8_t {
-    // The canonical program's status line in song time; Escape ends. On a terminal its loop is
-    // the piece's own: it prints the line on every pass. Elsewhere a line only when it differs
-    // from the last.
+    // The canonical program's status line in song time; Escape ends. The line is printed when
+    // it differs from the last, the first one from the line's start; between two looks at the
+    // block being heard the loop waits a few milliseconds for a key.
     builtin,
     // The module player's status line (order, row, pattern, real time against the length) at
     // most 25 times a second and only when it changes; space pauses, left and right seek 10 s
