@@ -76,7 +76,7 @@ function fromWorklet(message) {
         $('progress').textContent = held.module ? '' : 'Instruments rendered.';
         $('title').textContent = held.module
             ? `${message.info.title || '(untitled)'} — ${held.name}, ${message.info.channels} ` +
-              `channels, ${(message.info.durationMs / 1000).toFixed(0)} s`
+              `channels, ${(message.info.lengthFrames / 44100).toFixed(0)} s`
             : "Korvex's own song";
         showMessage(message.warning);
         setPlaying(true);
