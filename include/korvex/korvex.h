@@ -239,9 +239,8 @@ KORVEX_API void korvex_player_position(const korvex_player *player, korvex_posit
  * exactly what the uninterrupted playback reads. Returns 1, or 0 for a NULL player. */
 KORVEX_API int korvex_player_seek(korvex_player *player, uint32_t time_ms);
 /* The frames read from the player since its start (or what a seek in frames moved it to),
- * partial reads counted: the real time of the last frame read is this over
- * KORVEX_SAMPLE_RATE. A seek in song time counts the whole blocks it rendered. 0 for a NULL
- * player. */
+ * partial reads counted: the real time played so far is this over KORVEX_SAMPLE_RATE. After a
+ * seek in song time, the whole blocks it rendered. 0 for a NULL player. */
 KORVEX_API uint64_t korvex_player_frames(const korvex_player *player);
 /* Moves the player to frame `frame` of an uninterrupted playback (real time: seconds times
  * KORVEX_SAMPLE_RATE; 0: the song's start, nothing played): the blocks up to the one holding
