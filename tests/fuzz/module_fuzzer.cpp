@@ -1,8 +1,9 @@
 // libFuzzer target: any bytes, loaded as a module through the library's korvex_song_load_memory
 // and, with a sample hook, through the loader itself. A load either fails with a reason or
 // gives a song that keeps every guarantee the replay engine relies on, with a warning of one
-// line at most; the song is then read through a korvex player in odd chunk sizes, then played
-// on for a few thousand ticks, and freed. Sanitizers catch the rest.
+// line at most; the song is then read through a korvex player in odd chunk sizes (which it must
+// count, and which a seek in frames back into them must read again alike), then played on for
+// a few thousand ticks, and freed. Sanitizers catch the rest.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,16 +38,35 @@ constexpr int PLAYED_TICKS = 3000;
 // Chunk sizes that do not divide the engine's block.
 constexpr size_t CHUNKS[] = {1, 7, 1000, 4096, 883};
 
+// The frames the reads of play() give.
+constexpr size_t read_frames() {
+    size_t frames = 0;
+    for (int b = 0; b < MIXED_BLOCKS; ++b)
+        frames += CHUNKS[b % 5];
+    return frames;
+}
+constexpr size_t READ_FRAMES = read_frames();
+
 void play(const korvex_song* song) {
     korvex_player* player = korvex_player_create(song);
     if (!player) finding("no player for a loaded song", "");
-    static int16_t pcm[2 * 4096];
+    static int16_t pcm[2 * READ_FRAMES];
+    static int16_t again[2 * 1000];
+    size_t frames = 0;
     for (int b = 0; b < MIXED_BLOCKS; ++b) {
-        if (korvex_player_read(player, pcm, CHUNKS[b % 5]) != CHUNKS[b % 5])
+        if (korvex_player_read(player, pcm + 2 * frames, CHUNKS[b % 5]) != CHUNKS[b % 5])
             finding("short read", "");
+        frames += CHUNKS[b % 5];
         std::string fault = replay_invariant_fault(player->player.replay);
         if (!fault.empty()) finding("replay broke a guarantee", fault);
     }
+    if (korvex_player_frames(player) != frames) finding("frames miscounted", "");
+    // Back to a frame inside a block, from the song's start: the same sound again.
+    size_t from = frames / 3;
+    korvex_player_seek_frames(player, from);
+    korvex_player_read(player, again, 1000);
+    if (std::memcmp(again, pcm + 2 * from, sizeof again) != 0)
+        finding("a seek in frames reads other sound", std::to_string(from));
     for (int t = 0; t < PLAYED_TICKS; ++t) {
         replay_tick(player->player.replay);
         std::string fault = replay_invariant_fault(player->player.replay);
