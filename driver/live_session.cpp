@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 #include "driver/player_status.h"
 #include "driver/status_line.h"
@@ -15,14 +14,18 @@
 namespace {
 
 constexpr int REDRAW_MS = 40; // the module player's status: at most 25 lines a second
-constexpr uint32_t SEEK_MS = 10000;
+// How long the built-in face waits for a key before it looks at the block being heard again.
+// Its line changes at most once a block (20 ms), so each change is still drawn within half a
+// block, and the loop sleeps instead of spinning.
+constexpr int BUILTIN_WAIT_MS = 10;
+constexpr uint64_t SEEK_FRAMES = 10 * KORVEX_SAMPLE_RATE;
 
 struct LiveSession {
     korvex_song* song;
     korvex_player* player;
     LiveFace face;
     int orders = 0;
-    uint32_t length_ms = 0;
+    uint64_t length_frames = 0;
     std::unique_ptr<LiveEngine> engine = std::make_unique<LiveEngine>();
     bool device = false;
     bool paused = false;
@@ -36,16 +39,16 @@ struct StatusOutput {
     std::chrono::steady_clock::time_point drawn{};
 };
 
-// Restarts the device from the player's new place, keeping a pause.
-void seek_to(LiveSession& s, uint32_t time_ms) {
+// Restarts the device from the player's new place, `frame` of the performance, keeping a pause.
+void seek_to(LiveSession& s, uint64_t frame) {
     live_stop(*s.engine);
-    korvex_player_seek(s.player, time_ms);
+    korvex_player_seek_frames(s.player, frame);
     s.device = live_start(*s.engine, s.player);
     if (s.device && s.paused) audio_device_pause(s.engine->device, true);
 }
 
 // The module player's keys; returns how the key ends the session, or `over` when it does not.
-LiveEnd module_key(LiveSession& s, int key, const korvex_position& heard) {
+LiveEnd module_key(LiveSession& s, int key, const LivePosition& heard) {
     switch (key) {
     case 'q':
     case 'Q':
@@ -62,10 +65,10 @@ LiveEnd module_key(LiveSession& s, int key, const korvex_position& heard) {
         audio_device_pause(s.engine->device, s.paused);
         break;
     case KEY_RIGHT:
-        seek_to(s, heard.time_ms + SEEK_MS);
+        seek_to(s, heard.frames + SEEK_FRAMES);
         break;
     case KEY_LEFT:
-        seek_to(s, heard.time_ms > SEEK_MS ? heard.time_ms - SEEK_MS : 0);
+        seek_to(s, heard.frames > SEEK_FRAMES ? heard.frames - SEEK_FRAMES : 0);
         break;
     default:
         break;
@@ -73,11 +76,12 @@ LiveEnd module_key(LiveSession& s, int key, const korvex_position& heard) {
     return LiveEnd::over;
 }
 
-// Takes a key when one is there (the module face waits for one up to half a redraw period);
-// true when it ends the session with `end`. The status is still drawn once after it.
-bool take_key(LiveSession& s, const korvex_position& heard, LiveEnd& end) {
+// Takes a key when one comes within a short wait (the built-in face's few milliseconds, the
+// module face's half a redraw period); true when it ends the session with `end`. The status is
+// still drawn once after it.
+bool take_key(LiveSession& s, const LivePosition& heard, LiveEnd& end) {
     if (s.face == LiveFace::builtin) {
-        if (console_key_waiting()) s.last_key = console_read_key() & 0xFF;
+        if (console_wait_key(BUILTIN_WAIT_MS)) s.last_key = console_read_key() & 0xFF;
         end = LiveEnd::quit;
         return s.last_key == KEY_ESCAPE;
     }
@@ -86,27 +90,24 @@ bool take_key(LiveSession& s, const korvex_position& heard, LiveEnd& end) {
     return end != LiveEnd::over;
 }
 
-// The canonical program's line, on a terminal on every pass; elsewhere only when it changed
-// (a file or pipe is not flooded with copies of it), with a short rest when it did not.
+// The canonical program's line, in song time, drawn when its text changes: a copy of the line
+// over itself would show nothing new. The first one starts with a carriage return, so that it
+// begins at the line's start and not behind the "+" marks, where its tail would outlive every
+// shorter line drawn over it.
 void show_builtin_status(StatusOutput& out, const korvex_position& heard) {
     float seconds = status_seconds(static_cast<int32_t>(heard.time_ms));
-    if (out.terminal) {
-        status_line_print(stdout, heard.order, heard.row, seconds);
-        return;
-    }
     std::string text = status_line_text(heard.order, heard.row, seconds);
-    if (text == out.last) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return;
-    }
+    if (text == out.last) return;
+    if (out.last.empty()) std::fputc('\r', stdout);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
     out.last = text;
 }
 
 // The module player's line: redrawn in place on a terminal; elsewhere a line of its own.
-void show_module_status(StatusOutput& out, const LiveSession& s, const korvex_position& heard) {
-    std::string text = player_status_text(heard, s.orders, s.length_ms, s.paused);
+void show_module_status(StatusOutput& out, const LiveSession& s, const LivePosition& heard) {
+    std::string text =
+        player_status_text(heard.at, heard.frames, s.orders, s.length_frames, s.paused);
     auto now = std::chrono::steady_clock::now();
     if (text == out.last || now - out.drawn < std::chrono::milliseconds(REDRAW_MS)) return;
     out.last = text;
@@ -134,12 +135,12 @@ void tell_no_sound(const LiveSession& s) {
 } // namespace
 
 LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options, LiveFace face,
-                         uint32_t length_ms) {
+                         uint64_t length_frames) {
     LiveSession s{song, korvex_player_create_with(song, &options), face};
     korvex_song_info info;
     korvex_song_get_info(song, &info);
     s.orders = info.orders;
-    s.length_ms = length_ms;
+    s.length_frames = length_frames;
     s.device = s.player != nullptr && live_start(*s.engine, s.player);
     LiveEnd end = LiveEnd::over;
     if (!s.device) {
@@ -149,15 +150,15 @@ LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options
     }
     StatusOutput out;
     while (end != LiveEnd::no_device) {
-        korvex_position heard = live_position(*s.engine);
+        LivePosition heard = live_position(*s.engine);
         bool key_ends = take_key(s, heard, end);
         heard = live_position(*s.engine);
         if (face == LiveFace::builtin)
-            show_builtin_status(out, heard);
+            show_builtin_status(out, heard.at);
         else
             show_module_status(out, s, heard);
         if (key_ends) break;
-        if (heard.ended) {
+        if (heard.at.ended) {
             end = LiveEnd::over;
             break;
         }

@@ -23,6 +23,6 @@ std::string module_info_text(const std::string& path, const korvex_song* song) {
     text += line("frequencies", info.linear_frequencies ? "linear" : "Amiga");
     text += line("speed", std::to_string(info.default_speed));
     text += line("BPM", std::to_string(info.default_bpm));
-    text += line("length", player_time_text(korvex_song_duration_ms(song)));
+    text += line("length", player_time_text(korvex_song_length_frames(song)));
     return text;
 }

@@ -28,12 +28,11 @@ int module_player_run(const std::vector<std::string>& paths, const PlayChoice& c
         module_source_report_warning(names[k], song);
         korvex_song_info info;
         korvex_song_get_info(song, &info);
-        uint32_t length_ms = korvex_song_duration_ms(song);
-        std::fputs(printable_lines(player_header_text(names[k], k + 1, count, info, length_ms)).c_str(),
+        uint64_t length = korvex_song_length_frames(song);
+        std::fputs(printable_lines(player_header_text(names[k], k + 1, count, info, length)).c_str(),
                    stdout);
         std::fflush(stdout);
-        LiveEnd end = live_session_run(song, play_options(song, choice), LiveFace::module,
-                                       length_ms);
+        LiveEnd end = live_session_run(song, play_options(song, choice), LiveFace::module, length);
         korvex_song_free(song);
         if (end == LiveEnd::quit) break;
         if (end == LiveEnd::no_device) return 1;

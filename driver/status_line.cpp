@@ -1,6 +1,8 @@
 // The status line: order, row and song time of the sound being heard.
 #include "driver/status_line.h"
 
+#include <cstdio>
+
 float status_seconds(int32_t time_ms) {
     return static_cast<float>(static_cast<double>(static_cast<uint32_t>(time_ms)) *
                               static_cast<double>(0.001f));
@@ -13,9 +15,4 @@ std::string status_line_text(int order, int row, float seconds) {
     std::snprintf(text, sizeof text, "ord %2d row %2d seconds %5.02f %s      \r", order, row,
                   static_cast<double>(seconds), marker);
     return text;
-}
-
-void status_line_print(std::FILE* out, int order, int row, float seconds) {
-    std::fputs(status_line_text(order, row, seconds).c_str(), out);
-    std::fflush(out);
 }

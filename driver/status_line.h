@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 // The song time in seconds as the status line shows it: the millisecond count, unsigned,
@@ -11,5 +10,3 @@ float status_seconds(int32_t time_ms);
 
 // "ord %2d row %2d seconds %5.02f %s      \r" with "TICK" on every eighth row.
 std::string status_line_text(int order, int row, float seconds);
-// Prints that line and flushes it.
-void status_line_print(std::FILE* out, int order, int row, float seconds);

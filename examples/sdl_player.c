@@ -2,9 +2,9 @@
  *
  *     sdl_player [--seconds N] [MODULE.xm]
  *
- * Shows order, row and song time about ten times a second; stops when the performance is over
- * (a module at its end, Korvex's song after 120 s of song time) or after N seconds of song
- * time. Ctrl-C ends it.
+ * Shows order, row and the real time played about ten times a second; stops when the
+ * performance is over (a module at its end, Korvex's song after 120 s of song time) or after N
+ * seconds of song time. Ctrl-C ends it.
  */
 #include <signal.h>
 #include <stdio.h>
@@ -37,6 +37,7 @@ int main(int argc, char **argv) {
     SDL_AudioSpec want, have;
     SDL_AudioDeviceID device;
     korvex_position at = {0};
+    uint64_t frames;
     korvex_player_options options;
     int i;
 
@@ -89,8 +90,11 @@ int main(int argc, char **argv) {
         SDL_Delay(100);
         SDL_LockAudioDevice(device);
         korvex_player_position(player, &at);
+        frames = korvex_player_frames(player);
         SDL_UnlockAudioDevice(device);
-        printf("ord %2d row %2d seconds %5.2f\r", at.order, at.row, at.time_ms / 1000.0);
+        /* Real time: the frames handed to the device so far. */
+        printf("ord %2d row %2d seconds %5.2f\r", at.order, at.row,
+               (double)frames / KORVEX_SAMPLE_RATE);
         fflush(stdout);
     }
     printf("\n");

@@ -9,10 +9,9 @@
 namespace {
 
 // The built-in song's performance is the program's: 120 s of song time, on past the song's
-// end. A module plays to its end; one that never ends stops after six hours of song time,
-// which one WAV file still holds.
+// end. A module plays to its end with no limit of song time; the performance rules stop one
+// that never ends after six hours of audio, which one WAV file still holds.
 constexpr double BUILTIN_SECONDS = 120.0;
-constexpr double MODULE_SECONDS = 6 * 3600.0;
 
 void take_block(korvex_player& p, int16_t* pcm) {
     p.position = player_fill_block(p.player, pcm);
@@ -34,7 +33,7 @@ void korvex_player_options_default(const korvex_song* song, korvex_player_option
     bool builtin = song != nullptr && song->builtin;
     *options = {};
     options->size = sizeof *options;
-    options->seconds = builtin ? BUILTIN_SECONDS : MODULE_SECONDS;
+    options->seconds = builtin ? BUILTIN_SECONDS : 0;
     options->loop = builtin ? 1 : 0;
 }
 
@@ -103,6 +102,35 @@ int korvex_player_seek(korvex_player* player, uint32_t time_ms) {
     while (p.position.time_ms < time_ms)
         take_block(p, p.block);
     return 1;
+}
+
+int korvex_player_seek_frames(korvex_player* player, uint64_t frame) {
+    if (player == nullptr) return 0;
+    korvex_player& p = *player;
+    // The frame is `offset` frames into the engine's block number `block` (from 0).
+    uint64_t block = frame / BLOCK_FRAMES;
+    auto offset = static_cast<int32_t>(frame % BLOCK_FRAMES);
+    // The block is at hand when it is the last one rendered and a read left it in p.block (a
+    // read of whole blocks renders them straight into the caller's buffer).
+    bool at_hand = offset > 0 && p.block_used < BLOCK_FRAMES &&
+                   static_cast<uint64_t>(p.player.blocks) == block + 1;
+    if (!at_hand) {
+        // As for a seek in song time, the way there is rendered; back means from the start.
+        if (static_cast<uint64_t>(p.player.blocks) > block) restart(p);
+        p.block_used = BLOCK_FRAMES;
+        while (static_cast<uint64_t>(p.player.blocks) < block)
+            take_block(p, p.block);
+        if (offset > 0) take_block(p, p.block);
+    }
+    if (offset > 0) p.block_used = offset;
+    return 1;
+}
+
+uint64_t korvex_player_frames(const korvex_player* player) {
+    if (player == nullptr) return 0;
+    // Every block rendered, less what is left unread of the last one.
+    return static_cast<uint64_t>(player->player.blocks) * BLOCK_FRAMES -
+           static_cast<uint64_t>(BLOCK_FRAMES - player->block_used);
 }
 
 void korvex_player_position(const korvex_player* player, korvex_position* position) {

@@ -39,8 +39,19 @@ korvex_song* api_wrap_song(Song* song, const std::string& reason, char* error, s
 
 namespace {
 
-// Where the length of a song that never reaches its end is cut: a day of song time.
-constexpr uint32_t DURATION_LIMIT_MS = 24 * 3600 * 1000;
+// Plays a performance of `song` by `rules` without mixing, to the block with which it is over,
+// and gives that block's position. Song time, the song's end and the count of blocks do not
+// depend on what the voices play: ticks and block cuts alone. The rules must end it: a limit,
+// or the six hours of audio after which a performance to the song's end stops.
+korvex_position skip_performance(const Song& song, PerformanceRules rules, int64_t& blocks) {
+    auto player = std::make_unique<Player>();
+    player_start(*player, song, rules);
+    korvex_position at{};
+    while (!at.ended)
+        at = player_skip_block(*player);
+    blocks = player->blocks;
+    return at;
+}
 
 // Loads through `callbacks`, with a program's sounds when `synthesis` is given, turning a
 // failure of memory into a reason; the song keeps the loader's warning.
@@ -210,15 +221,24 @@ const char* korvex_song_warning(const korvex_song* song) {
 uint32_t korvex_song_duration_ms(const korvex_song* song) {
     if (song == nullptr) return 0;
     try {
-        auto player = std::make_unique<Player>();
-        player_start(*player, *song->song);
-        // Song time does not depend on what the voices play: ticks and block cuts alone.
-        for (;;) {
-            korvex_position at = player_skip_block(*player);
-            if (at.ended) return at.time_ms;
-            // A song without an end (no rows at all) is as long as it has been played.
-            if (at.time_ms >= DURATION_LIMIT_MS) return at.time_ms;
-        }
+        // To the song's end, looping or not: a song without an end is as long as six hours of
+        // audio.
+        int64_t blocks = 0;
+        return skip_performance(*song->song, performance_rules(0, false), blocks).time_ms;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+uint64_t korvex_song_length_frames(const korvex_song* song) {
+    if (song == nullptr) return 0;
+    try {
+        korvex_player_options options;
+        korvex_player_options_default(song, &options);
+        int64_t blocks = 0;
+        skip_performance(*song->song, performance_rules(options.seconds, options.loop != 0),
+                         blocks);
+        return static_cast<uint64_t>(blocks) * BLOCK_FRAMES;
     } catch (const std::bad_alloc&) {
         return 0;
     }

@@ -9,6 +9,7 @@ void live_fill_block(LiveEngine& engine) {
     korvex_player_read(engine.player, pcm, KORVEX_BLOCK_FRAMES);
     korvex_position at;
     korvex_player_position(engine.player, &at);
+    uint64_t frames = korvex_player_frames(engine.player);
     // The block's previous record is no longer read as the one being heard (the output thread
     // moved play_block on first); the fence keeps these stores after that move.
     std::atomic_thread_fence(std::memory_order_release);
@@ -18,6 +19,7 @@ void live_fill_block(LiveEngine& engine) {
     record.pattern.store(at.pattern, std::memory_order_relaxed);
     record.time_ms.store(at.time_ms, std::memory_order_relaxed);
     record.ended.store(at.ended, std::memory_order_relaxed);
+    record.frames.store(frames, std::memory_order_relaxed);
     engine.write_block = block + 1 == LIVE_BLOCK_COUNT ? 0 : block + 1;
 }
 
@@ -57,20 +59,21 @@ void live_stop(LiveEngine& engine) {
     engine.play_block = 0;
 }
 
-korvex_position live_position(const LiveEngine& engine) {
+LivePosition live_position(const LiveEngine& engine) {
     if (engine.position_records == nullptr) return {};
     // The output thread moves `play_block` on before it rewrites the old block's record, so a
     // record read while `play_block` stayed put is the one of the block being heard.
     for (;;) {
         int32_t block = engine.play_block.load(std::memory_order_acquire);
         const PublishedPosition& record = engine.position_records[block];
-        korvex_position at{record.order.load(std::memory_order_relaxed),
-                           record.row.load(std::memory_order_relaxed),
-                           record.pattern.load(std::memory_order_relaxed),
-                           record.time_ms.load(std::memory_order_relaxed),
-                           record.ended.load(std::memory_order_relaxed)};
+        LivePosition heard{{record.order.load(std::memory_order_relaxed),
+                            record.row.load(std::memory_order_relaxed),
+                            record.pattern.load(std::memory_order_relaxed),
+                            record.time_ms.load(std::memory_order_relaxed),
+                            record.ended.load(std::memory_order_relaxed)},
+                           record.frames.load(std::memory_order_relaxed)};
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (engine.play_block.load(std::memory_order_relaxed) == block) return at;
+        if (engine.play_block.load(std::memory_order_relaxed) == block) return heard;
     }
 }
 

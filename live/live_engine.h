@@ -24,6 +24,14 @@ struct PublishedPosition {
     std::atomic<int> order{0}, row{0}, pattern{0};
     std::atomic<uint32_t> time_ms{0};
     std::atomic<int> ended{0};
+    std::atomic<uint64_t> frames{0}; // read from the player through the block's end
+};
+
+// What is being heard: the block's position, and the player's frames through its end (real
+// time: frames over KORVEX_SAMPLE_RATE).
+struct LivePosition {
+    korvex_position at;
+    uint64_t frames;
 };
 
 struct LiveEngine {
@@ -54,7 +62,7 @@ void live_fill_block(LiveEngine& engine);
 void live_output_thread(LiveEngine& engine);
 
 // The position of the block being heard, all from one record; all zero when no records exist.
-korvex_position live_position(const LiveEngine& engine);
+LivePosition live_position(const LiveEngine& engine);
 
 // Why the sound device could not be opened at the last live_start ("" if it could).
 const char* live_device_error(const LiveEngine& engine);

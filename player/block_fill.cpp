@@ -34,11 +34,13 @@ template <class MixPiece> korvex_position run_block(Player& player, const MixPie
         player.time_ms += static_cast<int>(n * static_cast<double>(INV_MIX_RATE) * 1000.0);
     }
     player.tick_samples_left = left;
+    player.blocks++;
     const Replay& replay = player.replay;
     int pattern = replay.order >= 0 && replay.order < ORDER_TABLE_SIZE
                       ? replay.song->order_table[replay.order]
                       : 0;
-    bool over = performance_over(player.rules, player.time_ms, song_end_reached(player.end));
+    bool over =
+        performance_over(player.rules, player.time_ms, player.blocks, song_end_reached(player.end));
     return {replay.order, replay.row, pattern, static_cast<uint32_t>(player.time_ms), over ? 1 : 0};
 }
 
@@ -49,6 +51,7 @@ void player_start(Player& player, const Song& song, PerformanceRules rules) {
     replay_start(player.replay, song);
     player.tick_samples_left = 0;
     player.time_ms = 0;
+    player.blocks = 0;
     song_end_start(player.end, song);
 }
 

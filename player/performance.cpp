@@ -11,7 +11,10 @@ float performance_seconds(int32_t time_ms) {
 PerformanceRules performance_rules(double seconds, bool loop) {
     PerformanceRules rules;
     rules.loop = loop;
-    if (!(seconds > 0)) return rules;
+    if (!(seconds > 0)) {
+        if (!loop) rules.limit_blocks = UNENDING_LIMIT_BLOCKS;
+        return rules;
+    }
     // The smallest time in ms whose float passes the limit; start a little below it, since the
     // float test may pass a millisecond or so off. Beyond what 31 bits of ms hold, no limit.
     if (seconds >= 2147483.0) return rules;

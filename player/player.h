@@ -17,6 +17,7 @@ struct Player {
     Replay replay;
     int tick_samples_left; // frames until the next tick
     int32_t time_ms;
+    int64_t blocks; // blocks played (filled or skipped) since the start
     SongEndWatch end;
     PerformanceRules rules;
     alignas(16) float mix[BLOCK_FRAMES * 2]; // one block's accumulation floats

@@ -1,9 +1,12 @@
 // What the page adds to libkorvex in WebAssembly: the built-in song's load with its render
 // progress handed to JavaScript (a C callback cannot be a JavaScript function without a table
 // entry made at run time), a player made with options given as plain numbers, and the fields of
-// the library's records read through functions, so that JavaScript knows no C layout.
+// the library's records read through functions, so that JavaScript knows no C layout. Counts
+// of frames pass as doubles (exact up to 2^53, some 6000 years of audio): this emscripten hands
+// a 64-bit integer to JavaScript in two halves.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "korvex/korvex.h"
@@ -37,6 +40,20 @@ EMSCRIPTEN_KEEPALIVE korvex_player* korvex_web_player_create(const korvex_song* 
     if (seconds > 0) options.seconds = seconds;
     if (loop >= 0) options.loop = loop;
     return korvex_player_create_with(song, &options);
+}
+
+// Real time: the frames read from the player, the frames of the song's performance, and a seek
+// to a frame of it.
+EMSCRIPTEN_KEEPALIVE double korvex_web_player_frames(const korvex_player* player) {
+    return static_cast<double>(korvex_player_frames(player));
+}
+EMSCRIPTEN_KEEPALIVE double korvex_web_song_length_frames(const korvex_song* song) {
+    return static_cast<double>(korvex_song_length_frames(song));
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_player_seek_frames(korvex_player* player, double frame) {
+    // NaN and anything below 0 are the start; beyond 2^53 no count of frames is exact.
+    double wanted = frame > 0 ? std::min(frame, 9007199254740992.0) : 0;
+    return korvex_player_seek_frames(player, static_cast<uint64_t>(wanted));
 }
 
 EMSCRIPTEN_KEEPALIVE size_t korvex_web_position_size() { return sizeof(korvex_position); }

@@ -5,6 +5,11 @@
  * bytes. A performance ends where its options say (a module: at the song's end; Korvex's own
  * song: after 120 s of song time): read until korvex_position.ended says it is over.
  *
+ * Two clocks: the song time of korvex_position is the engine's own count, which Korvex's own
+ * song is timed by and which runs a few percent behind the sound; real time is the frames
+ * read, over KORVEX_SAMPLE_RATE (korvex_player_frames, korvex_song_length_frames,
+ * korvex_player_seek_frames). Show a person real time.
+ *
  *     char error[256];
  *     korvex_song *song = korvex_song_load_file("tune.xm", error, sizeof error);
  *     if (!song) { fprintf(stderr, "%s\n", error); return 1; }
@@ -72,7 +77,8 @@ typedef struct korvex_player_options {
     size_t size;    /* sizeof(korvex_player_options) */
     double seconds; /* the performance is over with the first block whose song time, read as
                        the status line reads it (a float of time_ms * 0.001f), passes this many
-                       seconds; 0: no limit */
+                       seconds; 0: no limit of song time (a performance that does not loop
+                       then still stops after six hours of audio should the song never end) */
     int loop;       /* zero: the performance is over with the block that holds the song's end,
                        the row at which the song would start to repeat (a pattern loop is not
                        an end); nonzero: it plays on past the end */
@@ -220,19 +226,26 @@ KORVEX_API int korvex_song_get_info(const korvex_song *song, korvex_song_info *i
  * when nothing; never NULL. */
 KORVEX_API const char *korvex_song_warning(const korvex_song *song);
 /* The song's length: the song time (as korvex_position counts it) of the block in which a
- * player reaches the song's end; 0 for a NULL song. Computed by playing the song's ticks
- * without mixing: a few milliseconds. */
+ * player reaches the song's end (for a song that never ends, the block after six hours of
+ * audio); 0 for a NULL song. Computed by playing the song's ticks without mixing: a few
+ * milliseconds. */
 KORVEX_API uint32_t korvex_song_duration_ms(const korvex_song *song);
 /* The song as an XM module file that other trackers play, with the sounds its samples hold now
  * (a song loaded with a program carries the synthesized sounds in its samples). Writes the file
  * into `data` when `size` holds all of it and returns the file's size either way (call with
  * NULL and 0 to learn it); 0 for a NULL song or when out of memory. */
 KORVEX_API size_t korvex_song_export_xm(const korvex_song *song, void *data, size_t size);
+/* The length of a performance in real time: the frames a player with the song's default
+ * options reads through the block with which the performance is over, in whole blocks
+ * (KORVEX_BLOCK_FRAMES); seconds are these over KORVEX_SAMPLE_RATE. A module: to the
+ * song's end; Korvex's own song: its 120 s of song time. 0 for a NULL song. Computed as
+ * korvex_song_duration_ms is. */
+KORVEX_API uint64_t korvex_song_length_frames(const korvex_song *song);
 
 /* The options a player of `song` gets by default. Korvex's own song plays as the program plays
- * it: for 120 seconds of song time, on past the song's end. A module plays to its end, and at
- * most six hours of song time should it never end (a pattern loop that goes on for ever). For
- * a NULL song, the module's. `options->size` is set. */
+ * it: for 120 seconds of song time, on past the song's end. A module plays to its end (seconds
+ * 0, loop 0), and at most six hours of audio should it never end (a pattern loop that goes on
+ * for ever). For a NULL song, the module's. `options->size` is set. */
 KORVEX_API void korvex_player_options_default(const korvex_song *song,
                                               korvex_player_options *options);
 /* A new performance of `song` from its start, with its default options; NULL for a NULL song
@@ -256,6 +269,17 @@ KORVEX_API void korvex_player_position(const korvex_player *player, korvex_posit
  * rendered and dropped, from the song's start when seeking back. What it reads from there on is
  * exactly what the uninterrupted playback reads. Returns 1, or 0 for a NULL player. */
 KORVEX_API int korvex_player_seek(korvex_player *player, uint32_t time_ms);
+/* The frames read from the player since its start (or what a seek in frames moved it to),
+ * partial reads counted: the real time played so far is this over KORVEX_SAMPLE_RATE. After a
+ * seek in song time, the whole blocks it rendered. 0 for a NULL player. */
+KORVEX_API uint64_t korvex_player_frames(const korvex_player *player);
+/* Moves the player to frame `frame` of an uninterrupted playback (real time: seconds times
+ * KORVEX_SAMPLE_RATE; 0: the song's start, nothing played): the blocks up to the one holding
+ * it are rendered and dropped, from the song's start when seeking back, and so is the part of
+ * that block before the frame. What it reads from there on is exactly what the uninterrupted
+ * playback reads from that frame on; korvex_player_frames is then `frame`. Returns 1, or 0 for
+ * a NULL player. */
+KORVEX_API int korvex_player_seek_frames(korvex_player *player, uint64_t frame);
 
 #ifdef __cplusplus
 }

@@ -31,7 +31,7 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A 14-second module with notes from its first row (it ends with a jump back).
+// A 15-second module with notes from its first row (it ends with a jump back).
 std::string short_module(const std::string& name) {
     std::string path = temporary_path(name);
     for (const auto& [seed, module] : seed_modules())
@@ -39,7 +39,7 @@ std::string short_module(const std::string& name) {
     return path;
 }
 
-// The song time of the last status line in `output` ("0:12.34"), in seconds; -1 when none.
+// The real time of the last status line in `output` ("0:12.34"), in seconds; -1 when none.
 double last_status_seconds(const std::string& output) {
     static const std::regex time_form(R"((\d+):(\d\d)\.(\d\d) / )");
     double seconds = -1;
@@ -82,7 +82,7 @@ TEST(ModulePlayer, HeaderPauseSeekAndQuitUnderATerminal) {
         120);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(run.terminal_restored);
-    EXPECT_NE(run.output.find("Playing " + path + "\n  \"korvex test module\", 4 channels, 0:14.18\n"),
+    EXPECT_NE(run.output.find("Playing " + path + "\n  \"korvex test module\", 4 channels, 0:14.93\n"),
               std::string::npos)
         << run.output.substr(0, 300);
     EXPECT_NE(run.output.find("  paused"), std::string::npos);
@@ -203,9 +203,52 @@ TEST(ModulePlayer, ModulesRenderToTheirEnd) {
     EXPECT_EQ(info.exit_code, 0);
     for (const char* line : {"title:        korvex test module\n", "tracker:      korvex xm writer\n",
                              "channels:     1\n", "orders:       1\n", "speed:        31\n",
-                             "BPM:          32\n", "frequencies:  linear\n", "length:       2:3"})
+                             "BPM:          32\n", "frequencies:  linear\n",
+                             // 7732 blocks of 884 frames: 154.99 s of audio.
+                             "length:       2:34.99\n"})
         EXPECT_NE(info.output.find(line), std::string::npos) << line << info.output;
     std::remove(path.c_str());
+    std::remove(wav.c_str());
+}
+
+// "m:ss.hh" of a real time given in frames, cut to the hundredth.
+std::string frames_text(uint64_t frames) {
+    uint64_t hundredths = frames * 100 / 44100;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02llu.%02llu",
+                  static_cast<unsigned long long>(hundredths / 6000),
+                  static_cast<unsigned long long>(hundredths / 100 % 60),
+                  static_cast<unsigned long long>(hundredths % 100));
+    return text;
+}
+
+// The length --info gives is the audio --render writes: its frames over 44100, to the block.
+// For every module of the test corpus, and the embedded module as a file of its own.
+TEST(ModulePlayer, TheLengthIsTheAudioThatRenderWrites) {
+    std::vector<std::string> paths;
+    for (const auto& [name, module] : seed_modules()) {
+        paths.push_back(temporary_path(name + ".xm"));
+        write_file(paths.back(), xm_write(module));
+    }
+    std::string embedded =
+        (std::filesystem::path(korvex_binary()).parent_path() / "data" / "korvex.xm").string();
+    ASSERT_FALSE(file_bytes(embedded).empty()) << embedded;
+    std::string wav = temporary_path("length.wav");
+    std::vector<std::string> corpus = paths;
+    corpus.push_back(embedded);
+    for (const std::string& path : corpus) {
+        ProgramRun render = run_with_pipes({path, "--render", wav}, {}, 300);
+        ASSERT_EQ(render.exit_code, 0) << path << ": " << render.errors;
+        uint64_t frames = (file_bytes(wav).size() - 44) / 4;
+        EXPECT_EQ(frames % 884, 0u) << path;
+        ProgramRun info = run_with_pipes({"--info", path}, {}, 60);
+        EXPECT_EQ(info.exit_code, 0) << path;
+        EXPECT_NE(info.output.find("\nlength:       " + frames_text(frames) + "\n"),
+                  std::string::npos)
+            << path << " renders " << frames << " frames:\n" << info.output;
+    }
+    for (const std::string& path : paths)
+        std::remove(path.c_str());
     std::remove(wav.c_str());
 }
 

@@ -174,14 +174,13 @@ ProgramRun run_in_terminal(const std::vector<std::string>& args,
     bool exited = false;
     while (Clock::now() < deadline) {
         struct pollfd input = {master, POLLIN, 0};
-        if (poll(&input, 1, 50) > 0) {
-            ssize_t count = read(master, chunk, sizeof chunk);
-            if (count > 0) {
-                run.output.append(chunk, static_cast<size_t>(count));
-                std::string keys = respond(run.output);
-                if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) break;
-                continue;
-            }
+        bool quiet = poll(&input, 1, 50) <= 0;
+        ssize_t count = quiet ? 0 : read(master, chunk, sizeof chunk);
+        if (count > 0) run.output.append(chunk, static_cast<size_t>(count));
+        if (count > 0 || quiet) {
+            std::string keys = respond(run.output);
+            if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) break;
+            if (count > 0) continue;
         }
         if (waitpid(child, &status, WNOHANG) == child) {
             exited = true;

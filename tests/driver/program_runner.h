@@ -16,8 +16,8 @@ struct ProgramRun {
 std::string korvex_binary();
 
 // Runs the program under a pseudo-terminal with extra environment settings ("NAME=value").
-// After each chunk of output, `respond` sees everything so far and returns bytes to type
-// (empty for none). The run is killed after `timeout_seconds`.
+// After each chunk of output, and every 50 ms while none comes, `respond` sees everything so
+// far and returns bytes to type (empty for none). The run is killed after `timeout_seconds`.
 ProgramRun run_in_terminal(const std::vector<std::string>& args,
                            const std::vector<std::string>& environment,
                            const std::function<std::string(const std::string&)>& respond,

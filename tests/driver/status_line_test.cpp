@@ -1,24 +1,9 @@
 // The status line's text, its marker and the song-time test that ends playback.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "driver/status_line.h"
-
-namespace {
-
-std::string printed(int order, int row, float seconds) {
-    std::FILE* out = std::tmpfile();
-    status_line_print(out, order, row, seconds);
-    std::string text(256, '\0');
-    std::rewind(out);
-    text.resize(std::fread(text.data(), 1, text.size(), out));
-    std::fclose(out);
-    return text;
-}
-
-} // namespace
 
 TEST(StatusLine, MarksEveryEighthRowAndKeepsItsWidth) {
     const std::string tail = "      \r";
@@ -34,7 +19,7 @@ TEST(StatusLine, MarksEveryEighthRowAndKeepsItsWidth) {
         {30, 1, 5.0f, "ord 30 row  1 seconds  5.00 " + no_marker + tail},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(printed(c.order, c.row, c.seconds), c.expected);
+        EXPECT_EQ(status_line_text(c.order, c.row, c.seconds), c.expected);
 }
 
 TEST(StatusLine, SongTimeIsTheMillisecondsReadUnsignedAsAFloat) {

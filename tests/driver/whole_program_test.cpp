@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -47,18 +48,47 @@ void prepare_child(Temporary temporary) {
 const std::string RULE =
     "=========================================================================\n\n";
 
+std::string banner() {
+    return RULE + "            KORVEX'08 32-EXE MUSIC\n" + "             \n" +
+           "              ruk/plenk - morvath\n" + "             \n\n" + RULE;
+}
+
 // The banner and the render progress: what every run of the canonical program starts with.
 std::string expected_start() {
-    std::string text = RULE + "            KORVEX'08 32-EXE MUSIC\n" + "             \n" +
-                       "              ruk/plenk - morvath\n" + "             \n\n" + RULE;
+    std::string text = banner();
     for (int action = 0; action < 25; action++)
         text += "Render action no." + std::to_string(action) + "\r" + std::string(21, ' ');
     return text + "++++++";
 }
 
+// What a terminal shows after `output`: each line as it was last drawn, without trailing
+// spaces, the line the cursor ends on included. A carriage return goes back to the line's
+// start, a newline to the start of the next line (as a shell's terminal translates it);
+// other characters overwrite what stands at the cursor.
+std::string screen_text(const std::string& output) {
+    std::vector<std::string> lines(1);
+    size_t row = 0, column = 0;
+    for (char c : output) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            if (++row == lines.size()) lines.emplace_back();
+            column = 0;
+        } else {
+            std::string& line = lines[row];
+            if (line.size() <= column) line.resize(column + 1, ' ');
+            line[column++] = c;
+        }
+    }
+    std::string screen;
+    for (std::string& line : lines)
+        screen += line.erase(line.find_last_not_of(' ') + 1) + "\n";
+    return screen;
+}
+
 // Answers with Escape once `lines` status lines have appeared and, when `until_time_moves`, one
-// of them shows the song time past 0.00 (the status loop prints hundreds of lines before the
-// device has played its first block on a busy machine).
+// of them shows the song time past 0.00 (on a busy machine the device may take a while to play
+// its first block).
 std::function<std::string(const std::string&)> escape_after(int lines,
                                                             bool until_time_moves = false) {
     auto seen = std::make_shared<int>(0);
@@ -85,6 +115,7 @@ struct StatusLine {
     int order, row;
     double seconds;
     bool tick;
+    std::string text;
 };
 
 // Splits the text after the "+" marks into status lines; checks each line's exact form.
@@ -99,7 +130,7 @@ std::vector<StatusLine> status_lines(const std::string& text) {
         EXPECT_TRUE(std::regex_match(line, match, line_form)) << "status line: '" << line << "'";
         if (match.size() == 5)
             lines.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stod(match[3]),
-                             match[4] == "TICK"});
+                             match[4] == "TICK", line});
         start = end + 1;
     }
     EXPECT_EQ(text.substr(start), "\n") << "the run ends with one newline after the last line";
@@ -108,24 +139,35 @@ std::vector<StatusLine> status_lines(const std::string& text) {
 
 } // namespace
 
+// The screen after a run: the banner, then on the render progress's line the last status line
+// alone, with nothing left of the progress, the "+" marks or any earlier line.
+void expect_screen_ends_with(const std::string& output, const std::string& before_status,
+                             const std::string& last_status) {
+    EXPECT_EQ(screen_text(output), screen_text(before_status + last_status + "\n"));
+}
+
 TEST(WholeProgram, PlaysUnderATerminalUntilEscape) {
     ProgramRun run = run_in_terminal({}, {"SDL_AUDIODRIVER=dummy"}, escape_after(200, true), 300);
     ASSERT_EQ(run.exit_code, 0) << run.output.substr(0, 2000);
     EXPECT_TRUE(run.terminal_restored);
     std::string start = expected_start();
     ASSERT_EQ(run.output.substr(0, start.size()), start);
+    // The first status line starts at the line's start, over the progress and the marks.
+    ASSERT_EQ(run.output.substr(start.size(), 5), "\rord ");
 
-    std::vector<StatusLine> lines = status_lines(run.output.substr(start.size()));
+    std::vector<StatusLine> lines = status_lines(run.output.substr(start.size() + 1));
     ASSERT_GE(lines.size(), 200u);
     bool time_moved = false;
     for (size_t i = 0; i < lines.size(); i++) {
         EXPECT_EQ(lines[i].tick, lines[i].row % 8 == 0);
         if (i > 0) {
             EXPECT_GE(lines[i].seconds, lines[i - 1].seconds);
+            EXPECT_NE(lines[i].text, lines[i - 1].text) << "a line is drawn only when it changes";
         }
         time_moved = time_moved || lines[i].seconds > 0.0;
     }
     EXPECT_TRUE(time_moved) << "the song time advances while the device plays";
+    expect_screen_ends_with(run.output, banner(), lines.back().text);
 }
 
 TEST(WholeProgram, CtrlCEndsTheRunWithTheTerminalRestored) {
@@ -152,7 +194,7 @@ TEST(WholeProgram, OnlyTheEscapeKeyEndsTheRun) {
                  at = output.find("ord ", at + 4))
                 lines_seen++;
             if (typed.empty() && lines_seen >= 20) return typed = "\x1b[A"; // cursor up
-            if (typed.size() == 3 && lines_seen >= 400) return typed = "\x1bq";
+            if (typed.size() == 3 && lines_seen >= 60) return typed = "\x1bq";
             return "";
         },
         60);
@@ -170,8 +212,23 @@ TEST(WholeProgram, AClosedOutputPipeRestoresTheTerminal) {
     EXPECT_TRUE(run.terminal_restored);
 }
 
+// Escape a second after the first status line: time in which the line does not change.
+std::function<std::string(const std::string&)> escape_a_second_after_the_status() {
+    auto seen = std::make_shared<std::chrono::steady_clock::time_point>();
+    auto sent = std::make_shared<bool>(false);
+    return [=](const std::string& output) -> std::string {
+        if (*sent || output.find("ord ") == std::string::npos) return "";
+        auto now = std::chrono::steady_clock::now();
+        if (*seen == std::chrono::steady_clock::time_point{}) *seen = now;
+        if (now - *seen < std::chrono::seconds(1)) return "";
+        *sent = true;
+        return "\x1b";
+    };
+}
+
 TEST(WholeProgram, WithoutASoundDeviceShowsTheStartUntilEscape) {
-    ProgramRun run = run_in_terminal({}, {"SDL_AUDIODRIVER=no-such-driver"}, escape_after(50), 300);
+    ProgramRun run = run_in_terminal({}, {"SDL_AUDIODRIVER=no-such-driver"},
+                                     escape_a_second_after_the_status(), 300);
     ASSERT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.terminal_restored);
     std::string start = expected_start();
@@ -182,14 +239,12 @@ TEST(WholeProgram, WithoutASoundDeviceShowsTheStartUntilEscape) {
     ASSERT_NE(first_status, std::string::npos);
     std::string reason = rest.substr(0, first_status);
     EXPECT_NE(reason.find("korvex: no sound: "), std::string::npos) << reason;
+    EXPECT_EQ(reason.substr(reason.size() - 2), "\n\r") << "one line, then the status line";
     std::vector<StatusLine> lines = status_lines(rest.substr(first_status));
-    ASSERT_GE(lines.size(), 50u);
-    for (const StatusLine& line : lines) {
-        EXPECT_EQ(line.order, 0);
-        EXPECT_EQ(line.row, 0);
-        EXPECT_EQ(line.seconds, 0.0);
-        EXPECT_TRUE(line.tick);
-    }
+    // The line never changes, so it is drawn once, not over and over until Escape.
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "ord  0 row  0 seconds  0.00 TICK      ");
+    expect_screen_ends_with(run.output, run.output.substr(0, start.size()) + reason, lines[0].text);
 }
 
 TEST(WholeProgram, LivePlayOnTheDiskDeviceIsTheOfflineRender) {

@@ -3,8 +3,9 @@
 // samples take the slots' sounds and lengths), and, with a sample hook, through the loader
 // itself. A load either fails with a reason or gives a song that keeps every guarantee the
 // replay engine relies on, with a warning of one line at most; the song's length is asked for,
-// it is read through a korvex player in odd chunk sizes, seeks back and forward, and is played
-// on for a few thousand ticks, and freed. Sanitizers catch the rest.
+// it is read through a korvex player in odd chunk sizes (which it must count, and which a seek
+// in frames back into them must read again alike), seeks in song time, is played on for some
+// hundred ticks, and freed. Sanitizers catch the rest.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -63,22 +64,45 @@ const korvex_program* fuzz_program() {
     return program;
 }
 
-// With `ask_length`, the song's length is asked for first (it plays the whole song's ticks, so
-// once an input is enough).
+// The frames the reads of play() give.
+constexpr size_t read_frames() {
+    size_t frames = 0;
+    for (int b = 0; b < MIXED_BLOCKS; ++b)
+        frames += CHUNKS[b % 5];
+    return frames;
+}
+constexpr size_t READ_FRAMES = read_frames();
+
+// With `ask_length`, the song's length is asked for first, in song time and in frames (each
+// plays the whole song's ticks, so once an input is enough).
 void play(const korvex_song* song, bool ask_length) {
-    uint32_t length_ms = ask_length ? korvex_song_duration_ms(song) : 1000;
+    uint32_t length_ms = 1000;
+    if (ask_length) {
+        length_ms = korvex_song_duration_ms(song);
+        if (korvex_song_length_frames(song) % KORVEX_BLOCK_FRAMES != 0)
+            finding("a length of part of a block", "");
+    }
     korvex_player* player = korvex_player_create(song);
     if (!player) finding("no player for a loaded song", "");
-    static int16_t pcm[2 * 4096];
+    static int16_t pcm[2 * READ_FRAMES];
+    static int16_t again[2 * 1000];
+    size_t frames = 0;
     for (int b = 0; b < MIXED_BLOCKS; ++b) {
-        if (korvex_player_read(player, pcm, CHUNKS[b % 5]) != CHUNKS[b % 5])
+        if (korvex_player_read(player, pcm + 2 * frames, CHUNKS[b % 5]) != CHUNKS[b % 5])
             finding("short read", "");
+        frames += CHUNKS[b % 5];
         std::string fault = replay_invariant_fault(player->player.replay);
         if (!fault.empty()) finding("replay broke a guarantee", fault);
-        // Back to the start once, then forward a little: seeks land on blocks of a fresh play.
-        if (b == MIXED_BLOCKS / 2) korvex_player_seek(player, 0);
-        if (b == MIXED_BLOCKS / 2 + 1) korvex_player_seek(player, std::min<uint32_t>(length_ms, 100));
     }
+    if (korvex_player_frames(player) != frames) finding("frames miscounted", "");
+    // Back to a frame inside a block, from the song's start: the same sound again.
+    size_t from = frames / 3;
+    korvex_player_seek_frames(player, from);
+    korvex_player_read(player, again, 1000);
+    if (std::memcmp(again, pcm + 2 * from, sizeof again) != 0)
+        finding("a seek in frames reads other sound", std::to_string(from));
+    // And in song time, within the song.
+    korvex_player_seek(player, std::min<uint32_t>(length_ms, 100));
     for (int t = 0; t < PLAYED_TICKS; ++t) {
         replay_tick(player->player.replay);
         std::string fault = replay_invariant_fault(player->player.replay);

@@ -10,8 +10,9 @@
  * player plays the same song in chunks of 1, 7, 884, 1000 and 4096 frames in turn; "memory"
  * plays a second song loaded from the module's bytes in memory, in chunks starting further
  * along that cycle. Without a module, Korvex's own render program is also written as text, read
- * back and given to Korvex's song: its first second must sound the same. Exit 1 on any
- * difference of position or sound between the players, or on failure.
+ * back and given to Korvex's song: its first second must sound the same. Every player counts
+ * the frames it gave, and the song's length in frames is the blocks player's. Exit 1 on any
+ * difference of position, frames or sound between the players, or on failure.
  */
 #include <stdint.h>
 #include <stdio.h>
@@ -110,6 +111,7 @@ static void close_reader(reader *r, const korvex_position *expected) {
     if (at.order != expected->order || at.row != expected->row || at.time_ms != expected->time_ms ||
         !at.ended != !expected->ended)
         fail("position differs from the block reader's", r->path);
+    if (korvex_player_frames(r->player) != r->frames) fail("the player counts other frames", r->path);
     write_header(r);
     if (fclose(r->out) != 0) fail("cannot write", r->path);
     korvex_player_free(r->player);
@@ -222,6 +224,8 @@ int main(int argc, char **argv) {
         catch_up(&readers[i], readers[0].frames, 1);
     for (i = 0; i < count; i++)
         close_reader(&readers[i], &at);
+    if (korvex_song_length_frames(song) != readers[0].frames)
+        fail("the song's length is not the frames of its performance", module);
     if (!module) check_program_text(song);
     check_export(song);
     korvex_song_free(song);

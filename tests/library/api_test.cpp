@@ -314,7 +314,8 @@ TEST(Api, SeekGivesTheBytesOfAnUninterruptedPlay) {
         korvex_player_position(player, &at);
         EXPECT_GE(at.time_ms, target);
         std::vector<int16_t> expected;
-        frames_until(builtin_song(), target, frames, expected);
+        size_t before = frames_until(builtin_song(), target, frames, expected);
+        EXPECT_EQ(korvex_player_frames(player), before) << "seek to " << target;
         korvex_player_read(player, pcm.data(), frames);
         EXPECT_TRUE(pcm == expected) << "seek to " << target;
     }
@@ -386,6 +387,7 @@ TEST(Api, EachSongHasItsOwnPerformanceAndOptionsChangeIt) {
     korvex_player_options options;
     korvex_player_options_default(module, &options);
     EXPECT_EQ(options.loop, 0);
+    EXPECT_EQ(options.seconds, 0.0) << "a module has no limit of song time";
     player = korvex_player_create(module);
     EXPECT_EQ(perform(player, blocks).time_ms, length);
     korvex_player_free(player);
@@ -406,6 +408,80 @@ TEST(Api, EachSongHasItsOwnPerformanceAndOptionsChangeIt) {
     short_record.size = 0;
     EXPECT_EQ(korvex_player_create_with(module, &short_record), nullptr);
     korvex_song_free(module);
+}
+
+// Real time: the length in frames is what a player with the song's default options reads
+// through the block with which its performance is over (a module to its end, the built-in song
+// to its 120 s of song time), and the player counts the same frames.
+TEST(Api, LengthInFramesIsWhatTheDefaultPerformanceReads) {
+    std::vector<std::vector<uint8_t>> modules;
+    for (const auto& [name, module] : seed_modules())
+        modules.push_back(xm_write(module));
+    std::vector<korvex_song*> songs;
+    for (const std::vector<uint8_t>& bytes : modules)
+        songs.push_back(korvex_song_load_memory(bytes.data(), bytes.size(), nullptr, 0));
+    for (const korvex_song* song : songs) {
+        ASSERT_NE(song, nullptr);
+        korvex_player* player = korvex_player_create(song);
+        int blocks = 0;
+        perform(player, blocks);
+        uint64_t frames = uint64_t(blocks) * KORVEX_BLOCK_FRAMES;
+        EXPECT_EQ(korvex_player_frames(player), frames);
+        EXPECT_EQ(korvex_song_length_frames(song), frames) << korvex_song_duration_ms(song);
+        korvex_player_free(player);
+    }
+    // 6280 blocks: the block in which the song time reaches 120000 ms.
+    EXPECT_EQ(korvex_song_length_frames(builtin_song()), 6280u * KORVEX_BLOCK_FRAMES);
+    EXPECT_EQ(korvex_song_length_frames(nullptr), 0u);
+    EXPECT_EQ(korvex_player_frames(nullptr), 0u);
+    for (korvex_song* song : songs)
+        korvex_song_free(song);
+}
+
+// The position an uninterrupted player of `song` reports after `frames` frames.
+korvex_position position_after(const korvex_song* song, size_t frames) {
+    korvex_position at{};
+    render(song, frames, {frames}, &at);
+    return at;
+}
+
+// A seek in frames lands on exactly that frame, wherever the player stood: what it reads next,
+// its position and its count of frames are the uninterrupted playback's.
+TEST(Api, SeekInFramesLandsOnThatFrameOfTheUninterruptedPlayback) {
+    const size_t after = 5000;
+    struct Case {
+        uint64_t from, read, target;
+        const char* what;
+    } cases[] = {
+        {0, 777, 500, "back inside the block at hand"},
+        {0, 3 * 884, 3 * 884 - 100, "back inside a block read whole into the caller's buffer"},
+        {2 * 884, 884, 3 * 884, "to the frame where the player stands"},
+        {100, 5000, 30001, "forward, inside a block"},
+        {30001, 777, 10 * 884, "back, to a block's first frame"},
+        {10 * 884, 0, 10 * 884 + 883, "forward, to a block's last frame"},
+        {40000, 1, 0, "the start"},
+    };
+    std::vector<int16_t> whole = render(builtin_song(), 40000 + after, {40000 + after});
+    korvex_player* player = korvex_player_create(builtin_song());
+    std::vector<int16_t> pcm(2 * after);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(korvex_player_seek_frames(player, c.from), 1);
+        korvex_player_read(player, pcm.data(), c.read);
+        EXPECT_EQ(korvex_player_frames(player), c.from + c.read);
+        ASSERT_EQ(korvex_player_seek_frames(player, c.target), 1);
+        EXPECT_EQ(korvex_player_frames(player), c.target);
+        korvex_position at, expected = position_after(builtin_song(), c.target);
+        korvex_player_position(player, &at);
+        EXPECT_EQ(at.order, expected.order);
+        EXPECT_EQ(at.row, expected.row);
+        EXPECT_EQ(at.time_ms, expected.time_ms);
+        korvex_player_read(player, pcm.data(), after);
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), whole.begin() + 2 * c.target));
+        EXPECT_EQ(korvex_player_frames(player), c.target + after);
+    }
+    korvex_player_free(player);
+    EXPECT_EQ(korvex_player_seek_frames(nullptr, 5), 0);
 }
 
 TEST(Api, TheBuiltinProgramRendersItsSlotsAndTellsEachAction) {

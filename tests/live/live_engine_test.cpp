@@ -74,10 +74,11 @@ TEST(RingCursor, FollowsTheDevicesByteCountAcrossLapsAndItsWrap) {
 }
 
 TEST_F(LiveEngineTest, PositionIsZeroBeforeAnyStartAndStopIsSafeWhenNothingPlays) {
-    korvex_position at = live_position(*engine);
-    EXPECT_EQ(at.order, 0);
-    EXPECT_EQ(at.row, 0);
-    EXPECT_EQ(at.time_ms, 0u);
+    LivePosition heard = live_position(*engine);
+    EXPECT_EQ(heard.at.order, 0);
+    EXPECT_EQ(heard.at.row, 0);
+    EXPECT_EQ(heard.at.time_ms, 0u);
+    EXPECT_EQ(heard.frames, 0u);
     live_stop(*engine);
     EXPECT_EQ(engine->thread_finished.load(), 1);
     EXPECT_EQ(engine->write_block, 0);
@@ -89,7 +90,8 @@ TEST_F(LiveEngineTest, DeviceThatCannotOpenFailsTheStartWithSdlsReason) {
     EXPECT_STRNE(live_device_error(*engine), "");
     // Half started: zero records, nothing plays, the status shows the start.
     EXPECT_FALSE(engine->thread.joinable());
-    EXPECT_EQ(live_position(*engine).time_ms, 0u);
+    EXPECT_EQ(live_position(*engine).at.time_ms, 0u);
+    EXPECT_EQ(live_position(*engine).frames, 0u);
     live_stop(*engine);
     EXPECT_EQ(engine->position_records, nullptr);
 }
@@ -99,20 +101,31 @@ TEST_F(LiveEngineTest, PlaysStopsAndStartsAgainWhileThePositionIsRead) {
         SCOPED_TRACE(cycle);
         ASSERT_TRUE(live_start(*engine, player)) << live_device_error(*engine);
         EXPECT_STREQ(live_device_error(*engine), "");
-        // The block being played moves on, and with it the song time; never the time of a
-        // block that the device has not reached (song time runs behind the audio).
+        // The block being played moves on, and with it the song time and the frames played
+        // through it.
         int64_t start_ms = -1;
+        LivePosition heard{};
         ASSERT_TRUE(eventually([&] {
-            korvex_position record = live_position(*engine);
-            if (start_ms < 0) start_ms = record.time_ms;
-            return record.time_ms >= start_ms + 300;
+            heard = live_position(*engine);
+            if (start_ms < 0) start_ms = heard.at.time_ms;
+            return heard.at.time_ms >= start_ms + 300;
         }));
+        // One record, one block: its song time is what an uninterrupted player reports after
+        // the frames the record says were read through that block's end.
+        EXPECT_EQ(heard.frames % KORVEX_BLOCK_FRAMES, 0u);
+        korvex_player* offline = korvex_player_create(builtin_song());
+        korvex_player_seek_frames(offline, heard.frames);
+        korvex_position expected;
+        korvex_player_position(offline, &expected);
+        korvex_player_free(offline);
+        EXPECT_EQ(heard.at.time_ms, expected.time_ms);
+        EXPECT_EQ(heard.at.row, expected.row);
         live_stop(*engine);
         EXPECT_EQ(engine->thread_finished.load(), 1);
         EXPECT_FALSE(engine->thread.joinable());
         EXPECT_EQ(engine->ring, nullptr);
         EXPECT_FALSE(audio_device_is_open(engine->device));
-        EXPECT_EQ(live_position(*engine).time_ms, 0u);
+        EXPECT_EQ(live_position(*engine).at.time_ms, 0u);
     }
 }
 
@@ -132,7 +145,7 @@ TEST_F(LiveEngineTest, DiskDriverWritesExactlyWhatAPlayerRendersOffline) {
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     ASSERT_TRUE(live_start(*engine, player)) << live_device_error(*engine);
     // Over a lap and a half of the ring, so that refilled blocks are heard too.
-    bool heard = eventually([&] { return live_position(*engine).time_ms >= 3500; });
+    bool heard = eventually([&] { return live_position(*engine).frames >= 3 * 44100 + 22050; });
     live_stop(*engine);
     ASSERT_TRUE(heard);
 

@@ -123,6 +123,33 @@ TEST(BlockFill, ALoopingPerformanceEndsAtItsLimitAlone) {
     EXPECT_GT(blocks, 70);
 }
 
+// At 65535 BPM every tick is one frame, and every piece between ticks counts 0 ms: the song
+// clock stands still. A looping performance with a limit of song time would never end; the
+// blocks are still counted, and a limit of blocks ends it.
+TEST(BlockFill, ABlockLimitEndsAPerformanceWhoseSongClockStandsStill) {
+    OneNoteSong song;
+    song.t.start(1, 65535);
+    auto player = std::make_unique<Player>();
+    PerformanceRules rules = performance_rules(1.0, true);
+    rules.limit_blocks = 30;
+    player_start(*player, song.t.song, rules);
+    std::vector<int16_t> pcm(2 * BLOCK_FRAMES);
+    korvex_position at{};
+    int blocks = 0;
+    while (!at.ended && blocks < 1000) {
+        at = player_skip_block(*player);
+        blocks++;
+    }
+    EXPECT_EQ(at.time_ms, 0u);
+    EXPECT_EQ(blocks, 30);
+    EXPECT_EQ(player->blocks, 30);
+    // A fresh start counts from 0 again.
+    player_start(*player, song.t.song, rules);
+    EXPECT_EQ(player->blocks, 0);
+    EXPECT_FALSE(player_fill_block(*player, pcm.data()).ended);
+    EXPECT_EQ(player->blocks, 1);
+}
+
 TEST(BlockFill, AStartBeginsThePlaybackAfresh) {
     OneNoteSong song;
     auto player = std::make_unique<Player>();

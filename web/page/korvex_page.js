@@ -79,7 +79,7 @@ function fromWorklet(message) {
         $('banner').hidden = held.module !== null;
         $('title').textContent = held.module
             ? `${message.info.title || '(untitled)'} — ${held.name}, ${message.info.channels} ` +
-              `channels, ${(message.info.durationMs / 1000).toFixed(0)} s`
+              `channels, ${(message.info.lengthFrames / 44100).toFixed(0)} s`
             : "Korvex's own song";
         showMessage(message.warning);
         setPlaying(true);

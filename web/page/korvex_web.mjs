@@ -15,10 +15,11 @@ function pad2(n) {
     return String(n).padStart(2, ' ');
 }
 
-// "ord %2d row %2d seconds %5.02f", the console's status line without its marker.
-export function statusText(position) {
-    const seconds = statusSeconds(position.timeMs).toFixed(2).padStart(5, ' ');
-    return `ord ${pad2(position.order)} row ${pad2(position.row)} seconds ${seconds}`;
+// "ord %2d row %2d seconds %5.02f", the console's status line without its marker: by default
+// in song time, as Korvex's own song counts it; a module shows real time (`seconds` given).
+export function statusText(position, seconds = statusSeconds(position.timeMs)) {
+    const shown = seconds.toFixed(2).padStart(5, ' ');
+    return `ord ${pad2(position.order)} row ${pad2(position.row)} seconds ${shown}`;
 }
 
 export class KorvexEngine {
@@ -84,6 +85,8 @@ export class KorvexEngine {
             defaultSpeed: m._korvex_web_info_default_speed(i),
             defaultBpm: m._korvex_web_info_default_bpm(i),
             durationMs: m._korvex_song_duration_ms(song) >>> 0,
+            // The performance's length in real time: what renderWav writes, in frames.
+            lengthFrames: m._korvex_web_song_length_frames(song),
         };
     }
 
@@ -108,6 +111,17 @@ export class KorvexEngine {
         }
         this.m._korvex_player_read(player, this.framesAt, count);
         return new Int16Array(this.m.HEAPU8.buffer, this.framesAt, count * 2);
+    }
+
+    // The frames read from the player so far: its real time, over SAMPLE_RATE.
+    framesRead(player) {
+        return this.m._korvex_web_player_frames(player);
+    }
+
+    // Moves the player to frame `frame` of its performance (real time: seconds * SAMPLE_RATE);
+    // what it reads next is what an uninterrupted playback reads from there.
+    seekFrames(player, frame) {
+        this.m._korvex_web_player_seek_frames(player, frame);
     }
 
     // Where the player stands; `ended` once the performance is over.

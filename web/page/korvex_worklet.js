@@ -4,10 +4,11 @@
 //   {type: 'render', action}        before each action of the render phase
 //   {type: 'loaded', info, warning} a song is loaded and playing from its start
 //   {type: 'error', message}        a load failed (the loader's one line); the old song stays
-//   {type: 'status', text, timeMs}  about 20 times a second while playing
+//   {type: 'status', text, timeMs}  about 20 times a second while playing (a module's text in
+//                                   real time, Korvex's own song's in song time)
 //   {type: 'ended'}                 the performance is over (a module at its end, the built-in
 //                                   song after its 120 s)
-import { KorvexEngine, statusText } from './korvex_web.mjs';
+import { KorvexEngine, SAMPLE_RATE, statusText } from './korvex_web.mjs';
 
 const STATUS_QUANTA = 17; // 17 * 128 frames: about 20 status reports a second
 
@@ -18,6 +19,7 @@ class KorvexProcessor extends AudioWorkletProcessor {
         this.song = 0;
         this.player = 0;
         this.playing = false;
+        this.realTime = false; // a module: its status in real time
         this.quanta = 0;
         const ready = KorvexEngine.create().then((engine) => { this.engine = engine; });
         ready.catch((e) => this.port.postMessage({ type: 'error', message: `engine: ${e.message}` }));
@@ -33,10 +35,10 @@ class KorvexProcessor extends AudioWorkletProcessor {
         switch (message.type) {
         case 'builtin':
             this.replace(this.engine.loadBuiltin((action) =>
-                this.port.postMessage({ type: 'render', action })));
+                this.port.postMessage({ type: 'render', action })), false);
             break;
         case 'module':
-            this.replace(this.engine.loadMemory(new Uint8Array(message.bytes)));
+            this.replace(this.engine.loadMemory(new Uint8Array(message.bytes)), true);
             break;
         case 'play':
             this.playing = this.player !== 0;
@@ -55,10 +57,11 @@ class KorvexProcessor extends AudioWorkletProcessor {
     }
 
     // A new song plays from its start; the old song and player go (a failed load keeps them).
-    replace(song) {
+    replace(song, realTime) {
         if (this.player) this.engine.freePlayer(this.player);
         if (this.song) this.engine.freeSong(this.song);
         this.song = song;
+        this.realTime = realTime;
         this.player = this.engine.createPlayer(song);
         this.playing = true;
         this.port.postMessage({
@@ -68,8 +71,14 @@ class KorvexProcessor extends AudioWorkletProcessor {
 
     reportStatus() {
         const at = this.engine.position(this.player);
-        this.port.postMessage({ type: 'status', text: statusText(at), timeMs: at.timeMs });
+        this.port.postMessage({ type: 'status', text: this.statusText(at), timeMs: at.timeMs });
         return at;
+    }
+
+    statusText(at) {
+        return this.realTime
+            ? statusText(at, this.engine.framesRead(this.player) / SAMPLE_RATE)
+            : statusText(at);
     }
 
     process(inputs, outputs) {
@@ -85,7 +94,7 @@ class KorvexProcessor extends AudioWorkletProcessor {
         }
         const at = this.engine.position(this.player);
         if (++this.quanta % STATUS_QUANTA === 0 || at.ended)
-            this.port.postMessage({ type: 'status', text: statusText(at), timeMs: at.timeMs });
+            this.port.postMessage({ type: 'status', text: this.statusText(at), timeMs: at.timeMs });
         if (at.ended) {
             this.playing = false;
             this.port.postMessage({ type: 'ended' });

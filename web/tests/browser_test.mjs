@@ -1,7 +1,8 @@
 // The page in headless Chromium, driven through the DevTools protocol:
 // - ?autoplay=1 plays the built-in song: the render phase runs in the worklet and #status
 //   shows a song time past 2 s; space pauses (the status stands still) and plays on;
-// - choosing a module in the file input plays it from its start with its title shown;
+// - choosing a module in the file input plays it from its start with its title and its length
+//   (the native WAV's, in seconds) shown;
 // - a file the loader refuses shows the loader's reason and the module plays on;
 // - "Render WAV" downloads the module's WAV, identical to korvex --render's;
 // - ?module=URL&autoplay=1 plays that module; the banner gives way to its title, and comes back
@@ -216,6 +217,9 @@ async function run() {
     const name = basename(modulePath);
     check(await until(async () => (await text('title')).includes(`${moduleTitle} — ${name}`)),
         `the chosen module's title is shown ("${await text('title')}")`);
+    const lengthSeconds = ((readFileSync(nativeWav).length - 44) / 4 / 44100).toFixed(0);
+    check((await text('title')).endsWith(` channels, ${lengthSeconds} s`),
+        `the module's length is its real time, ${lengthSeconds} s ("${await text('title')}")`);
     check(await until(async () => (await seconds()) < before),
         'the chosen module plays from its start');
     check(!(await visible('banner')), "the banner gives way to the chosen module's title");

@@ -4,6 +4,7 @@
 #   and so are a module cut short by --seconds and the loader's reasons for refused files;
 # - the built-in song (whose rendered instruments use the C library's sin, pow...) is identical
 #   or differs by at most 4 LSB in a sample; how many samples differ is printed;
+# - real_time_test.mjs holds each module's length in frames and seeks in frames to those WAVs;
 # - browser_test.mjs plays the page in headless Chromium (see there).
 #   web/tests/run.sh BUILD_DIR WEB_BUILD_DIR
 set -euo pipefail
@@ -29,6 +30,14 @@ for module in "$tmp"/modules/*.xm; do
     cmp -s "$tmp/$name.native.wav" "$tmp/$name.web.wav" || fail "$name: the WAV files differ"
 done
 echo "modules: $(ls "$tmp"/modules/*.xm | wc -l) rendered, compared byte for byte"
+
+# Real time: each module's length in frames, the frames a player counts and seeks in frames,
+# held to the native renders.
+pairs=()
+for module in "$tmp"/modules/*.xm; do
+    pairs+=("$module" "$tmp/$(basename "$module" .xm).native.wav")
+done
+timeout 600 node "$here/real_time_test.mjs" "$web" "${pairs[@]}" || fail "real time in the web engine"
 
 # A module stopped by --seconds rather than by its end.
 korvex --module "$tmp/modules/korvex.xm" --render "$tmp/limited.native.wav" --seconds 7.5
