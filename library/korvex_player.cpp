@@ -99,7 +99,8 @@ int korvex_player_seek(korvex_player* player, uint32_t time_ms) {
     // rendered, not skipped. Back, or to the start, means from the start.
     if (time_ms < p.position.time_ms || time_ms == 0) restart(p);
     p.block_used = BLOCK_FRAMES;
-    while (p.position.time_ms < time_ms)
+    // Not beyond the performance's last block: a seek past the end stops there.
+    while (p.position.time_ms < time_ms && !p.position.ended)
         take_block(p, p.block);
     return 1;
 }
@@ -118,8 +119,10 @@ int korvex_player_seek_frames(korvex_player* player, uint64_t frame) {
         // As for a seek in song time, the way there is rendered; back means from the start.
         if (static_cast<uint64_t>(p.player.blocks) > block) restart(p);
         p.block_used = BLOCK_FRAMES;
-        while (static_cast<uint64_t>(p.player.blocks) < block)
+        // Not beyond the performance's last block: a seek past the end stops there.
+        while (static_cast<uint64_t>(p.player.blocks) < block && !p.position.ended)
             take_block(p, p.block);
+        if (static_cast<uint64_t>(p.player.blocks) < block) return 1;
         if (offset > 0) take_block(p, p.block);
     }
     if (offset > 0) p.block_used = offset;

@@ -267,7 +267,8 @@ KORVEX_API void korvex_player_position(const korvex_player *player, korvex_posit
 /* Moves the player to where an uninterrupted playback stands after the first block whose song
  * time reaches `time_ms` (0: the song's start, nothing played): the blocks up to there are
  * rendered and dropped, from the song's start when seeking back. What it reads from there on is
- * exactly what the uninterrupted playback reads. Returns 1, or 0 for a NULL player. */
+ * exactly what the uninterrupted playback reads. A seek beyond the end of the performance stops
+ * at its last block (korvex_position.ended). Returns 1, or 0 for a NULL player. */
 KORVEX_API int korvex_player_seek(korvex_player *player, uint32_t time_ms);
 /* The frames read from the player since its start (or what a seek in frames moved it to),
  * partial reads counted: the real time played so far is this over KORVEX_SAMPLE_RATE. After a
@@ -277,8 +278,8 @@ KORVEX_API uint64_t korvex_player_frames(const korvex_player *player);
  * KORVEX_SAMPLE_RATE; 0: the song's start, nothing played): the blocks up to the one holding
  * it are rendered and dropped, from the song's start when seeking back, and so is the part of
  * that block before the frame. What it reads from there on is exactly what the uninterrupted
- * playback reads from that frame on; korvex_player_frames is then `frame`. Returns 1, or 0 for
- * a NULL player. */
+ * playback reads from that frame on; korvex_player_frames is then `frame`. A seek beyond the
+ * end of the performance stops after its last block. Returns 1, or 0 for a NULL player. */
 KORVEX_API int korvex_player_seek_frames(korvex_player *player, uint64_t frame);
 
 #ifdef __cplusplus

@@ -323,6 +323,28 @@ TEST(Api, SeekGivesTheBytesOfAnUninterruptedPlay) {
     EXPECT_EQ(korvex_player_seek(nullptr, 5), 0);
 }
 
+// A seek beyond the end of the performance, in song time or in frames, stops at its last block
+// at once (the farthest seek would otherwise render weeks of song).
+TEST(Api, ASeekBeyondTheEndStopsAtTheEnd) {
+    std::vector<uint8_t> bytes = seed_bytes("replay_linear");
+    korvex_song* song = korvex_song_load_memory(bytes.data(), bytes.size(), nullptr, 0);
+    ASSERT_NE(song, nullptr);
+    uint64_t length = korvex_song_length_frames(song);
+    korvex_player* player = korvex_player_create(song);
+    for (int in_frames = 0; in_frames < 2; in_frames++) {
+        ASSERT_EQ(in_frames ? korvex_player_seek_frames(player, UINT64_MAX)
+                            : korvex_player_seek(player, UINT32_MAX),
+                  1);
+        korvex_position at;
+        korvex_player_position(player, &at);
+        EXPECT_TRUE(at.ended) << in_frames;
+        EXPECT_EQ(korvex_player_frames(player), length) << in_frames;
+        korvex_player_seek(player, 0);
+    }
+    korvex_player_free(player);
+    korvex_song_free(song);
+}
+
 // The length is the song time of the block in which a player reports the end.
 TEST(Api, DurationIsWhereAPlayerReportsTheEnd) {
     std::vector<uint8_t> bytes = seed_bytes("replay_linear");
