@@ -7,7 +7,7 @@ set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: tiny/pack.sh STUB PROGRAM OUT" >&2; exit 2; }
 stub=$1 program=$2 out=$3
 # xz's strongest preset, with the longest matches, and positions taken byte by byte (pb=0): x86
-# code has no 4-byte rhythm; measured on korvex-tiny this is 250 bytes smaller than the preset.
+# code has no 4-byte rhythm; measured on korvex-tiny this is some 230 bytes smaller than the preset.
 xz --format=lzma --lzma1=preset=9e,lc=3,lp=0,pb=0,nice=273 --stdout "$program" >"$out.lzma"
 le32() { # the 4 bytes of $1, little endian
     local shift

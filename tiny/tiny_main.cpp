@@ -6,10 +6,11 @@
 // and as fast as it can be made, to FILE in place of the device: the bytes of korvex --render's
 // WAV data.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <thread>
 
 #include "driver/render_phase.h"
 #include "driver/status_line.h"
@@ -25,8 +26,7 @@ void print_filled_sample(int, int, void*) {
 
 // A short rest while the status line stands still on a file or a pipe.
 void rest() {
-    timespec pause{0, 2000000};
-    nanosleep(&pause, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 // The performance, block after block as the device would play them, into `path`.
