@@ -2,8 +2,9 @@
 # The size of korvex-tiny, part by part: what each part of the engine takes in the unpacked
 # program (its functions and data, found by the source file the debug information names, or by
 # the name of a table that has none; code inlined across parts counts for the function it was
-# inlined into), the rest of the program (the C and C++ run-time's share,
-# ELF headers and tables), the compressed payload and the stub that unpacks it.
+# inlined into; a Windows program's debug information names the source of few symbols, so there
+# most of the engine counts as other), the rest of the program (the C and C++ run-time's share,
+# headers and tables), the compressed payload and the stub that unpacks it.
 #   bench/tiny_sizes.sh TINY_BUILD_DIR        (after ./build.sh tiny)
 #   bench/tiny_sizes.sh WINDOWS_TINY_BUILD_DIR (after ./build.sh windows: korvex-tiny.exe)
 set -euo pipefail
@@ -58,7 +59,8 @@ while read -r _ size type name file; do
         part=$(part_of_name "$name")
     fi
     bytes[$part]=$((bytes[$part] + 16#$size))
-done < <("$nm" -S -l --defined-only "$program" | awk 'NF >= 4 { print $1, $2, $3, $4, $5 }')
+done < <("$nm" -S -l --size-sort --defined-only "$program" |
+    awk 'NF >= 4 && $2 ~ /^[0-9a-f]+$/ && length($3) == 1 { print $1, $2, $3, $4, $5 }')
 
 total_unpacked=$(stat -c %s "$stripped")
 attributed=0
