@@ -5,17 +5,24 @@
 #   ./build.sh web [serve [PORT]]       build the WebAssembly page and Node renderer in build-web/
 #                                       (and serve it on 127.0.0.1)
 #   ./build.sh windows                  cross-build build-windows/korvex.exe (mingw-w64) and its
-#                                       unit tests, which run under Wine
+#                                       unit tests, which run under Wine, and
+#                                       build-windows/korvex-tiny.exe
+#   ./build.sh tiny                     build-tiny/korvex-tiny: the canonical program alone,
+#                                       built for size and packed (at most 64 KiB)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libsdl2-dev libgtest-dev libbenchmark-dev
     pkg-config libcli11-dev)
+# Only for ./build.sh tiny: liblzma for the stub that unpacks the program, xz to pack it.
+tiny_packages=(liblzma-dev xz-utils)
 # Only for ./build.sh web: emscripten, and acorn for its optimizer.
 web_packages=(emscripten node-acorn nodejs python3)
 # Only for ./build.sh windows: the mingw-w64 cross compiler (POSIX threads, for std::thread),
 # GoogleTest's sources to build the tests with it, and Wine to run them.
 windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)
+# The packed korvex-tiny.exe: the LZMA SDK's decoder sources (lzma-dev) and xz to pack it.
+windows_tiny_packages=(lzma-dev xz-utils)
 
 install_missing() {
     local missing=()
@@ -75,7 +82,7 @@ web)
     fi
     ;;
 windows)
-    packages+=("${windows_packages[@]}")
+    packages+=("${windows_packages[@]}" "${windows_tiny_packages[@]}")
     install_missing
     # The host build runs the compose tool that makes the embedded module.
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -84,11 +91,24 @@ windows)
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
         -DKORVEX_COMPOSE="$PWD/build/tools/korvex_compose" -DKORVEX_BENCH=OFF >/dev/null
     cmake --build build-windows -j "$jobs" >&2
-    echo "Korvex for Windows: build-windows/korvex.exe" >&2
+    # The tiny program is built for size, in a build of its own.
+    cmake -S . -B build-windows-tiny -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DKORVEX_COMPOSE="$PWD/build/tools/korvex_compose" -DKORVEX_TINY=ON >/dev/null
+    cmake --build build-windows-tiny -j "$jobs" --target korvex_tiny >&2
+    cp build-windows-tiny/korvex-tiny.exe build-windows/korvex-tiny.exe
+    echo "Korvex for Windows: build-windows/korvex.exe, build-windows/korvex-tiny.exe" >&2
+    ;;
+tiny)
+    packages+=("${tiny_packages[@]}")
+    install_missing
+    cmake -S . -B build-tiny -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DKORVEX_TINY=ON >/dev/null
+    cmake --build build-tiny -j "$jobs" --target korvex_tiny >&2
+    echo "Korvex, tiny: build-tiny/korvex-tiny ($(stat -c %s build-tiny/korvex-tiny) bytes)" >&2
     ;;
 *)
     echo "usage: ./build.sh play [korvex options] | ./build.sh test | ./build.sh web [serve [PORT]]" \
-        "| ./build.sh windows" >&2
+        "| ./build.sh windows | ./build.sh tiny" >&2
     exit 2
     ;;
 esac

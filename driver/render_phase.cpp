@@ -1,7 +1,6 @@
 // The banner and the run of the embedded render program.
 #include "driver/render_phase.h"
 
-
 void render_phase_print_banner(std::FILE* out) {
     static const char* const WRITES[] = {
         "=========================================================================\n\n",
@@ -21,9 +20,4 @@ void render_phase_print_action(int action, void* console) {
     auto* out = static_cast<std::FILE*>(console);
     std::fprintf(out, "Render action no.%d\r%21s", action, "");
     std::fflush(out);
-}
-
-korvex_slots* render_phase_run(std::FILE* out, const korvex_program* program) {
-    render_phase_print_banner(out);
-    return korvex_program_render(program, render_phase_print_action, out);
 }

@@ -14,5 +14,10 @@ void render_phase_print_banner(std::FILE* out);
 void render_phase_print_action(int action, void* console);
 
 // Prints the banner, then renders `program` with its progress text; every text is flushed as it
-// is printed. The rendered slots, or null when out of memory.
-korvex_slots* render_phase_run(std::FILE* out, const korvex_program* program);
+// is printed. The rendered slots, or null when out of memory. Inline, so that a program that
+// prints the banner without this call (korvex-tiny) does not link korvex_program_render and, in
+// a static link, the text form of programs behind it.
+inline korvex_slots* render_phase_run(std::FILE* out, const korvex_program* program) {
+    render_phase_print_banner(out);
+    return korvex_program_render(program, render_phase_print_action, out);
+}

@@ -9,8 +9,10 @@
 
 // x86-64 under GCC or clang: SSE2 is always there, wider paths are chosen at run time. Under
 // mingw-w64 the wider paths stay out: GCC cannot align the Windows x64 stack to 32 bytes, and a
-// spilled 256-bit value would fault.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// spilled 256-bit value would fault. A build for size (KORVEX_MIXER_SCALAR_ONLY) keeps only the
+// scalar path, which gives the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(KORVEX_MIXER_SCALAR_ONLY)
 #define KORVEX_MIXER_SSE2 1
 #if !defined(_WIN32)
 #define KORVEX_MIXER_AVX2 1

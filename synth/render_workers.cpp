@@ -140,7 +140,8 @@ void lead(Workshop& shop, RenderSlots& slots, RenderProgress progress, void* use
 } // namespace
 
 bool render_threads_exist() {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A build for size (KORVEX_RENDER_ONE_THREAD) renders on the calling thread alone.
+#if (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)) || defined(KORVEX_RENDER_ONE_THREAD)
     return false;
 #else
     return true;

@@ -1,8 +1,10 @@
 // korvex_compose: compiles a score into an XM module whose samples are the instrument sounds a
-// render program renders, and optionally into the C++ source that embeds the module in the
-// program; assembles the render program's text into the C++ source that embeds it.
-//   korvex_compose [SCORE] [--program PROGRAM.kvp] [--xm OUT.xm] [--cpp OUT.cpp]
-//                  [--program-cpp OUT.cpp]
+// render program renders (--xm: the module for any tracker), and into the C++ source that embeds
+// the module's recipe in the program (--cpp: the same module with silence in every sample the
+// program fills, since the program renders those sounds itself and silence packs to nothing);
+// assembles the render program's text into the C++ source that embeds it.
+//   korvex_compose [SCORE] [--program PROGRAM.kvp] [--xm OUT.xm] [--recipe-xm OUT.xm]
+//                  [--cpp OUT.cpp] [--program-cpp OUT.cpp]
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -26,6 +28,7 @@ struct Options {
     std::string score;
     std::string program;
     std::string xm;
+    std::string recipe_xm;
     std::string cpp;
     std::string program_cpp;
 };
@@ -34,6 +37,7 @@ bool parse_options(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string* value = arg == "--xm"            ? &options.xm
+                             : arg == "--recipe-xm"   ? &options.recipe_xm
                              : arg == "--cpp"         ? &options.cpp
                              : arg == "--program"     ? &options.program
                              : arg == "--program-cpp" ? &options.program_cpp
@@ -46,7 +50,7 @@ bool parse_options(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    bool module_out = !options.xm.empty() || !options.cpp.empty();
+    bool module_out = !options.xm.empty() || !options.recipe_xm.empty() || !options.cpp.empty();
     if (module_out && options.score.empty()) return false;
     if (!options.program_cpp.empty() && options.program.empty()) return false;
     return !options.score.empty() || !options.program.empty();
@@ -77,13 +81,15 @@ std::string file_name(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-// Each instrument's sample holds what the loader's hook would put there: its slot's sound.
-std::vector<std::vector<int16_t>> instrument_samples(const Score& score, const RenderSlots& slots) {
+// Each instrument's sample holds what the loader's hook would put there: its slot's sound; in
+// the recipe, silence (the hook fills it when the song loads).
+std::vector<std::vector<int16_t>> instrument_samples(const Score& score, const RenderSlots& slots,
+                                                     bool recipe) {
     std::vector<std::vector<int16_t>> samples;
     for (const ScoreInstrument& instrument : score.instruments) {
         std::vector<int16_t> values(instrument.length, 0);
         int slot = instrument.sound.slot;
-        if (slot != 0)
+        if (slot != 0 && !recipe)
             rendered_slot_to_pcm16(slot_samples(slots, slot), slot_length(slots, slot),
                                    values.data(), static_cast<int32_t>(values.size()));
         samples.push_back(std::move(values));
@@ -123,7 +129,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
         std::cerr << "usage: korvex_compose [SCORE] [--program PROGRAM.kvp] [--xm OUT.xm] "
-                     "[--cpp OUT.cpp] [--program-cpp OUT.cpp]\n";
+                     "[--recipe-xm OUT.xm] [--cpp OUT.cpp] [--program-cpp OUT.cpp]\n";
         return 2;
     }
     std::string text;
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<uint8_t> module;
+    std::vector<uint8_t> recipe;
     if (!options.score.empty()) {
         if (!read_file(options.score, text)) {
             std::cerr << options.score << ": cannot be read\n";
@@ -166,7 +173,8 @@ int main(int argc, char** argv) {
             std::cerr << options.score << ":" << error.line << ": " << error.message << "\n";
             return 1;
         }
-        module = xm_write(compose_module(score, instrument_samples(score, slots)));
+        module = xm_write(compose_module(score, instrument_samples(score, slots, false)));
+        recipe = xm_write(compose_module(score, instrument_samples(score, slots, true)));
     }
 
     // Nothing is written before everything has been read, rendered and checked.
@@ -174,8 +182,13 @@ int main(int argc, char** argv) {
         std::cerr << options.xm << ": cannot be written\n";
         return 2;
     }
+    if (!options.recipe_xm.empty() &&
+        !write_file(options.recipe_xm, recipe.data(), recipe.size())) {
+        std::cerr << options.recipe_xm << ": cannot be written\n";
+        return 2;
+    }
     if (!options.cpp.empty()) {
-        std::string source = byte_array_source(module, file_name(options.score));
+        std::string source = byte_array_source(recipe, file_name(options.score));
         if (!write_file(options.cpp, source.data(), source.size())) {
             std::cerr << options.cpp << ": cannot be written\n";
             return 2;

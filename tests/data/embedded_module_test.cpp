@@ -1,7 +1,10 @@
-// The embedded module: the score composed now, of the shape the program expects, holding in its
-// own sample data exactly what the sample hook puts there from the rendered slots.
+// The embedded module and the full one: the score composed now; the embedded module is of the
+// shape the program expects and carries only the recipe (silence where the hook fills a
+// sample), while the full module holds in its sample data exactly what the hook puts there from
+// the rendered slots; with the hook, the two load as one song.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -25,19 +28,53 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The module with the rendered sounds, which the build leaves beside the program.
+std::vector<uint8_t> full_bytes() {
+    std::vector<uint8_t> bytes = read_bytes(KORVEX_FULL_MODULE);
+    EXPECT_FALSE(bytes.empty()) << KORVEX_FULL_MODULE;
+    return bytes;
+}
+
 uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24;
 }
 
-TEST(EmbeddedModule, ComposingTheScoreAgainGivesTheEmbeddedBytes) {
+TEST(EmbeddedModule, ComposingTheScoreAgainGivesTheBuiltBytes) {
     std::string out = testing::TempDir() + "korvex_again.xm";
+    std::string recipe = testing::TempDir() + "korvex_again_recipe.xm";
     std::string command = std::string(KORVEX_COMPOSE) + " " + KORVEX_SCORE + " --program " +
-                          KORVEX_PROGRAM + " --xm " + out;
+                          KORVEX_PROGRAM + " --xm " + out + " --recipe-xm " + recipe;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<uint8_t> again = read_bytes(out);
+    std::vector<uint8_t> again = read_bytes(recipe);
     ASSERT_EQ(again.size(), static_cast<size_t>(embedded_module_size));
     EXPECT_TRUE(again == embedded_bytes());
+    EXPECT_TRUE(read_bytes(out) == full_bytes());
     std::remove(out.c_str());
+    std::remove(recipe.c_str());
+}
+
+// The recipe differs from the full module only in the sample data, and holds none of it: every
+// byte that differs is a stored zero, and every sample the hook fills is silent.
+TEST(EmbeddedModule, TheRecipeIsTheFullModuleWithoutItsSounds) {
+    std::vector<uint8_t> recipe = embedded_bytes();
+    std::vector<uint8_t> full = full_bytes();
+    ASSERT_EQ(recipe.size(), full.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < recipe.size(); ++i) {
+        if (recipe[i] == full[i]) continue;
+        ++differing;
+        ASSERT_EQ(recipe[i], 0) << "byte " << i;
+    }
+    EXPECT_GT(differing, full.size() / 2) << "the sounds are most of the full module";
+    std::string reason;
+    SongPtr song = load_module(recipe, &reason);
+    ASSERT_NE(song, nullptr) << reason;
+    for (int i = 0; i < song->instrument_count; ++i) {
+        const Sample& sample = *song->instruments[i].samples[0];
+        EXPECT_EQ(std::count(sample.data, sample.data + sample.length, 0),
+                  static_cast<long>(sample.length))
+            << "instrument " << i;
+    }
 }
 
 // Records the resolution the file stores each sample with.
@@ -83,12 +120,13 @@ TEST(EmbeddedModule, HasTheShapeTheProgramExpects) {
     }
 }
 
-// Each sample, read from the file without the hook, equals what the hook makes of a fresh render.
-TEST(EmbeddedModule, StoredSamplesAreTheRenderedSlotsAsTheHookConvertsThem) {
+// Each sample of the full module, read from the file without the hook, equals what the hook
+// makes of a fresh render.
+TEST(EmbeddedModule, FullModuleSamplesAreTheRenderedSlotsAsTheHookConvertsThem) {
     RenderSlots slots;
     render_program_run(embedded_render_program(), slots, nullptr);
     std::string reason;
-    SongPtr song = load_module(embedded_bytes(), &reason);
+    SongPtr song = load_module(full_bytes(), &reason);
     ASSERT_NE(song, nullptr) << reason;
     for (int i = 0; i < song->instrument_count; ++i) {
         const Sample& sample = *song->instruments[i].samples[0];

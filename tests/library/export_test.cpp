@@ -1,9 +1,12 @@
 // Export for trackers: a song written as an XM module plays as the song it came from, the
-// built-in song's is the module the build composes, and a slot's instrument file holds the
+// built-in song's is the full module the build composes (with the rendered sounds that the
+// embedded recipe leaves out), and a slot's instrument file holds the
 // slot's 16-bit sound, tuned to play it at C-4 as rendered.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,7 +47,11 @@ TEST(ExportXm, TheBuiltInSongIsTheModuleTheBuildComposes) {
     korvex_song* song = korvex_song_load_builtin(nullptr, nullptr, 0);
     ASSERT_NE(song, nullptr);
     std::vector<uint8_t> file = exported(song);
-    EXPECT_TRUE(file == std::vector<uint8_t>(embedded_module, embedded_module + embedded_module_size));
+    std::ifstream full(KORVEX_FULL_MODULE, std::ios::binary);
+    ASSERT_TRUE(full) << KORVEX_FULL_MODULE;
+    EXPECT_TRUE(file == std::vector<uint8_t>(std::istreambuf_iterator<char>(full), {}));
+    EXPECT_FALSE(file == std::vector<uint8_t>(embedded_module, embedded_module + embedded_module_size))
+        << "the embedded module carries no sounds";
     // A buffer one byte short is left alone; the size is still given.
     std::vector<uint8_t> short_buffer(file.size() - 1, 0xEE);
     EXPECT_EQ(korvex_song_export_xm(song, short_buffer.data(), short_buffer.size()), file.size());

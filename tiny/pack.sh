@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Packs a program behind its self-extracting stub: STUB, then PROGRAM compressed by xz in the
+# .lzma format (which xz writes with an end mark and no size), then the program's size and the
+# compressed size (4 bytes each, little endian), which the stub reads first.
+#   tiny/pack.sh STUB PROGRAM OUT
+set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: tiny/pack.sh STUB PROGRAM OUT" >&2; exit 2; }
+stub=$1 program=$2 out=$3
+# xz's strongest preset, with the longest matches, and positions taken byte by byte (pb=0): x86
+# code has no 4-byte rhythm; measured on korvex-tiny this is some 230 bytes smaller than the preset.
+xz --format=lzma --lzma1=preset=9e,lc=3,lp=0,pb=0,nice=273 --stdout "$program" >"$out.lzma"
+le32() { # the 4 bytes of $1, little endian
+    local shift
+    for shift in 0 8 16 24; do
+        printf "\\$(printf '%03o' $(($1 >> shift & 255)))"
+    done
+}
+{
+    cat "$stub" "$out.lzma"
+    le32 "$(stat -c %s "$program")"
+    le32 "$(stat -c %s "$out.lzma")"
+} >"$out.tmp"
+chmod +x "$out.tmp"
+mv "$out.tmp" "$out"
