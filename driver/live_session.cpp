@@ -2,6 +2,7 @@
 // line of what is heard and the keys, until the performance is over or a key ends it.
 #include "driver/live_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -48,7 +49,9 @@ void seek_to(LiveSession& s, uint64_t frame) {
 }
 
 // The module player's keys; returns how the key ends the session, or `over` when it does not.
-LiveEnd module_key(LiveSession& s, int key, const LivePosition& heard) {
+// An arrow adds its step to `seek` (frames, either way); the seek is made once the keys that
+// are waiting have been read.
+LiveEnd module_key(LiveSession& s, int key, int64_t& seek) {
     switch (key) {
     case 'q':
     case 'Q':
@@ -65,10 +68,10 @@ LiveEnd module_key(LiveSession& s, int key, const LivePosition& heard) {
         audio_device_pause(s.engine->device, s.paused);
         break;
     case KEY_RIGHT:
-        seek_to(s, heard.frames + SEEK_FRAMES);
+        seek += static_cast<int64_t>(SEEK_FRAMES);
         break;
     case KEY_LEFT:
-        seek_to(s, heard.frames > SEEK_FRAMES ? heard.frames - SEEK_FRAMES : 0);
+        seek -= static_cast<int64_t>(SEEK_FRAMES);
         break;
     default:
         break;
@@ -86,8 +89,18 @@ bool take_key(LiveSession& s, const LivePosition& heard, LiveEnd& end) {
         return s.last_key == KEY_ESCAPE;
     }
     if (!console_wait_key(REDRAW_MS / 2)) return false;
-    end = module_key(s, console_read_key(), heard);
-    return end != LiveEnd::over;
+    // Every key waiting is taken before anything slow happens: a held arrow makes one seek of
+    // all its steps, and a q behind arrows quits at once instead of after their seeks.
+    int64_t seek = 0;
+    end = LiveEnd::over;
+    while (end == LiveEnd::over && console_key_waiting())
+        end = module_key(s, console_read_key(), seek);
+    if (end != LiveEnd::over) return true;
+    if (seek != 0) {
+        auto here = static_cast<int64_t>(heard.frames);
+        seek_to(s, static_cast<uint64_t>(std::max<int64_t>(here + seek, 0)));
+    }
+    return false;
 }
 
 // The canonical program's line, in song time, drawn when its text changes: a copy of the line

@@ -28,10 +28,15 @@ int read_byte() {
     return read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
 }
 
-bool byte_waiting() {
+// Whether a byte is there, or comes within `wait_ms`.
+bool byte_waiting(int wait_ms = 0) {
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, 0) == 1 && (input.revents & POLLIN) != 0;
+    return poll(&input, 1, wait_ms) == 1 && (input.revents & POLLIN) != 0;
 }
+
+// How long the rest of a key's escape sequence may take to follow its Escape: a terminal sends
+// it in one write, but a slow link or a busy system can split it, as terminal libraries allow.
+constexpr int ESCAPE_SEQUENCE_WAIT_MS = 30;
 
 // The final byte of a plain cursor-key sequence (no parameters) names the key.
 int cursor_key(int final_byte, int parameters) {
@@ -135,7 +140,7 @@ int console_read_key() {
     }
     int key = read_byte();
     if (key < 0) return 0;
-    if (key != 27 || !byte_waiting()) return key;
+    if (key != 27 || !byte_waiting(ESCAPE_SEQUENCE_WAIT_MS)) return key;
     // A terminal sends a cursor or function key as Escape, '[' or 'O', and more bytes in one
     // write: such a sequence is swallowed whole. Any other key right behind an Escape is a key
     // of its own, typed quickly, and waits for the next read.
@@ -144,10 +149,10 @@ int console_read_key() {
         pending_key = next;
         return key;
     }
-    if (next == 'O') return byte_waiting() ? cursor_key(read_byte(), 0) : 0;
+    if (next == 'O') return byte_waiting(ESCAPE_SEQUENCE_WAIT_MS) ? cursor_key(read_byte(), 0) : 0;
     // '[' then parameter and intermediate bytes, up to a final byte in 0x40..0x7E.
     int parameters = 0;
-    while (byte_waiting()) {
+    while (byte_waiting(ESCAPE_SEQUENCE_WAIT_MS)) {
         int byte = read_byte();
         if (byte < 0) break;
         if (byte >= 0x40 && byte <= 0x7E) return cursor_key(byte, parameters);
