@@ -6,11 +6,10 @@
 // and as fast as it can be made, to FILE in place of the device: the bytes of korvex --render's
 // WAV data.
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <string>
 
 #include "driver/render_phase.h"
 #include "driver/status_line.h"
@@ -22,11 +21,6 @@ namespace {
 void print_filled_sample(int, int, void*) {
     std::fputc('+', stdout);
     std::fflush(stdout);
-}
-
-// A short rest while the status line stands still on a file or a pipe.
-void rest() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 // The performance, block after block as the device would play them, into `path`.
@@ -49,8 +43,12 @@ int write_pcm(korvex_song* song, const korvex_player_options& options, const cha
     return 2;
 }
 
-// Live play with the canonical status line: on a terminal on every pass, elsewhere only when it
-// changes. Exit code 1 when no device opens and no key could ever end the wait.
+// How long a pass waits for a key: the status line changes every 20 ms block at most.
+constexpr int KEY_WAIT_MS = 10;
+
+// Live play with the canonical status line, drawn when its text changes (the first one from the
+// line's start), the loop waiting for a key or the next block in between. Exit code 1 when no
+// device opens and no key could ever end the wait.
 int play_live(korvex_song* song, const korvex_player_options& options) {
     // Static: the engine holds the position records and the ring, large for the stack.
     static LiveEngine engine;
@@ -63,19 +61,18 @@ int play_live(korvex_song* song, const korvex_player_options& options) {
                      live_device_error(engine));
     int exit_code = 0;
     if (!device && !console_has_keys()) exit_code = 1;
-    bool terminal = console_output_is_terminal();
     int last_key = 0;
-    korvex_position shown{-1, -1, -1, 0, 0};
+    std::string shown;
     while (exit_code == 0) {
-        if (console_key_waiting()) last_key = console_read_key() & 0xFF;
-        korvex_position heard = live_position(engine);
-        if (terminal || heard.order != shown.order || heard.row != shown.row ||
-            heard.time_ms != shown.time_ms) {
-            status_line_print(stdout, heard.order, heard.row,
-                              status_seconds(static_cast<int32_t>(heard.time_ms)));
-            shown = heard;
-        } else {
-            rest();
+        if (console_wait_key(KEY_WAIT_MS)) last_key = console_read_key() & 0xFF;
+        korvex_position heard = live_position(engine).at;
+        std::string text = status_line_text(heard.order, heard.row,
+                                            status_seconds(static_cast<int32_t>(heard.time_ms)));
+        if (text != shown) {
+            if (shown.empty()) std::fputc('\r', stdout);
+            std::fputs(text.c_str(), stdout);
+            std::fflush(stdout);
+            shown = text;
         }
         if (last_key == KEY_ESCAPE || heard.ended) break;
     }
