@@ -103,20 +103,6 @@ bool take_key(LiveSession& s, const LivePosition& heard, LiveEnd& end) {
     return false;
 }
 
-// The canonical program's line, in song time, drawn when its text changes: a copy of the line
-// over itself would show nothing new. The first one starts with a carriage return, so that it
-// begins at the line's start and not behind the "+" marks, where its tail would outlive every
-// shorter line drawn over it.
-void show_builtin_status(StatusOutput& out, const korvex_position& heard) {
-    float seconds = status_seconds(static_cast<int32_t>(heard.time_ms));
-    std::string text = status_line_text(heard.order, heard.row, seconds);
-    if (text == out.last) return;
-    if (out.last.empty()) std::fputc('\r', stdout);
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-    out.last = text;
-}
-
 // The module player's line: redrawn in place on a terminal; elsewhere a line of its own.
 void show_module_status(StatusOutput& out, const LiveSession& s, const LivePosition& heard) {
     std::string text =
@@ -167,7 +153,7 @@ LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options
         bool key_ends = take_key(s, heard, end);
         heard = live_position(*s.engine);
         if (face == LiveFace::builtin)
-            show_builtin_status(out, heard.at);
+            status_line_draw(stdout, out.last, heard.at.order, heard.at.row, heard.at.time_ms);
         else
             show_module_status(out, s, heard);
         if (key_ends) break;

@@ -2,6 +2,7 @@
 #include "driver/status_line.h"
 
 #include <cstdio>
+#include <utility>
 
 float status_seconds(int32_t time_ms) {
     return static_cast<float>(static_cast<double>(static_cast<uint32_t>(time_ms)) *
@@ -15,4 +16,14 @@ std::string status_line_text(int order, int row, float seconds) {
     std::snprintf(text, sizeof text, "ord %2d row %2d seconds %5.02f %s      \r", order, row,
                   static_cast<double>(seconds), marker);
     return text;
+}
+
+void status_line_draw(std::FILE* out, std::string& shown, int order, int row, uint32_t time_ms) {
+    std::string text =
+        status_line_text(order, row, status_seconds(static_cast<int32_t>(time_ms)));
+    if (text == shown) return;
+    if (shown.empty()) std::fputc('\r', out);
+    std::fputs(text.c_str(), out);
+    std::fflush(out);
+    shown = std::move(text);
 }

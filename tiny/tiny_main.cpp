@@ -46,8 +46,7 @@ int write_pcm(korvex_song* song, const korvex_player_options& options, const cha
 // How long a pass waits for a key: the status line changes every 20 ms block at most.
 constexpr int KEY_WAIT_MS = 10;
 
-// Live play with the canonical status line, drawn when its text changes (the first one from the
-// line's start), the loop waiting for a key or the next block in between. Exit code 1 when no
+// Live play with the canonical status line, drawn when its text changes, the loop waiting for a key or the next block in between. Exit code 1 when no
 // device opens and no key could ever end the wait.
 int play_live(korvex_song* song, const korvex_player_options& options) {
     // Static: the engine holds the position records and the ring, large for the stack.
@@ -66,14 +65,7 @@ int play_live(korvex_song* song, const korvex_player_options& options) {
     while (exit_code == 0) {
         if (console_wait_key(KEY_WAIT_MS)) last_key = console_read_key() & 0xFF;
         korvex_position heard = live_position(engine).at;
-        std::string text = status_line_text(heard.order, heard.row,
-                                            status_seconds(static_cast<int32_t>(heard.time_ms)));
-        if (text != shown) {
-            if (shown.empty()) std::fputc('\r', stdout);
-            std::fputs(text.c_str(), stdout);
-            std::fflush(stdout);
-            shown = text;
-        }
+        status_line_draw(stdout, shown, heard.order, heard.row, heard.time_ms);
         if (last_key == KEY_ESCAPE || heard.ended) break;
     }
     std::fputs("\n", stdout);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -241,7 +242,9 @@ TEST(Output, DumpSlotsNeverFollowsALinkAtASlotsName) {
     fs::permissions(secret, fs::perms(0600));
     fs::path planted = shared / "slot02.wav";
     fs::create_symlink(secret, planted);
-    if (geteuid() == 0) ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+    }
 
     ProgramRun refused = run_with_pipes({"--dump-slots", shared.string()}, {}, 300);
     EXPECT_EQ(refused.exit_code, 2);
@@ -382,41 +385,51 @@ TEST(RenderOutput, TheModuleOnStandardInputIsRefusedAsTheOutput) {
     }
 }
 
+// A table of files in an output's place: what `args_for(path)` (with --force where a case says)
+// does to each. A refused one keeps its bytes and gets the line that names `kind`; any other is
+// replaced with `written`.
+struct ReplaceCase {
+    const char* name;
+    std::string content; // "" with `exists`: an empty file
+    bool exists;
+    bool force;
+    int exit_code;
+};
+
+void expect_replacements(const fs::path& folder, const std::vector<ReplaceCase>& cases,
+                         const std::function<std::vector<std::string>(const std::string&)>& args_for,
+                         const std::string& kind, const std::string& written) {
+    for (const ReplaceCase& c : cases) {
+        fs::path path = folder / c.name;
+        if (c.exists) std::ofstream(path, std::ios::binary) << c.content;
+        std::vector<std::string> args = args_for(path.string());
+        if (c.force) args.push_back("--force");
+        ProgramRun run = run_with_pipes(args, {}, 300);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.errors;
+        if (c.exit_code == 2) {
+            EXPECT_EQ(run.errors, "korvex: " + path.string() + " exists and is not " + kind +
+                                      ": not replaced (--force replaces it)\n");
+            EXPECT_EQ(file_bytes(path), c.content) << c.name;
+        } else {
+            EXPECT_TRUE(file_bytes(path) == written) << c.name;
+        }
+    }
+}
+
 // `korvex --render v.xm` with the module's name in the output's place: a file of another kind
 // is never replaced (unless forced); a WAV file, an empty file or a new name is.
 TEST(RenderOutput, AFileOfAnotherKindIsNotReplacedUnlessForced) {
     TempFolder folder("korvex-output");
     const std::string module_bytes = "Extended Module: a tune";
-    struct Case {
-        const char* name;
-        std::string content; // "" with `exists`: an empty file
-        bool exists;
-        bool force;
-        int exit_code;
-    } cases[] = {
-        {"tune.xm", module_bytes, true, false, 2},
-        {"short.txt", "RIFF", true, false, 2},
-        {"tune-forced.xm", module_bytes, true, true, 0},
-        {"old.wav", "", true, false, 0},
-        {"new.wav", "", false, false, 0},
-    };
-    std::string wav = reference_render();
-    for (const Case& c : cases) {
-        fs::path path = folder.path / c.name;
-        if (c.exists) std::ofstream(path, std::ios::binary) << c.content;
-        std::vector<std::string> args = render_into(path.string());
-        if (c.force) args.push_back("--force");
-        ProgramRun run = run_with_pipes(args, {}, 300);
-        EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.errors;
-        if (c.exit_code == 2) {
-            EXPECT_EQ(run.errors, "korvex: " + path.string() +
-                                      " exists and is not a WAV file: not replaced (--force "
-                                      "replaces it)\n");
-            EXPECT_EQ(file_bytes(path), c.content) << c.name;
-        } else {
-            EXPECT_TRUE(file_bytes(path) == wav) << c.name;
-        }
-    }
+    expect_replacements(folder.path,
+                        {
+                            {"tune.xm", module_bytes, true, false, 2},
+                            {"short.txt", "RIFF", true, false, 2},
+                            {"tune-forced.xm", module_bytes, true, true, 0},
+                            {"old.wav", "", true, false, 0},
+                            {"new.wav", "", false, false, 0},
+                        },
+                        render_into, "a WAV file", reference_render());
     // An earlier WAV is replaced as easily.
     fs::path again = folder.path / "new.wav";
     EXPECT_EQ(run_with_pipes(render_into(again.string()), {}, 300).exit_code, 0);
@@ -433,35 +446,17 @@ TEST(ExportXm, WritesTheSongAndReplacesOnlyAModule) {
     korvex_song_export_xm(builtin, expected.data(), expected.size());
     korvex_song_free(builtin);
     const std::string wav = "RIFF\x04\0\0\0WAVEdata";
-    struct Case {
-        const char* name;
-        std::string content; // "" with `exists`: an empty file
-        bool exists;
-        bool force;
-        int exit_code;
-    } cases[] = {
-        {"old.xm", "Extended Module: older", true, false, 0},
-        {"empty.xm", "", true, false, 0},
-        {"new.xm", "", false, false, 0},
-        {"take.wav", wav, true, false, 2},
-        {"forced.wav", wav, true, true, 0},
-    };
-    for (const Case& c : cases) {
-        fs::path path = folder.path / c.name;
-        if (c.exists) std::ofstream(path, std::ios::binary) << c.content;
-        std::vector<std::string> args = {"--export-xm", path.string()};
-        if (c.force) args.push_back("--force");
-        ProgramRun run = run_with_pipes(args, {}, 300);
-        EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.errors;
-        if (c.exit_code == 2) {
-            EXPECT_EQ(run.errors, "korvex: " + path.string() +
-                                      " exists and is not an XM module: not replaced (--force "
-                                      "replaces it)\n");
-            EXPECT_EQ(file_bytes(path), c.content) << c.name;
-        } else {
-            EXPECT_TRUE(file_bytes(path) == expected) << c.name;
-        }
-    }
+    expect_replacements(
+        folder.path,
+        {
+            {"old.xm", "Extended Module: older", true, false, 0},
+            {"empty.xm", "", true, false, 0},
+            {"new.xm", "", false, false, 0},
+            {"take.wav", wav, true, false, 2},
+            {"forced.wav", wav, true, true, 0},
+        },
+        [](const std::string& path) { return std::vector<std::string>{"--export-xm", path}; },
+        "an XM module", expected);
     fs::path module = folder.path / "old.xm";
     ProgramRun itself = run_with_pipes({module.string(), "--export-xm", module.string()}, {}, 300);
     EXPECT_EQ(itself.exit_code, 2);

@@ -131,31 +131,35 @@ static void *read_whole_file(const char *path, size_t *size) {
     return data;
 }
 
+/* Fails with `what` unless the two songs play the same first second. */
+static void expect_same_first_second(const korvex_song *one, const korvex_song *other,
+                                     const char *what) {
+    enum { FRAMES = 44100 };
+    static int16_t first[2 * FRAMES], second[2 * FRAMES];
+    korvex_player *a = korvex_player_create(one), *b = korvex_player_create(other);
+    korvex_player_read(a, first, FRAMES);
+    korvex_player_read(b, second, FRAMES);
+    if (memcmp(first, second, sizeof first) != 0) fail(what, NULL);
+    korvex_player_free(a);
+    korvex_player_free(b);
+}
+
 /* Korvex's own program through its text: the song made with the program read back plays the
  * same first second as Korvex's own song. */
 static void check_program_text(const korvex_song *own_song) {
-    enum { FRAMES = 44100 };
-    static int16_t own[2 * FRAMES], again[2 * FRAMES];
     char error[1024];
     korvex_program *own_program = korvex_program_load_builtin();
     size_t length = korvex_program_text(own_program, NULL, 0);
     char *text = malloc(length + 1);
     korvex_program *read_back;
     korvex_song *song;
-    korvex_player *a, *b;
     if (!text || length == 0) fail("cannot write the program as text", NULL);
     korvex_program_text(own_program, text, length + 1);
     read_back = korvex_program_load_text(text, length, "printed.kvp", error, sizeof error);
     if (!read_back) fail("the printed program does not read back", error);
     song = korvex_song_load_builtin_with(read_back, NULL, error, sizeof error);
     if (!song) fail("the song with the read-back program", error);
-    a = korvex_player_create(own_song);
-    b = korvex_player_create(song);
-    korvex_player_read(a, own, FRAMES);
-    korvex_player_read(b, again, FRAMES);
-    if (memcmp(own, again, sizeof own) != 0) fail("the read-back program sounds different", NULL);
-    korvex_player_free(a);
-    korvex_player_free(b);
+    expect_same_first_second(own_song, song, "the read-back program sounds different");
     korvex_song_free(song);
     korvex_program_free(read_back);
     korvex_program_free(own_program);
@@ -164,25 +168,16 @@ static void check_program_text(const korvex_song *own_song) {
 
 /* The song written as an XM module and loaded back plays the same first second. */
 static void check_export(const korvex_song *song) {
-    enum { FRAMES = 44100 };
-    static int16_t own[2 * FRAMES], again[2 * FRAMES];
     char error[256];
     size_t size = korvex_song_export_xm(song, NULL, 0);
     unsigned char *file = malloc(size);
     korvex_song *exported;
-    korvex_player *a, *b;
     if (!file || size == 0 || korvex_song_export_xm(song, file, size) != size)
         fail("cannot export the song", NULL);
     exported = korvex_song_load_memory(file, size, error, sizeof error);
     free(file);
     if (!exported) fail("the exported module does not load", error);
-    a = korvex_player_create(song);
-    b = korvex_player_create(exported);
-    korvex_player_read(a, own, FRAMES);
-    korvex_player_read(b, again, FRAMES);
-    if (memcmp(own, again, sizeof own) != 0) fail("the exported module sounds different", NULL);
-    korvex_player_free(a);
-    korvex_player_free(b);
+    expect_same_first_second(song, exported, "the exported module sounds different");
     korvex_song_free(exported);
 }
 

@@ -43,6 +43,18 @@ korvex_song* load(const std::vector<uint8_t>& bytes, const korvex_program* progr
     return song;
 }
 
+// Slot 3, "beep": `length` seconds of a sine at A-4, which instrument 1 takes.
+korvex_program* beep_program(const char* length) {
+    std::string text = "slot 3 \"beep\"\ninstrument 1 slot \"beep\"\n"
+                       "action shaped-sine -> \"beep\"\n  length = " +
+                       std::string(length) + "\n  warp = 0.5\n  note = A-4\n";
+    char error[256];
+    korvex_program* program =
+        korvex_program_load_text(text.data(), text.size(), "beep.kvp", error, sizeof error);
+    EXPECT_NE(program, nullptr) << error;
+    return program;
+}
+
 TEST(ExportXm, TheBuiltInSongIsTheModuleTheBuildComposes) {
     korvex_song* song = korvex_song_load_builtin(nullptr, nullptr, 0);
     ASSERT_NE(song, nullptr);
@@ -88,12 +100,8 @@ TEST(ExportXm, AnExportedModulePlaysAsItsSong) {
 // A module played with a program: its export stores the synthesized sound, so that a plain
 // load of it plays as the module with the program does.
 TEST(ExportXm, AModuleWithAProgramCarriesTheSynthesizedSamples) {
-    const std::string text = "instrument 1 slot 3\naction shaped-sine -> 3\n  length = 0.01\n"
-                             "  warp = 0.5\n  note = A-4\n";
-    char error[256];
-    korvex_program* program =
-        korvex_program_load_text(text.data(), text.size(), "t.kvp", error, sizeof error);
-    ASSERT_NE(program, nullptr) << error;
+    korvex_program* program = beep_program("0.01");
+    ASSERT_NE(program, nullptr);
     XmModule module = replay_seed(true);
     module.instruments[0].name = "lead";
     module.instruments[0].samples[0].name = "lead sample";
@@ -114,12 +122,9 @@ TEST(ExportXm, AModuleWithAProgramCarriesTheSynthesizedSamples) {
 // A slot heard alone: a song of one channel whose one instrument holds the slot's 16-bit
 // sound, the note on the first row, as long as the sound lasts at that note.
 TEST(SlotSong, PlaysTheSlotAsOneNoteForAsLongAsItLasts) {
-    const std::string text = "slot 3 \"beep\"\naction shaped-sine -> \"beep\"\n  length = 0.5\n"
-                             "  warp = 0.5\n  note = A-4\n";
+    korvex_program* program = beep_program("0.5");
+    ASSERT_NE(program, nullptr);
     char error[256];
-    korvex_program* program =
-        korvex_program_load_text(text.data(), text.size(), "t.kvp", error, sizeof error);
-    ASSERT_NE(program, nullptr) << error;
     korvex_slots* slots = korvex_program_render(program, nullptr, nullptr);
     std::vector<int16_t> sound(korvex_slots_pcm16(slots, 3, nullptr, 0));
     korvex_slots_pcm16(slots, 3, sound.data(), static_cast<int32_t>(sound.size()));
@@ -157,12 +162,8 @@ uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
 // 0x1A mark, tracker, version 1.02, the settings, the sample count at 0x128), one 40-byte
 // sample header at 0x12A, then the data as differences of 16-bit values.
 TEST(ExportXi, ASlotIsAnInstrumentFileOfItsSixteenBitSound) {
-    const std::string text = "slot 3 \"beep\"\naction shaped-sine -> \"beep\"\n  length = 0.01\n"
-                             "  warp = 0.5\n  note = A-4\n";
-    char error[256];
-    korvex_program* program =
-        korvex_program_load_text(text.data(), text.size(), "t.kvp", error, sizeof error);
-    ASSERT_NE(program, nullptr) << error;
+    korvex_program* program = beep_program("0.01");
+    ASSERT_NE(program, nullptr);
     korvex_slots* slots = korvex_program_render(program, nullptr, nullptr);
     const int32_t length = 440;
     ASSERT_EQ(korvex_slots_pcm16(slots, 3, nullptr, 0), length);
