@@ -40,14 +40,6 @@ struct StatusOutput {
     std::chrono::steady_clock::time_point drawn{};
 };
 
-// Restarts the device from the player's new place, `frame` of the performance, keeping a pause.
-void seek_to(LiveSession& s, uint64_t frame) {
-    live_stop(*s.engine);
-    korvex_player_seek_frames(s.player, frame);
-    s.device = live_start(*s.engine, s.player);
-    if (s.device && s.paused) audio_device_pause(s.engine->device, true);
-}
-
 // The module player's keys; returns how the key ends the session, or `over` when it does not.
 // An arrow adds its step to `seek` (frames, either way); the seek is made once the keys that
 // are waiting have been read.
@@ -97,8 +89,10 @@ bool take_key(LiveSession& s, const LivePosition& heard, LiveEnd& end) {
         end = module_key(s, console_read_key(), seek);
     if (end != LiveEnd::over) return true;
     if (seek != 0) {
-        auto here = static_cast<int64_t>(heard.frames);
-        seek_to(s, static_cast<uint64_t>(std::max<int64_t>(here + seek, 0)));
+        // From a seek the output thread has not taken yet, so that quick keys add up.
+        uint64_t pending = live_pending_seek(*s.engine);
+        auto here = static_cast<int64_t>(pending != LIVE_NO_SEEK ? pending : heard.frames);
+        live_seek(*s.engine, static_cast<uint64_t>(std::max<int64_t>(here + seek, 0)));
     }
     return false;
 }

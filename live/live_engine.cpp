@@ -34,6 +34,7 @@ bool live_start(LiveEngine& engine, korvex_player* player) {
     audio_device_play_loop(engine.device, engine.ring.get(),
                            static_cast<uint32_t>(LIVE_RING_FRAMES) * AUDIO_BYTES_PER_FRAME);
     engine.stop_requested = 0;
+    engine.seek_request = LIVE_NO_SEEK;
     // Lowered before the thread exists, so that a stop cannot take a thread that has not begun
     // yet for one that has finished.
     engine.thread_finished = 0;
@@ -48,6 +49,9 @@ void live_stop(LiveEngine& engine) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         engine.thread.join();
     }
+    // A seek the thread did not take still moves the player.
+    uint64_t pending = engine.seek_request.exchange(LIVE_NO_SEEK);
+    if (pending != LIVE_NO_SEEK) korvex_player_seek_frames(engine.player, pending);
     if (engine.ring != nullptr) {
         audio_device_reset(engine.device);
         engine.ring.reset();

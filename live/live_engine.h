@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "korvex/korvex.h"
+#include "live/ring_cursor.h"
 #include "platform/audio_device.h"
 
 constexpr int32_t LIVE_BUFFER_MS = 1000;
@@ -34,6 +35,9 @@ struct LivePosition {
     uint64_t frames;
 };
 
+// No seek waits for the output thread.
+constexpr uint64_t LIVE_NO_SEEK = UINT64_MAX;
+
 struct LiveEngine {
     korvex_player* player = nullptr; // the caller's; read only by the output thread while it runs
     // One record per block, zero at start.
@@ -46,6 +50,8 @@ struct LiveEngine {
     // Hand-over between the main thread and the output thread.
     std::atomic<uint8_t> stop_requested{0};
     std::atomic<uint8_t> thread_finished{1};
+    // The frame of the performance that the output thread is to go to, or LIVE_NO_SEEK.
+    std::atomic<uint64_t> seek_request{LIVE_NO_SEEK};
     std::thread thread;
 };
 
@@ -58,6 +64,18 @@ bool live_start(LiveEngine& engine, korvex_player* player);
 void live_stop(LiveEngine& engine);
 // Fills block `write_block` of the ring from the player and publishes its record.
 void live_fill_block(LiveEngine& engine);
+// Asks the output thread to go to `frame` of the performance while the device plays on: the
+// blocks after the one being heard are rendered again from there, so the new place is heard
+// within a block. A newer seek replaces one the thread has not taken yet. Without an output
+// thread (no device), the player itself is moved.
+void live_seek(LiveEngine& engine, uint64_t frame);
+// The frame a seek asked for that the output thread has not taken yet, or LIVE_NO_SEEK.
+uint64_t live_pending_seek(const LiveEngine& engine);
+// The output thread's side of live_seek: takes a waiting seek, if any; `cursor` follows the
+// device through the ring.
+void live_take_seek(LiveEngine& engine, RingCursor& cursor);
+// The block of the ring that the device plays at `cursor`.
+int32_t live_block_at(const RingCursor& cursor);
 // The output thread's body.
 void live_output_thread(LiveEngine& engine);
 

@@ -2,7 +2,6 @@
 #include <chrono>
 
 #include "live/live_engine.h"
-#include "live/ring_cursor.h"
 #include "platform/thread_priority.h"
 
 void live_output_thread(LiveEngine& engine) {
@@ -11,9 +10,9 @@ void live_output_thread(LiveEngine& engine) {
     RingCursor cursor = {0, 0};
     uint32_t ring_bytes = static_cast<uint32_t>(LIVE_RING_FRAMES) * AUDIO_BYTES_PER_FRAME;
     while (!engine.stop_requested) {
+        live_take_seek(engine, cursor);
         ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes);
-        int32_t playing =
-            static_cast<int32_t>(cursor.offset / AUDIO_BYTES_PER_FRAME) / KORVEX_BLOCK_FRAMES;
+        int32_t playing = live_block_at(cursor);
         bool rewritten = false;
         // Everything behind the play cursor, never the block being played.
         while (engine.write_block != playing) {

@@ -107,6 +107,30 @@ TEST(ModulePlayer, NextAndPreviousModule) {
     std::remove(second.c_str());
 }
 
+// Keys as a terminal sends them: an arrow whose escape sequence comes in two parts is still an
+// arrow (a seek, not Escape); keys that come together are read together, so a q behind held
+// arrows quits before their seeks are made.
+TEST(ModulePlayer, KeysAsTheTerminalSendsThem) {
+    auto moving = [](const std::string& s) { return last_status_seconds(s) > 0.2; };
+    std::string path = short_module("keys.xm");
+    ProgramRun split = run_in_terminal(
+        {path}, {"SDL_AUDIODRIVER=dummy"},
+        follow({{"channels", moving, std::string("\x1b\0[C", 4)},
+                {" / ", [](const std::string& s) { return last_status_seconds(s) >= 10.0; }, "q"}}),
+        120);
+    EXPECT_EQ(split.exit_code, 0) << split.output;
+    EXPECT_GE(last_status_seconds(split.output), 10.0) << "the split arrow did not seek";
+
+    std::string long_song = temporary_path("keys-long.xm");
+    ASSERT_EQ(run_with_pipes({"--export-xm", long_song, "--force"}, {}, 60).exit_code, 0);
+    ProgramRun held = run_in_terminal({long_song}, {"SDL_AUDIODRIVER=dummy"},
+                                      follow({{"channels", moving, "\x1b[C\x1b[C\x1b[C\x1b[Cq"}}), 120);
+    EXPECT_EQ(held.exit_code, 0) << held.output;
+    EXPECT_LT(last_status_seconds(held.output), 10.0) << "the arrows before q were seeks";
+    std::remove(path.c_str());
+    std::remove(long_song.c_str());
+}
+
 // Devices that cannot open: a sound system SDL does not know, and ALSA asked for a card that is
 // not there (whose library, left alone, writes its own lines to standard error).
 const std::vector<std::vector<std::string>> NO_DEVICE = {

@@ -151,6 +151,19 @@ bool terminal_unchanged(const TerminalChild& child) {
     return same_settings(child.before, after);
 }
 
+// Types `keys`; each NUL byte is a pause instead, as a terminal that splits a key's bytes.
+bool type_keys(int master, const std::string& keys) {
+    size_t from = 0;
+    while (from < keys.size()) {
+        size_t pause = keys.find('\0', from);
+        size_t end = pause == std::string::npos ? keys.size() : pause;
+        if (end > from && write(master, keys.data() + from, end - from) < 0) return false;
+        if (pause != std::string::npos) usleep(KEY_PAUSE_MS * 1000);
+        from = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string korvex_binary() {
@@ -179,7 +192,7 @@ ProgramRun run_in_terminal(const std::vector<std::string>& args,
         if (count > 0) run.output.append(chunk, static_cast<size_t>(count));
         if (count > 0 || quiet) {
             std::string keys = respond(run.output);
-            if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) break;
+            if (!type_keys(master, keys)) break;
             if (count > 0) continue;
         }
         if (waitpid(child, &status, WNOHANG) == child) {

@@ -15,9 +15,13 @@ struct ProgramRun {
 // The path of the korvex binary under test (the KORVEX_BINARY environment variable).
 std::string korvex_binary();
 
+// How long a NUL byte in typed keys waits before the bytes after it.
+constexpr int KEY_PAUSE_MS = 8;
+
 // Runs the program under a pseudo-terminal with extra environment settings ("NAME=value").
 // After each chunk of output, and every 50 ms while none comes, `respond` sees everything so
-// far and returns bytes to type (empty for none). The run is killed after `timeout_seconds`.
+// far and returns bytes to type (empty for none); a NUL byte among them is a pause of
+// KEY_PAUSE_MS instead. The run is killed after `timeout_seconds`.
 ProgramRun run_in_terminal(const std::vector<std::string>& args,
                            const std::vector<std::string>& environment,
                            const std::function<std::string(const std::string&)>& respond,

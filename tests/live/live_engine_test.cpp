@@ -177,4 +177,56 @@ TEST_F(LiveEngineTest, DiskDriverWritesExactlyWhatAPlayerRendersOffline) {
         << "after " << matched << " bytes the disk file holds sound the render does not";
 }
 
+TEST_F(LiveEngineTest, SeekGoesOnInTheOpenDeviceFromTheBlockAfterTheOneHeard) {
+    std::string path = testing::TempDir() + "korvex_seek_" + std::to_string(getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    ASSERT_TRUE(live_start(*engine, player)) << live_device_error(*engine);
+    AudioOutput* device = engine->device.output;
+    ASSERT_TRUE(eventually([&] { return live_position(*engine).frames >= 22050; }));
+    // Two quick seeks: the second replaces the first if the thread has not taken it yet.
+    const uint64_t target = 30 * 44100;
+    live_seek(*engine, 12 * 44100);
+    live_seek(*engine, target);
+    bool heard = eventually([&] { return live_position(*engine).frames >= target + 44100; });
+    // The device was never closed: the same output, and one disk file holds both places.
+    EXPECT_EQ(engine->device.output, device);
+    live_stop(*engine);
+    ASSERT_TRUE(heard);
+
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> played((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+
+    auto render = [](uint64_t from, size_t frames) {
+        korvex_player* offline = korvex_player_create(builtin_song());
+        korvex_player_seek_frames(offline, from);
+        std::vector<char> pcm(frames * 4);
+        korvex_player_read(offline, reinterpret_cast<int16_t*>(pcm.data()), frames);
+        korvex_player_free(offline);
+        return pcm;
+    };
+    std::vector<char> start = render(0, 3 * 44100);
+    std::vector<char> after = render(target, 44100);
+
+    // The song's first sound onwards, up to some block; then, right after it, the song from the
+    // seek's frame on.
+    size_t lead = static_cast<size_t>(std::find_if(start.begin(), start.end(),
+                                                   [](char b) { return b != 0; }) -
+                                      start.begin()) &
+                  ~size_t{3};
+    auto begin = std::search(played.begin(), played.end(), start.begin() + lead,
+                             start.begin() + lead + 4096);
+    ASSERT_NE(begin, played.end()) << "the first sound of the song is not in the disk file";
+    auto [in_file, in_render] = std::mismatch(begin, played.end(), start.begin() + lead, start.end());
+    ASSERT_NE(in_render, start.end()) << "the seek was not heard within 3 s";
+    EXPECT_EQ(static_cast<size_t>(in_render - start.begin()) % (KORVEX_BLOCK_FRAMES * 4), 0u)
+        << "the old sound stops at a block's end";
+    size_t left = static_cast<size_t>(played.end() - in_file);
+    ASSERT_GE(left, after.size() / 2);
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + static_cast<long>(after.size() / 2), in_file))
+        << "after the old sound comes the song from the seek's frame";
+}
+
 } // namespace

@@ -1,0 +1,39 @@
+// Seeking inside the running device: the output thread moves the player and renders the ring
+// again ahead of the block being heard, so the device is never closed for a seek.
+#include "live/live_engine.h"
+
+void live_seek(LiveEngine& engine, uint64_t frame) {
+    if (!engine.thread.joinable()) {
+        korvex_player_seek_frames(engine.player, frame);
+        return;
+    }
+    engine.seek_request.store(frame, std::memory_order_release);
+}
+
+uint64_t live_pending_seek(const LiveEngine& engine) {
+    return engine.seek_request.load(std::memory_order_acquire);
+}
+
+int32_t live_block_at(const RingCursor& cursor) {
+    return static_cast<int32_t>(cursor.offset / AUDIO_BYTES_PER_FRAME) / KORVEX_BLOCK_FRAMES;
+}
+
+void live_take_seek(LiveEngine& engine, RingCursor& cursor) {
+    uint64_t frame = engine.seek_request.exchange(LIVE_NO_SEEK, std::memory_order_acq_rel);
+    if (frame == LIVE_NO_SEEK) return;
+    korvex_player_seek_frames(engine.player, frame);
+    // The device went on through the old blocks while the player was moved (a seek back renders
+    // from the start): the new sound begins at the block after the one playing now.
+    uint32_t ring_bytes = static_cast<uint32_t>(LIVE_RING_FRAMES) * AUDIO_BYTES_PER_FRAME;
+    ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes);
+    int32_t playing = live_block_at(cursor);
+    // The blocks passed meanwhile were heard with their own records; the getters move to the
+    // one playing before any record ahead of it is rewritten.
+    engine.play_block.store(playing, std::memory_order_release);
+    engine.write_block = playing + 1 == LIVE_BLOCK_COUNT ? 0 : playing + 1;
+    // In the order the device reaches them, every block but the one it plays; rendering is
+    // faster than playing, so the device never catches up with the writes.
+    for (int i = 1; i < LIVE_BLOCK_COUNT; ++i)
+        live_fill_block(engine);
+    audio_device_ring_written(engine.device);
+}
