@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "korvex/korvex.h"
@@ -15,6 +16,11 @@ struct korvex_song {
     Song* song;          // owned; freed with the handle
     std::string warning; // what the load overlooked, in one line; empty when nothing
     bool builtin;        // Korvex's own song, whose performance is the program's
+    // Where the song ends, played to its end once on the first asking (every tick of the song),
+    // then kept: the song time of its last block and the blocks to its end.
+    mutable std::once_flag end_found;
+    mutable uint32_t end_time_ms = 0;
+    mutable int64_t end_blocks = 0;
 };
 
 struct korvex_program {

@@ -53,6 +53,22 @@ korvex_position skip_performance(const Song& song, PerformanceRules rules, int64
     return at;
 }
 
+struct SongEnd {
+    uint32_t time_ms;
+    int64_t blocks;
+};
+
+// To the song's end, looping or not: a song without an end is as long as six hours of audio.
+// Found once for a song, whichever thread asks first.
+SongEnd song_end(const korvex_song& song) {
+    std::call_once(song.end_found, [&song] {
+        int64_t blocks = 0;
+        song.end_time_ms = skip_performance(*song.song, performance_rules(0, false), blocks).time_ms;
+        song.end_blocks = blocks;
+    });
+    return {song.end_time_ms, song.end_blocks};
+}
+
 // Loads through `callbacks`, with a program's sounds when `synthesis` is given, turning a
 // failure of memory into a reason; the song keeps the loader's warning.
 korvex_song* load(const FileCallbacks& callbacks, const void* source,
@@ -221,10 +237,7 @@ const char* korvex_song_warning(const korvex_song* song) {
 uint32_t korvex_song_duration_ms(const korvex_song* song) {
     if (song == nullptr) return 0;
     try {
-        // To the song's end, looping or not: a song without an end is as long as six hours of
-        // audio.
-        int64_t blocks = 0;
-        return skip_performance(*song->song, performance_rules(0, false), blocks).time_ms;
+        return song_end(*song).time_ms;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -235,9 +248,13 @@ uint64_t korvex_song_length_frames(const korvex_song* song) {
     try {
         korvex_player_options options;
         korvex_player_options_default(song, &options);
+        // A module plays to its end; the built-in song's performance has rules of its own.
         int64_t blocks = 0;
-        skip_performance(*song->song, performance_rules(options.seconds, options.loop != 0),
-                         blocks);
+        if (options.seconds == 0 && options.loop == 0)
+            blocks = song_end(*song).blocks;
+        else
+            skip_performance(*song->song, performance_rules(options.seconds, options.loop != 0),
+                             blocks);
         return static_cast<uint64_t>(blocks) * BLOCK_FRAMES;
     } catch (const std::bad_alloc&) {
         return 0;

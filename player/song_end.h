@@ -4,14 +4,19 @@
 #include <cstdint>
 #include <vector>
 
-struct Song;
+#include "module/song.h"
+
 struct Replay;
 
 // The song ends at the row tick that would play a row already played, or that moves back to an
 // earlier order position (the wrap past the last order, a jump or break backwards). A pattern
 // loop is no end: rows repeated by a loop count as new.
 struct SongEndWatch {
-    std::vector<std::vector<bool>> played; // [order position][row]
+    // One flag per row of every order position, the positions one after another: one block
+    // of memory, kept from start to start.
+    std::vector<bool> played;
+    // Where each order position's rows begin in `played`, and one more for the end.
+    int32_t first_row[ORDER_TABLE_SIZE + 1];
     int last_order;
     int32_t end_time_ms; // the song time of the tick that reached the end; -1 before it
 };
