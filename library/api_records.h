@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "korvex/korvex.h"
 #include "player/player.h"
@@ -15,6 +16,9 @@ struct korvex_song {
     Song* song;          // owned; freed with the handle
     std::string warning; // what the load overlooked, in one line; empty when nothing
     bool builtin;        // Korvex's own song, whose performance is the program's
+    bool synthesized = false; // loaded with a program's sounds
+    // The bits each sample was filled at (see SongSynthesis).
+    std::vector<uint8_t> filled_bits;
 };
 
 struct korvex_program {

@@ -28,3 +28,7 @@ bool module_read_sample_header(ModuleReader& reader, Sample& sample, StoredSampl
 // its data does. False only when the load cannot go on.
 bool module_load_sample_data(ModuleReader& reader, Sample& sample, const StoredSampleData& stored,
                              int instrument_index, int sample_index);
+
+// Writes the values past a sample's data that the interpolation reads: zeros, but for the one
+// just past a loop, which is the loop's first value (forward) or its last (ping-pong).
+void module_write_sample_guard(Sample& sample);
