@@ -4,7 +4,7 @@
 // and hands the new sounds to the playing song, which takes them at its next block. Messages
 // run one after another; each answer carries the `id` of the message it answers.
 //   page -> worklet                          worklet -> page
-//   {type: 'program', text}                  {type: 'rendered', errors, actions, changed, slots,
+//   {type: 'program', bytes}                 {type: 'rendered', errors, actions, changed, slots,
 //                                             names, instruments} (errors: the old sounds stay)
 //   {type: 'builtin'} | {type: 'module', bytes}  {type: 'loaded', xm, source, lengthFrames,
 //                                             builtin} | {type: 'error', message}
@@ -68,7 +68,7 @@ class StudioProcessor extends AudioWorkletProcessor {
         const answer = (reply, transfer = []) => this.port.postMessage({ id: message.id, ...reply }, transfer);
         switch (message.type) {
         case 'program':
-            return this.setProgram(message.text, answer);
+            return this.setProgram(new Uint8Array(message.bytes), answer);
         case 'builtin':
             return this.load(null, answer);
         case 'module':
@@ -106,10 +106,10 @@ class StudioProcessor extends AudioWorkletProcessor {
         }
     }
 
-    // Reads the text; on mistakes answers them and keeps the program and sounds it has.
-    setProgram(text, answer) {
+    // Reads the text (UTF-8: a worklet has no TextEncoder); on mistakes answers them and keeps
+    // the program and sounds it has.
+    setProgram(bytes, answer) {
         const m = this.m;
-        const bytes = new TextEncoder().encode(text);
         const at = m._malloc(Math.max(bytes.length, 1));
         m.HEAPU8.set(bytes, at);
         const program = m._korvex_program_load_text(at, bytes.length, 0, this.errorAt, ERROR_SIZE);

@@ -21,7 +21,7 @@ import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 
 const [webDir, korvex, programPath, work] = process.argv.slice(2);
-const STEP_LIMIT_MS = 120000;
+const STEP_LIMIT_MS = Number(process.env.KORVEX_STEP_MS) || 120000; // generous, for slow machines
 const LSB_TOLERANCE = 4;
 
 const failures = [];
@@ -224,7 +224,9 @@ function actionEdits(text) {
 
 async function run() {
     const builtin = readFileSync(programPath, 'utf8');
-    check(await open(`${origin}/studio.html`), 'the studio opens and loads the built-in song');
+    const opened = await open(`${origin}/studio.html`);
+    check(opened, 'the studio opens and loads the built-in song');
+    if (!opened) throw new Error(`the page says: ${await evaluate(`document.getElementById('error').textContent`)}; ${errors.join(' | ')}`);
     check((await evaluate('window.korvexStudio.program()')) === builtin, 'the studio opens with the built-in program');
 
     // The built-in program's text: no errors, the native sounds.

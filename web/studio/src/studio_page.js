@@ -122,7 +122,8 @@ function render(text) {
     }
     state.wanted = null;
     const started = performance.now();
-    state.rendering = ask({ type: 'program', text })
+    const bytes = new TextEncoder().encode(text).buffer;
+    state.rendering = ask({ type: 'program', bytes }, [bytes])
         .then((reply) => took(reply, performance.now() - started))
         .catch((e) => showError(e.message))
         .finally(() => { state.rendering = null; });
