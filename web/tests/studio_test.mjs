@@ -10,12 +10,14 @@
 //   and keeps the last good sounds (slots and song);
 // - the share link opens a page with the same text;
 // - a key of the Q row plays the selected slot;
+// - "Download module" gives korvex --export-xm's file (the same size; how many bytes differ is
+//   printed, sample values being allowed the built-in song's 4 LSB);
 // - at 390 px no sideways scroll; Tab reaches every control;
 // - edit to new sound: the median over one edit of each action of the program is printed
 //   (reported, not held to a time); no script errors; a screenshot as WEB_DIR/studio.png.
 //   node --experimental-websocket studio_test.mjs WEB_DIR KORVEX PROGRAM.kvp WORK_DIR
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
@@ -144,6 +146,10 @@ await page('Log.enable');
 await page('Page.enable');
 await page('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
 await page('Emulation.setFocusEmulationEnabled', { enabled: true });
+const downloads = join(work, 'downloads');
+rmSync(downloads, { recursive: true, force: true });
+mkdirSync(downloads, { recursive: true });
+await send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
 async function evaluate(expression) {
     const { result, exceptionDetails } = await page('Runtime.evaluate',
@@ -309,6 +315,21 @@ async function run() {
     await page('Input.dispatchKeyEvent', { type: 'keyDown', code: 'KeyQ', key: 'q' });
     check(await until(async () => evaluate('window.korvexStudio.status().voices > 0')), 'Q plays the selected slot');
     await page('Input.dispatchKeyEvent', { type: 'keyUp', code: 'KeyQ', key: 'q' });
+
+    // The module with the rendered sounds, as korvex --export-xm writes it for this program.
+    await setProgram(builtin);
+    await evaluate(`document.getElementById('save-xm').click()`);
+    const saved = join(downloads, 'korvex-studio.xm');
+    check(await until(async () => existsSync(saved) && readdirSync(downloads).length === 1 &&
+        readFileSync(saved).length > 0), 'Download module saves korvex-studio.xm');
+    const exported = join(work, 'exported.xm');
+    execFileSync(korvex, ['--export-xm', exported], { stdio: 'ignore' });
+    const downloaded = readFileSync(saved);
+    const written = readFileSync(exported);
+    let bytesDiffering = 0;
+    for (let i = 0; i < Math.min(downloaded.length, written.length); i++) if (downloaded[i] !== written[i]) bytesDiffering++;
+    check(downloaded.length === written.length && bytesDiffering <= written.length / 100,
+        `the downloaded module is korvex --export-xm's (${downloaded.length} and ${written.length} bytes, ${bytesDiffering} differ)`);
 
     // The share link.
     const shared = `# shared from the studio\n${warped}`;

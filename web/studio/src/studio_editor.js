@@ -43,7 +43,7 @@ export function makeEditor(parent, text, onChange) {
         state: EditorState.create({
             doc: text,
             extensions: [
-                lineNumbers(), history(), highlightActiveLine(), lintGutter(),
+                lineNumbers(), history(), highlightActiveLine(), lintGutter(), EditorView.lineWrapping,
                 programLanguage, syntaxHighlighting(highlight),
                 keymap.of([...defaultKeymap, ...historyKeymap]),
                 EditorView.contentAttributes.of({ 'aria-label': 'Program text' }),
