@@ -40,6 +40,7 @@ class StudioProcessor extends AudioWorkletProcessor {
         super();
         this.engine = null;
         this.program = 0; // the last program that read without errors
+        this.fallback = 0; // Korvex's own, for a song loaded before any program read
         this.memo = 0;
         this.slots = 0;
         this.slotValues = []; // each slot's Float32Array for the keyboard
@@ -169,15 +170,17 @@ class StudioProcessor extends AudioWorkletProcessor {
     // when the load fails.
     load(bytes, answer) {
         const m = this.m;
-        if (!this.program) throw new Error('no program without errors yet');
+        // Before any text has read without errors, the song takes Korvex's own sounds.
+        if (!this.program && !this.fallback) this.fallback = m._korvex_program_load_builtin();
+        const program = this.program || this.fallback;
         let song;
         if (bytes) {
             const at = m._malloc(Math.max(bytes.length, 1));
             m.HEAPU8.set(bytes, at);
-            song = m._korvex_song_load_memory_with(at, bytes.length, this.program, 0, this.errorAt, ERROR_SIZE);
+            song = m._korvex_song_load_memory_with(at, bytes.length, program, 0, this.errorAt, ERROR_SIZE);
             m._free(at);
         } else {
-            song = m._korvex_song_load_builtin_with(this.program, 0, this.errorAt, ERROR_SIZE);
+            song = m._korvex_song_load_builtin_with(program, 0, this.errorAt, ERROR_SIZE);
         }
         if (!song) throw new Error(m.UTF8ToString(this.errorAt));
         if (this.player) this.engine.freePlayer(this.player);

@@ -392,6 +392,8 @@ function onKeyUp(event) {
 
 // ---- Start.
 
+// The program and module a share link names, or the built-in program and ?module=URL, as the
+// player page takes it (fetched as data only, from http or https).
 async function initialText() {
     try {
         const shared = await readFragment(location.hash, location.href);
@@ -400,7 +402,15 @@ async function initialText() {
         showError(`The link's program cannot be read: ${e.message}`);
     }
     const response = await fetch('korvex.kvp');
-    return { text: response.ok ? await response.text() : '', moduleUrl: null };
+    const named = new URLSearchParams(location.search).get('module');
+    let moduleUrl = null;
+    try {
+        const url = named ? new URL(named, location.href) : null;
+        if (url && (url.protocol === 'http:' || url.protocol === 'https:')) moduleUrl = url.href;
+    } catch {
+        showError(`${named}: not a URL`);
+    }
+    return { text: response.ok ? await response.text() : '', moduleUrl };
 }
 
 async function fetchModule(url) {
