@@ -32,8 +32,7 @@ extern "C" {
 
 int korvex_song_set_sounds(korvex_song* song, const korvex_program* program,
                            const korvex_slots* slots) {
-    if (song == nullptr || program == nullptr || slots == nullptr || !song->synthesized)
-        return 0;
+    if (song == nullptr || program == nullptr || slots == nullptr || !song->synthesized) return 0;
     Song& s = *song->song;
     for (int i = 0; i < s.instrument_count; i++) {
         int slot = rendered_slot_for_instrument(program->data, i);

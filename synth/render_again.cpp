@@ -57,7 +57,8 @@ KeptAction starting_point(const ActionFrame& decoded, const std::array<uint64_t,
 
 bool starts_alike(const KeptAction& now, const KeptAction& before) {
     // The repeated value is compared as bits: a NaN repeated is the same start.
-    return now.start_hash == before.start_hash && now.start == before.start && now.read_results == before.read_results &&
+    return now.start_hash == before.start_hash && now.start == before.start &&
+           now.read_results == before.read_results &&
            std::memcmp(&now.repeated_out, &before.repeated_out, sizeof(double)) == 0;
 }
 
@@ -68,8 +69,8 @@ void render_anew(KeptAction& action, const ActionFrame& decoded, int32_t delay_p
     auto frame = std::make_unique<ActionFrame>(decoded);
     frame->synth.delay_pos = delay_pos;
     if (repeats) frame->out = action.repeated_out;
-    action.output = std::shared_ptr<double>(new double[decoded.out_length],
-                                            std::default_delete<double[]>());
+    action.output =
+        std::shared_ptr<double>(new double[decoded.out_length], std::default_delete<double[]>());
     bool lend = op_uses_delay_lines(op_describe(decoded.op_byte));
     if (lend && memo.delay_memory.lines == nullptr) memo.delay_memory = delay_memory_make();
     if (lend) delay_memory_lend(memo.delay_memory, frame->synth);
@@ -108,8 +109,8 @@ void keep_if_alike(KeptAction& action, const RenderMemo& memo, int k) {
     action.result = before.result;
 }
 
-int run(const RenderProgram& program, RenderMemo& memo, RenderSlots& slots,
-        RenderProgress progress, void* user) {
+int run(const RenderProgram& program, RenderMemo& memo, RenderSlots& slots, RenderProgress progress,
+        void* user) {
     std::vector<KeptAction> kept;
     kept.reserve(std::max(program.action_count, 0));
     std::array<uint64_t, SLOT_COUNT> held{};
@@ -173,8 +174,8 @@ int run(const RenderProgram& program, RenderMemo& memo, RenderSlots& slots,
         if (held[s] != memo.slot_results[s]) memo.changed |= SlotSet{1} << s;
         slots.length[s] = held[s] != 0 ? frame.slots.length[s] : 0;
         // The slot shares the kept buffer: both hold it until the last of them lets go.
-        slots.samples[s] = buffers[s] ? SlotSamples(buffers[s].get(), SlotMemory(buffers[s]))
-                                      : SlotSamples();
+        slots.samples[s] =
+            buffers[s] ? SlotSamples(buffers[s].get(), SlotMemory(buffers[s])) : SlotSamples();
     }
     slots.samples[SCRATCH_SLOT] = SlotSamples();
     slots.length[SCRATCH_SLOT] = 0;

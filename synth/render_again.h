@@ -33,7 +33,7 @@ struct RenderMemo {
     std::vector<KeptAction> actions;
     uint64_t next_result = 1;
     std::array<uint64_t, SLOT_COUNT> slot_results{}; // what each slot held after the last run
-    SlotSet changed = 0; // the slots whose result the last run changed
+    SlotSet changed = 0;                             // the slots whose result the last run changed
     DelayMemory delay_memory; // made by the first action that uses delay lines
 };
 

@@ -39,7 +39,7 @@ bool same_slot(const korvex_slots* a, const korvex_slots* b, int slot) {
     int32_t length = korvex_slots_length(a, slot);
     if (length != korvex_slots_length(b, slot)) return false;
     return length == 0 || std::memcmp(korvex_slots_samples(a, slot), korvex_slots_samples(b, slot),
-                                       static_cast<size_t>(length) * sizeof(double)) == 0;
+                                      static_cast<size_t>(length) * sizeof(double)) == 0;
 }
 
 // The slots whose samples differ, bit s for slot s.
@@ -167,7 +167,8 @@ TEST(SongSounds, APlayingSongTakesNewSoundsAtItsNextBlockAsASongLoadedWithThemPl
     std::string text = builtin_text();
     korvex_program* original = program_of(text);
     // The echo boom, instrument 1 of the song, made from a higher thump.
-    korvex_program* changed = program_of(edited(text, "tone-frequency = 50", "tone-frequency = 70"));
+    korvex_program* changed =
+        program_of(edited(text, "tone-frequency = 50", "tone-frequency = 70"));
     ASSERT_TRUE(original && changed);
     korvex_slots* new_slots = korvex_program_render(changed, nullptr, nullptr);
     korvex_song* song = korvex_song_load_builtin_with(original, nullptr, nullptr, 0);
