@@ -1,11 +1,11 @@
 // The studio's player inside the AudioWorklet: the program, its slots and the song that takes
 // them, one player of the song and the notes played from the computer keyboard, all mixed into
-// each 128-frame quantum. An edit renders again only what it changed (a memo of the last run)
-// and hands the new sounds to the playing song, which takes them at its next block. Messages
+// each 128-frame quantum. The render Worker (studio_render_worker.js) renders after each edit;
+// the slots it changed come here and the playing song takes them at its next block. Messages
 // run one after another; each answer carries the `id` of the message it answers.
 //   page -> worklet                          worklet -> page
-//   {type: 'program', bytes}                 {type: 'rendered', errors, actions, changed, slots,
-//                                             names, instruments} (errors: the old sounds stay)
+//   {type: 'sounds', bytes, slots}           {type: 'sounded'} (the program's text as UTF-8 and
+//                                             the slots that changed: [{slot, samples}])
 //   {type: 'builtin'} | {type: 'module', bytes}  {type: 'loaded', xm, source, lengthFrames,
 //                                             builtin} | {type: 'error', message}
 //   {type: 'play'} | {type: 'pause'} | {type: 'seek', frame}
@@ -39,11 +39,11 @@ class StudioProcessor extends AudioWorkletProcessor {
     constructor() {
         super();
         this.engine = null;
-        this.program = 0; // the last program that read without errors
+        this.program = 0; // the program the song's sounds come from
         this.fallback = 0; // Korvex's own, for a song loaded before any program read
-        this.memo = 0;
-        this.slots = 0;
-        this.slotValues = []; // each slot's Float32Array for the keyboard
+        this.slots = 0; // its slots, as the render Worker sent them
+        this.slotSamples = []; // each slot's samples, as the render Worker sent them
+        this.slotValues = []; // and as the keyboard plays them (a Float32Array), once played
         this.song = 0;
         this.player = 0;
         this.builtin = true;
@@ -54,7 +54,6 @@ class StudioProcessor extends AudioWorkletProcessor {
             this.engine = engine;
             this.m = engine.m;
             this.errorAt = this.m._malloc(ERROR_SIZE);
-            this.memo = this.m._korvex_render_memo_create();
         });
         ready.catch((e) => this.port.postMessage({ type: 'error', message: `engine: ${e.message}` }));
         let queue = ready;
@@ -68,8 +67,8 @@ class StudioProcessor extends AudioWorkletProcessor {
     handle(message) {
         const answer = (reply, transfer = []) => this.port.postMessage({ id: message.id, ...reply }, transfer);
         switch (message.type) {
-        case 'program':
-            return this.setProgram(new Uint8Array(message.bytes), answer);
+        case 'sounds':
+            return this.setSounds(new Uint8Array(message.bytes), message.slots, answer);
         case 'builtin':
             return this.load(null, answer);
         case 'module':
@@ -107,63 +106,31 @@ class StudioProcessor extends AudioWorkletProcessor {
         }
     }
 
-    // Reads the text (UTF-8: a worklet has no TextEncoder); on mistakes answers them and keeps
-    // the program and sounds it has.
-    setProgram(bytes, answer) {
+    // New sounds from the render Worker: the program they were rendered from (its text as UTF-8,
+    // which reads without errors there) and the slots that changed. The playing song takes them
+    // at its next block.
+    setSounds(bytes, changed, answer) {
         const m = this.m;
         const at = m._malloc(Math.max(bytes.length, 1));
         m.HEAPU8.set(bytes, at);
         const program = m._korvex_program_load_text(at, bytes.length, 0, this.errorAt, ERROR_SIZE);
         m._free(at);
-        if (!program) {
-            answer({ type: 'rendered', errors: m.UTF8ToString(this.errorAt), actions: [], changed: 0 });
-            return;
+        if (!program) throw new Error(m.UTF8ToString(this.errorAt));
+        if (!this.slots) this.slots = m._korvex_studio_slots_create();
+        for (const { slot, samples } of changed) {
+            const data = m._malloc(Math.max(samples.length * 8, 8));
+            m.HEAPF64.set(samples, data / 8);
+            const set = m._korvex_studio_slots_set(this.slots, slot, data, samples.length);
+            m._free(data);
+            if (!set) throw new Error('out of memory');
+            // Turned into the keyboard's values when a key first plays the slot.
+            this.slotSamples[slot] = samples;
+            this.slotValues[slot] = null;
         }
-        const actions = [];
-        m.onStudioAction = (action) => actions.push(action);
-        const slots = m._korvex_studio_render_again(this.memo, program);
-        m.onStudioAction = null;
-        if (!slots) {
-            m._korvex_program_free(program);
-            answer({ type: 'rendered', errors: 'out of memory', actions, changed: 0 });
-            return;
-        }
-        if (this.slots) m._korvex_slots_free(this.slots);
         if (this.program) m._korvex_program_free(this.program);
-        this.slots = slots;
         this.program = program;
-        // The playing song takes the new sounds at its next block.
-        if (this.song) m._korvex_song_set_sounds(this.song, program, slots);
-        const changed = m._korvex_render_memo_changed_slots(this.memo) >>> 0;
-        const sent = [];
-        const transfer = [];
-        for (let s = 1; s < 20; s++) {
-            if (!(changed >>> s & 1)) continue;
-            const samples = this.slotSamples(s);
-            this.slotValues[s] = songValues(samples);
-            sent.push({ slot: s, samples });
-            transfer.push(samples.buffer);
-        }
-        answer({ type: 'rendered', errors: '', actions, changed, slots: sent, ...this.programMap() },
-            transfer);
-    }
-
-    // A copy of the slot's samples, as the last run left them.
-    slotSamples(slot) {
-        const m = this.m;
-        const length = m._korvex_slots_length(this.slots, slot);
-        const at = m._korvex_slots_samples(this.slots, slot);
-        return length > 0 ? new Float64Array(m.HEAPF64.buffer, at, length).slice() : new Float64Array(0);
-    }
-
-    // The program's slot names and each instrument's slot (1..128; -1: none).
-    programMap() {
-        const m = this.m;
-        const names = [];
-        for (let s = 0; s < 20; s++) names.push(m.UTF8ToString(m._korvex_program_slot_name(this.program, s)));
-        const instruments = [];
-        for (let i = 1; i <= 128; i++) instruments.push(m._korvex_program_instrument_slot(this.program, i));
-        return { names, instruments };
+        if (this.song) m._korvex_song_set_sounds(this.song, program, this.slots);
+        answer({ type: 'sounded' });
     }
 
     // The built-in song (`bytes` null) or a module, with the program's sounds; the old song stays
@@ -239,6 +206,7 @@ class StudioProcessor extends AudioWorkletProcessor {
     }
 
     noteOn(key, slot, note) {
+        if (!this.slotValues[slot] && this.slotSamples[slot]) this.slotValues[slot] = songValues(this.slotSamples[slot]);
         const data = this.slotValues[slot];
         if (!data || data.length === 0) return;
         if (this.voices.length >= VOICES_MAX) this.voices.shift();

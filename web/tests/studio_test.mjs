@@ -299,15 +299,21 @@ async function run() {
     // Edit to new sound, one edit of each action, the program set back after each.
     await setProgram(builtin);
     const times = [];
+    const renderTimes = [];
+    const counts = [];
     for (const text of actionEdits(builtin)) {
         const result = await setProgram(text);
-        if (result.errors.length === 0 && result.actions.length > 0) times.push(result.ms);
+        if (result.errors.length === 0 && result.actions.length > 0) {
+            times.push(result.ms);
+            renderTimes.push(result.renderMs);
+            counts.push(result.actions.length);
+        }
         await setProgram(builtin);
     }
-    times.sort((a, b) => a - b);
-    const median = times.length ? times[Math.floor(times.length / 2)] : NaN;
-    console.log(`studio: edit to new sound, median ${median.toFixed(1)} ms over ${times.length} edits ` +
-        `(${times[0]?.toFixed(1)} to ${times[times.length - 1]?.toFixed(1)} ms)`);
+    const median = (values) => (values.length ? [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] : NaN);
+    console.log(`studio: edit to new sound, median ${median(times).toFixed(1)} ms over ${times.length} edits ` +
+        `(${Math.min(...times).toFixed(1)} to ${Math.max(...times).toFixed(1)} ms; the render itself ` +
+        `${median(renderTimes).toFixed(1)} ms; ${median(counts)} actions rendered, median)`);
     check(times.length >= 20, `the edit-to-sound figure is reported (${times.length} edits)`);
 
     // The keyboard plays the selected slot.

@@ -1,6 +1,7 @@
 // The studio page: the program's editor, its sounds as waveforms played from the keyboard, the
-// song that takes them, files in and out, the share link and the size meter. The audio and every
-// render run in the AudioWorklet (studio_worklet.js); this thread edits, draws and asks.
+// song that takes them, files in and out, the share link and the size meter. The renders run in
+// a Worker (studio_render_worker.js) and the audio in the AudioWorklet (studio_worklet.js), which
+// takes each render's new slots; this thread edits, draws and asks.
 import { makeEditor } from './studio_editor.js';
 import { cellText, readModule } from './studio_module.js';
 import { compress, readFragment, shareFragment } from './studio_share.js';
@@ -23,6 +24,7 @@ const $ = (id) => document.getElementById(id);
 const state = {
     editor: null,
     node: null,
+    renderer: null,      // the render Worker
     context: null,
     ready: null,         // resolves once the worklet is there
     slots: [],           // {samples, peak} by slot
@@ -67,6 +69,30 @@ function fromWorklet(message) {
         showError(message.message);
     }
     return undefined;
+}
+
+// The render Worker, asked likewise.
+const rendering = new Map();
+
+function askRenderer(message) {
+    const id = nextId++;
+    return new Promise((resolve, reject) => {
+        rendering.set(id, { resolve, reject });
+        state.renderer.postMessage({ ...message, id }, [message.bytes]);
+    });
+}
+
+function startRenderer() {
+    state.renderer = new Worker('studio_render_worker.js', { type: 'module' });
+    state.renderer.onmessage = (event) => {
+        const message = event.data;
+        const asked = rendering.get(message.id);
+        if (!asked) return;
+        rendering.delete(message.id);
+        if (message.type === 'error') asked.reject(new Error(message.message));
+        else asked.resolve(message);
+    };
+    state.renderer.onerror = (e) => showError(`The render worker stopped: ${e.message}`);
 }
 
 async function startAudio() {
@@ -122,9 +148,13 @@ function render(text) {
     }
     state.wanted = null;
     const started = performance.now();
-    const bytes = new TextEncoder().encode(text).buffer;
-    state.rendering = ask({ type: 'program', bytes }, [bytes])
-        .then((reply) => took(reply, performance.now() - started))
+    const bytes = new TextEncoder().encode(text);
+    state.rendering = askRenderer({ bytes: bytes.buffer.slice(0) })
+        .then(async (reply) => {
+            // The worklet gets copies: the page keeps the samples to draw them.
+            if (!reply.errors) await ask({ type: 'sounds', bytes: bytes.buffer, slots: reply.slots }, [bytes.buffer]);
+            took(reply, performance.now() - started);
+        })
         .catch((e) => showError(e.message))
         .finally(() => { state.rendering = null; });
     return state.rendering;
@@ -132,7 +162,8 @@ function render(text) {
 
 function took(reply, ms) {
     const errors = parseErrors(reply.errors);
-    state.lastRender = { ms, actions: reply.actions, errors };
+    // ms: from the edit's render to the new sound in the song; renderMs: the Worker's part.
+    state.lastRender = { ms, actions: reply.actions, errors, renderMs: reply.renderMs ?? 0 };
     state.editor.mark(errors.filter((e) => e.line > 0));
     const list = $('errors');
     list.replaceChildren(...errors.map((e) => {
@@ -425,6 +456,7 @@ async function fetchModule(url) {
 }
 
 function setUp() {
+    startRenderer();
     state.editor = makeEditor($('editor'), '', () => scheduleRender());
     $('play').onclick = togglePlay;
     $('seek').onchange = () => {
