@@ -70,11 +70,11 @@ export function makeEditor(parent, text, onChange) {
                 const word = /^\S+/.exec(rest);
                 return { from, to: from + (word ? word[0].length : 0), severity: 'error', message: error.message };
             });
-            const spec = setDiagnostics(view.state, diagnostics);
+            const transaction = setDiagnostics(view.state, diagnostics);
             // The first mistake is brought into view (the editor draws only the lines in view).
             if (diagnostics.length)
-                spec.effects = [].concat(spec.effects || [], EditorView.scrollIntoView(diagnostics[0].from, { y: 'nearest' }));
-            view.dispatch(spec);
+                transaction.effects = [].concat(transaction.effects || [], EditorView.scrollIntoView(diagnostics[0].from, { y: 'nearest' }));
+            view.dispatch(transaction);
         },
     };
 }
