@@ -54,7 +54,9 @@ function render({ id, bytes }) {
     const instruments = [];
     for (let i = 1; i <= 128; i++) instruments.push(m._korvex_program_instrument_slot(program, i));
     const renderMs = performance.now() - started;
-    self.postMessage({ id, type: 'rendered', errors: '', actions, changed, slots: sent, names, instruments, renderMs },
+    self.postMessage({
+        id, type: 'rendered', errors: '', actions, changed, slots: sent, names, instruments, renderMs,
+    },
         sent.map((s) => s.samples.buffer));
 }
 

@@ -206,7 +206,8 @@ class StudioProcessor extends AudioWorkletProcessor {
     }
 
     noteOn(key, slot, note) {
-        if (!this.slotValues[slot] && this.slotSamples[slot]) this.slotValues[slot] = songValues(this.slotSamples[slot]);
+        if (!this.slotValues[slot] && this.slotSamples[slot])
+            this.slotValues[slot] = songValues(this.slotSamples[slot]);
         const data = this.slotValues[slot];
         if (!data || data.length === 0) return;
         if (this.voices.length >= VOICES_MAX) this.voices.shift();

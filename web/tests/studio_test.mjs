@@ -169,7 +169,8 @@ async function until(test) {
 
 async function open(url) {
     await page('Page.navigate', { url });
-    await until(async () => (await evaluate('typeof window.korvexStudio === "object" && window.korvexStudio.ready !== null').catch(() => false)));
+    const hooked = 'typeof window.korvexStudio === "object" && window.korvexStudio.ready !== null';
+    await until(async () => evaluate(hooked).catch(() => false));
     await evaluate('window.korvexStudio.ready');
     return until(async () => evaluate('window.korvexStudio.status().lengthFrames > 0'));
 }
@@ -232,7 +233,10 @@ async function run() {
     const builtin = readFileSync(programPath, 'utf8');
     const opened = await open(`${origin}/studio.html`);
     check(opened, 'the studio opens and loads the built-in song');
-    if (!opened) throw new Error(`the page says: ${await evaluate(`document.getElementById('error').textContent`)}; ${errors.join(' | ')}`);
+    if (!opened) {
+        const said = await evaluate(`document.getElementById('error').textContent`);
+        throw new Error(`the page says: ${said}; ${errors.join(' | ')}`);
+    }
     check((await evaluate('window.korvexStudio.program()')) === builtin, 'the studio opens with the built-in program');
 
     // The built-in program's text: no errors, the native sounds.
@@ -335,7 +339,8 @@ async function run() {
     let bytesDiffering = 0;
     for (let i = 0; i < Math.min(downloaded.length, written.length); i++) if (downloaded[i] !== written[i]) bytesDiffering++;
     check(downloaded.length === written.length && bytesDiffering <= written.length / 100,
-        `the downloaded module is korvex --export-xm's (${downloaded.length} and ${written.length} bytes, ${bytesDiffering} differ)`);
+        `the downloaded module is korvex --export-xm's (${downloaded.length} and ${written.length} ` +
+        `bytes, ${bytesDiffering} differ)`);
 
     // The share link.
     const shared = `# shared from the studio\n${warped}`;

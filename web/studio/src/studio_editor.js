@@ -73,7 +73,8 @@ export function makeEditor(parent, text, onChange) {
             const transaction = setDiagnostics(view.state, diagnostics);
             // The first mistake is brought into view (the editor draws only the lines in view).
             if (diagnostics.length)
-                transaction.effects = [].concat(transaction.effects || [], EditorView.scrollIntoView(diagnostics[0].from, { y: 'nearest' }));
+                transaction.effects = [].concat(transaction.effects || [],
+                    EditorView.scrollIntoView(diagnostics[0].from, { y: 'nearest' }));
             view.dispatch(transaction);
         },
     };

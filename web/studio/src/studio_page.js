@@ -283,7 +283,8 @@ function showInstruments() {
     list.replaceChildren(...names.map((name, i) => {
         const item = document.createElement('li');
         const slot = state.instruments[i];
-        const sound = slot > 0 ? `slot ${slot}${state.names[slot] ? ` "${state.names[slot]}"` : ''}` : 'its own sample';
+        const named = state.names[slot] ? ` "${state.names[slot]}"` : '';
+        const sound = slot > 0 ? `slot ${slot}${named}` : 'its own sample';
         item.textContent = `${name || '(no name)'}: ${sound}`;
         return item;
     }));
@@ -392,7 +393,8 @@ async function share() {
 async function updateSize() {
     const program = (await compress(new TextEncoder().encode(state.editor.text()))).length;
     const song = state.moduleSource ? (await compress(state.moduleSource)).length : 0;
-    $('size').textContent = `Size, compressed: program ${program} bytes + song ${song} bytes = ${program + song} bytes`;
+    $('size').textContent =
+        `Size, compressed: program ${program} bytes + song ${song} bytes = ${program + song} bytes`;
 }
 
 // ---- Keys.
