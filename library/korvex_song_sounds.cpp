@@ -14,7 +14,8 @@ namespace {
 // sample's bytes, which for an 8-bit sample are then widened a byte to a value.
 void refill(Sample& sample, const RenderSlots& slots, int slot, int bits) {
     uint32_t length = sample.length;
-    std::fill_n(sample.data, length, 0);
+    // The load's buffer was zero-filled, the values past the sound too.
+    std::fill_n(sample.data, length + SAMPLE_GUARD_VALUES, 0);
     auto byte_count = static_cast<int32_t>(int64_t{length} * bits / 8);
     rendered_slot_to_pcm16(slot_samples(slots, slot), slot_length(slots, slot), sample.data,
                            byte_count / 2);

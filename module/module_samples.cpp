@@ -12,8 +12,6 @@
 namespace {
 
 constexpr uint8_t MAX_SAMPLE_VOLUME = 64;
-// Spare values after the data, for the mixer's interpolation past the end or the loop.
-constexpr uint32_t SAMPLE_GUARD_VALUES = 8;
 
 static_assert(std::endian::native == std::endian::little, "16-bit sample data is little-endian");
 
@@ -54,7 +52,6 @@ void undo_delta_coding(int16_t* data, uint32_t length) {
 // The value just past the loop is what the interpolation reaches there: the loop's first
 // value for a forward loop, its last for a ping-pong loop.
 void module_write_sample_guard(Sample& sample) {
-    std::fill_n(sample.data + sample.length, SAMPLE_GUARD_VALUES, 0);
     uint32_t end = sample.loop_start + sample.loop_length;
     if (sample.loop_type == LOOP_PINGPONG)
         sample.data[end] = sample.data[end - 1];

@@ -13,8 +13,9 @@
 // - "Download module" gives korvex --export-xm's file (the same size; how many bytes differ is
 //   printed, sample values being allowed the built-in song's 4 LSB);
 // - at 390 px no sideways scroll; Tab reaches every control;
-// - edit to new sound: the median over one edit of each action of the program is printed
-//   (reported, not held to a time); no script errors; a screenshot as WEB_DIR/studio.png.
+// - edit to new sound: the median over one edit of each action of the program is printed, with
+//   the render Worker's own part and the actions rendered (reported, not held to a time);
+// - no script errors; screenshots as WEB_DIR/studio.png and studio-phone.png.
 //   node --experimental-websocket studio_test.mjs WEB_DIR KORVEX PROGRAM.kvp WORK_DIR
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
