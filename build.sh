@@ -64,11 +64,17 @@ test)
     ;;
 web)
     packages+=("${web_packages[@]}")
+    # npm for the studio's editor: Debian packages it apart from nodejs, other builds of Node
+    # bring their own.
+    command -v npm >/dev/null || packages+=(npm)
     install_missing
     # The host build runs the compose tool that makes the embedded module (and korvex, which
     # the web tests compare with).
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build -j "$jobs" --target korvex_compose korvex >&2
+    # The studio page's editor and its bundler, as the lock file pins them (from npm's cache
+    # when it holds them).
+    (cd web/studio && npm ci --no-audit --no-fund --prefer-offline >&2)
     # Debian's emscripten finds acorn only through NODE_PATH.
     export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     emcmake cmake -S web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \

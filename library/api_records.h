@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "korvex/korvex.h"
 #include "player/player.h"
@@ -16,6 +17,9 @@ struct korvex_song {
     Song* song;          // owned; freed with the handle
     std::string warning; // what the load overlooked, in one line; empty when nothing
     bool builtin;        // Korvex's own song, whose performance is the program's
+    bool synthesized = false; // loaded with a program's sounds
+    // The bits each sample was filled at (see SongSynthesis).
+    std::vector<uint8_t> filled_bits;
     // Where the song ends, played to its end once on the first asking (every tick of the song),
     // then kept: the song time of its last block and the blocks to its end.
     mutable std::once_flag end_found;

@@ -76,10 +76,17 @@ korvex_song* load(const FileCallbacks& callbacks, const void* source,
     std::string reason;
     std::string warning;
     try {
-        Song* song = synthesis ? program_song_load(*synthesis, callbacks, source, reason, warning)
+        std::vector<uint8_t> filled_bits;
+        SongSynthesis told = synthesis ? *synthesis : SongSynthesis{};
+        told.filled_bits = &filled_bits;
+        Song* song = synthesis ? program_song_load(told, callbacks, source, reason, warning)
                                : song_create(callbacks, source, {}, &reason, &warning);
         korvex_song* handle = api_wrap_song(song, reason, error, error_size);
-        if (handle != nullptr) handle->warning = std::move(warning);
+        if (handle != nullptr) {
+            handle->warning = std::move(warning);
+            handle->synthesized = synthesis != nullptr;
+            handle->filled_bits = std::move(filled_bits);
+        }
         return handle;
     } catch (const std::bad_alloc&) {
         api_report_error("out of memory", error, error_size);

@@ -3,6 +3,7 @@
 #include "library/program_song.h"
 
 #include "module/module_loader.h"
+#include "module/song.h"
 #include "synth/render_program.h"
 #include "synth/rendered_samples.h"
 
@@ -20,11 +21,16 @@ void report_action(int action, void* user) {
 
 // Every sample of a mapped instrument gets its instrument's rendered sound; other samples keep
 // what the module holds.
-void fill_rendered(void* user, int16_t* data, int32_t byte_count, int32_t, int32_t instrument,
+void fill_rendered(void* user, int16_t* data, int32_t byte_count, int32_t bits, int32_t instrument,
                    int32_t sample) {
     const auto* context = static_cast<const HookContext*>(user);
     const SongSynthesis& s = *context->synthesis;
     if (!rendered_sample_fill(*s.program, *context->slots, data, byte_count, instrument)) return;
+    if (s.filled_bits) {
+        size_t at = static_cast<size_t>(instrument) * MAX_INSTRUMENT_SAMPLES + sample;
+        if (s.filled_bits->size() <= at) s.filled_bits->resize(at + 1);
+        (*s.filled_bits)[at] = static_cast<uint8_t>(bits);
+    }
     if (s.report && s.report->sample_filled) s.report->sample_filled(instrument, sample, s.report->user);
 }
 

@@ -3,7 +3,9 @@
 // such song: its own program and the module compiled into the library.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "korvex/korvex.h"
 #include "module/file_callbacks.h"
@@ -19,6 +21,10 @@ struct SongSynthesis {
     // module was composed from these very slots).
     bool slot_lengths;
     const korvex_builtin_callbacks* report; // may be null: hears of each action, each sample
+    // When not null, receives the bits each sample was filled at (8 or 16; 0 for a sample the
+    // program left alone), at instrument * MAX_INSTRUMENT_SAMPLES + sample: refilling a sample
+    // later gives what the load gave only when it is done at the same bits.
+    std::vector<uint8_t>* filled_bits = nullptr;
 };
 
 // Runs the program and loads the module through `callbacks`; null on failure, with a one-line

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr uint8_t MAX_SAMPLE_VOLUME = 64;
-// Spare values after the data, for the mixer's interpolation past the end or the loop.
-constexpr uint32_t SAMPLE_GUARD_VALUES = 8;
 
 static_assert(std::endian::native == std::endian::little, "16-bit sample data is little-endian");
 
@@ -49,15 +47,19 @@ void undo_delta_coding(int16_t* data, uint32_t length) {
     }
 }
 
+} // namespace
+
 // The value just past the loop is what the interpolation reaches there: the loop's first
 // value for a forward loop, its last for a ping-pong loop.
-void write_loop_guard(Sample& sample) {
+void module_write_sample_guard(Sample& sample) {
     uint32_t end = sample.loop_start + sample.loop_length;
     if (sample.loop_type == LOOP_PINGPONG)
         sample.data[end] = sample.data[end - 1];
     else if (sample.loop_type == LOOP_FORWARD)
         sample.data[end] = sample.data[sample.loop_start];
 }
+
+namespace {
 
 // Reads `count` values of ADPCM data: the table of 16 signed deltas, then a nibble for each
 // value, the low nibble of each byte first; a nibble picks the delta added to the previous
@@ -206,7 +208,7 @@ bool module_load_sample_data(ModuleReader& reader, Sample& sample, const StoredS
             undo_delta_coding(sample.data, values);
         }
         sample.bits = 16;
-        write_loop_guard(sample);
+        module_write_sample_guard(sample);
         present -= consumed;
     }
     // What is left of the stored data: 16-bit data of an odd number of bytes ends in a byte

@@ -6,6 +6,9 @@
 
 #include "module/song.h"
 
+// Spare values after a sample's data, for the mixer's interpolation past the end or the loop.
+constexpr uint32_t SAMPLE_GUARD_VALUES = 8;
+
 struct ModuleReader;
 struct FilePlace;
 
@@ -28,3 +31,7 @@ bool module_read_sample_header(ModuleReader& reader, Sample& sample, StoredSampl
 // its data does. False only when the load cannot go on.
 bool module_load_sample_data(ModuleReader& reader, Sample& sample, const StoredSampleData& stored,
                              int instrument_index, int sample_index);
+
+// Writes the value just past a sample's loop that the interpolation reads there: the loop's
+// first value (forward) or its last (ping-pong); nothing for a sample without a loop.
+void module_write_sample_guard(Sample& sample);

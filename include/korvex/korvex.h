@@ -174,6 +174,29 @@ KORVEX_API int32_t korvex_slots_pcm16(const korvex_slots *slots, int slot, int16
 KORVEX_API size_t korvex_slots_export_xi(const korvex_slots *slots, int slot, const char *name,
                                          void *data, size_t size);
 
+/* Rendering again after an edit. A memo keeps every action's result of the last program
+ * rendered through it; korvex_program_render_again then renders only the actions that can come
+ * out otherwise: those whose own text or what they start from changed (parameters carried from
+ * earlier actions, the delay lines' position for the delay effects, an earlier output value
+ * repeated), and every later action that reads a slot whose sound changed, transitively. The
+ * slots it returns equal korvex_program_render's for the same program, bit for bit. A run
+ * renders on the calling thread; a memo serves one thread at a time. */
+typedef struct korvex_render_memo korvex_render_memo;
+/* An empty memo (its first run renders every action); NULL when out of memory. */
+KORVEX_API korvex_render_memo *korvex_render_memo_create(void);
+/* NULL is allowed. Slots returned by runs stay valid. */
+KORVEX_API void korvex_render_memo_free(korvex_render_memo *memo);
+/* Runs `program`, reusing what `memo` kept, and keeps this run's results in it. `render_action`
+ * (may be NULL) is told the number of each action rendered anew, in order. NULL for a NULL
+ * memo or program, or when out of memory (the memo then forgets what it kept). */
+KORVEX_API korvex_slots *korvex_program_render_again(korvex_render_memo *memo,
+                                                     const korvex_program *program,
+                                                     void (*render_action)(int action, void *user),
+                                                     void *user);
+/* The slots whose sound the memo's last run changed from the run before it (bit s for slot s;
+ * after a first run, every slot it filled). 0 for NULL. */
+KORVEX_API uint32_t korvex_render_memo_changed_slots(const korvex_render_memo *memo);
+
 /* Loading. On failure each returns NULL and writes a one-line reason into `error`: always
  * terminated, never more than `error_size` bytes; `error` may be NULL. */
 KORVEX_API korvex_song *korvex_song_load_file(const char *path, char *error, size_t error_size);
@@ -218,6 +241,15 @@ KORVEX_API korvex_song *korvex_song_load_builtin_with(const korvex_program *prog
  * empty slot or a note out of range. */
 KORVEX_API korvex_song *korvex_song_load_slot(const korvex_program *program, int slot, int note,
                                               char *error, size_t error_size);
+/* New sounds for a song loaded with a program (korvex_song_load_*_with, the built-in song):
+ * every sample of each instrument `program` maps is filled from its slot in `slots` as the
+ * load filled it, keeping the sample's length and loop (a longer sound is cut, a shorter one
+ * ends in silence). The players of the song hear the new sounds from the next block each
+ * renders, without stopping. The song is written meanwhile: call it on the thread that reads
+ * its players, between reads, never while another thread plays the song. Returns 1, or 0 (and
+ * changes nothing) for a NULL argument or a song not loaded with a program. */
+KORVEX_API int korvex_song_set_sounds(korvex_song *song, const korvex_program *program,
+                                      const korvex_slots *slots);
 /* NULL is allowed. Free every player of the song first. */
 KORVEX_API void korvex_song_free(korvex_song *song);
 /* Fills `info`; returns 0 (and leaves `info` alone) for a NULL song or info, else 1. */

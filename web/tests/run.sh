@@ -5,7 +5,8 @@
 # - the built-in song (whose rendered instruments use the C library's sin, pow...) is identical
 #   or differs by at most 4 LSB in a sample; how many samples differ is printed;
 # - real_time_test.mjs holds each module's length in frames and seeks in frames to those WAVs;
-# - browser_test.mjs plays the page in headless Chromium (see there).
+# - browser_test.mjs plays the page in headless Chromium (see there);
+# - studio_test.mjs drives the studio page there (see there).
 #   web/tests/run.sh BUILD_DIR WEB_BUILD_DIR
 set -euo pipefail
 
@@ -74,6 +75,11 @@ bad_reason=$(sed -n "s|^korvex: $tmp/bad.xm: ||p" "$tmp/info.err")
 title=$("$build/korvex" --info "$tmp/modules/korvex.xm" | sed -n 's/^title: *//p')
 timeout 600 node --experimental-websocket "$here/browser_test.mjs" "$web" \
     "$tmp/modules/korvex.xm" "$title" "$tmp/bad.xm" "$bad_reason" "$tmp/korvex.native.wav" || fail "the page in Chromium"
+
+# The studio in headless Chromium (see studio_test.mjs): its sounds against korvex's own.
+mkdir -p "$tmp/studio"
+timeout 600 node --experimental-websocket "$here/studio_test.mjs" "$web" "$build/korvex" \
+    "$root/data/korvex.kvp" "$tmp/studio" || fail "the studio in Chromium"
 
 [ "$failed" -eq 0 ] || { echo "web tests: $failed failed" >&2; exit 1; }
 echo "web tests: passed"
