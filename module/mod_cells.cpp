@@ -42,9 +42,8 @@ void map_effect(uint8_t effect, uint8_t param, Cell& cell) {
             break;
         }
         // The Amiga's output filter has nothing to act on here.
-        if (x == MOD_FILTER ||
-            (y == 0 && (x == MOD_FINE_PORTA_UP || x == MOD_FINE_PORTA_DOWN ||
-                        x == MOD_FINE_VOLUME_UP || x == MOD_FINE_VOLUME_DOWN)))
+        if (x == MOD_FILTER || (y == 0 && (x == MOD_FINE_PORTA_UP || x == MOD_FINE_PORTA_DOWN ||
+                                           x == MOD_FINE_VOLUME_UP || x == MOD_FINE_VOLUME_DOWN)))
             cell.effect = NO_EFFECT;
         break;
     case MOD_SET_SPEED:

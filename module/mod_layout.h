@@ -42,8 +42,8 @@ constexpr int mod_patterns_at(int sample_count, bool signature) {
     return mod_song_fields_at(sample_count) + MOD_ORDERS_AT + MOD_ORDER_TABLE_SIZE +
            (signature ? MOD_SIGNATURE_SIZE : 0);
 }
-constexpr int MOD_SIGNATURE_AT = mod_song_fields_at(MOD_SAMPLE_COUNT) + MOD_ORDERS_AT +
-                                 MOD_ORDER_TABLE_SIZE; // 1080
+constexpr int MOD_SIGNATURE_AT =
+    mod_song_fields_at(MOD_SAMPLE_COUNT) + MOD_ORDERS_AT + MOD_ORDER_TABLE_SIZE; // 1080
 static_assert(MOD_SIGNATURE_AT == 1080 && mod_patterns_at(MOD_OLD_SAMPLE_COUNT, false) == 600);
 
 // Each pattern: 64 rows of one 4-byte cell a channel. A cell holds a 12-bit period (0: no

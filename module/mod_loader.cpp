@@ -19,6 +19,7 @@ namespace {
 const FilePlace IN_HEADER{"the header"};
 
 constexpr uint16_t MOD_SPEED = 6;
+constexpr int ORIGINAL_CHANNELS = 4; // the 15-sample original's
 constexpr uint16_t MOD_BPM = 125;
 // Periods a 15-sample original's first pattern may hold: its three octaves, with room for
 // finetuned values and the octaves some players add.
@@ -33,9 +34,9 @@ struct Signature {
 
 // Signatures that do not spell out their channel count.
 constexpr Signature NAMED_SIGNATURES[] = {
-    {"M.K.", 4, false}, {"M!K!", 4, false}, {"M&K!", 4, false}, {"N.T.", 4, false},
-    {"FLT4", 4, false}, {"FLT8", 8, true},  {"CD81", 8, false}, {"OKTA", 8, false},
-    {"OCTA", 8, false},
+    {"M.K.", 4, false}, {"M!K!", 4, false}, {"M&K!", 4, false},
+    {"N.T.", 4, false}, {"FLT4", 4, false}, {"FLT8", 8, true},
+    {"CD81", 8, false}, {"OKTA", 8, false}, {"OCTA", 8, false},
 };
 
 bool is_digit(uint8_t c) {
@@ -76,7 +77,8 @@ bool old_format_could_start(const uint8_t* bytes, size_t size) {
     if (!looks_like_text(bytes, std::min<size_t>(size, MOD_TITLE_SIZE))) return false;
     for (int s = 0; s < MOD_OLD_SAMPLE_COUNT; ++s) {
         size_t at = MOD_SAMPLES_AT + s * MOD_SAMPLE_HEADER_SIZE;
-        if (size < at + MOD_SAMPLE_NAME_SIZE) return looks_like_text(bytes + at, size - at);
+        if (size < at + MOD_SAMPLE_NAME_SIZE)
+            return size <= at || looks_like_text(bytes + at, size - at);
         if (!looks_like_text(bytes + at, MOD_SAMPLE_NAME_SIZE)) return false;
         if (size > at + MOD_SAMPLE_FINETUNE_AT && bytes[at + MOD_SAMPLE_FINETUNE_AT] > 0x0F)
             return false;
@@ -92,7 +94,7 @@ bool old_format_could_start(const uint8_t* bytes, size_t size) {
     for (size_t k = orders; k < std::min<size_t>(size, orders + MOD_ORDER_TABLE_SIZE); ++k)
         if (bytes[k] >= MOD_ORDER_TABLE_SIZE) return false;
     size_t patterns = mod_patterns_at(MOD_OLD_SAMPLE_COUNT, false);
-    size_t first_pattern_end = patterns + MOD_PATTERN_ROWS * 4 * MOD_CELL_SIZE;
+    size_t first_pattern_end = patterns + MOD_PATTERN_ROWS * ORIGINAL_CHANNELS * MOD_CELL_SIZE;
     for (size_t k = patterns; k + MOD_CELL_SIZE <= std::min(size, first_pattern_end);
          k += MOD_CELL_SIZE) {
         int period = (bytes[k] & 0x0F) << 8 | bytes[k + 1];
@@ -206,9 +208,6 @@ bool mod_recognise(const uint8_t* bytes, size_t size, int64_t file_size, ModForm
         format.channel_count = channels;
         format.pattern_pairs = pairs;
         std::memcpy(format.signature, bytes + MOD_SIGNATURE_AT, MOD_SIGNATURE_SIZE);
-        // A signature of text: a byte that would not print is shown as '?'.
-        for (int k = 0; k < MOD_SIGNATURE_SIZE; ++k)
-            if (format.signature[k] < ' ' || format.signature[k] > '~') format.signature[k] = '?';
         return true;
     }
     // The original has no signature: its header must make sense whole, and its patterns must
@@ -216,11 +215,12 @@ bool mod_recognise(const uint8_t* bytes, size_t size, int64_t file_size, ModForm
     size_t patterns_at = mod_patterns_at(MOD_OLD_SAMPLE_COUNT, false);
     if (size < patterns_at || !old_format_could_start(bytes, size)) return false;
     const uint8_t* orders = bytes + mod_song_fields_at(MOD_OLD_SAMPLE_COUNT) + MOD_ORDERS_AT;
-    int64_t patterns_end = static_cast<int64_t>(patterns_at) +
-                           int64_t{stored_patterns(orders)} * MOD_PATTERN_ROWS * 4 * MOD_CELL_SIZE;
+    int64_t patterns_end =
+        static_cast<int64_t>(patterns_at) +
+        int64_t{stored_patterns(orders)} * MOD_PATTERN_ROWS * ORIGINAL_CHANNELS * MOD_CELL_SIZE;
     if (file_size < patterns_end) return false;
     format.sample_count = MOD_OLD_SAMPLE_COUNT;
-    format.channel_count = 4;
+    format.channel_count = ORIGINAL_CHANNELS;
     return true;
 }
 

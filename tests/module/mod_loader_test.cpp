@@ -47,10 +47,10 @@ TEST(ModLoader, EachSignatureNamesItsChannels) {
         int channels;
         const char* format;
     } cases[] = {
-        {"M.K.", 4, "MOD, 4 channels (M.K.)"}, {"M!K!", 4, "MOD, 4 channels (M!K!)"},
-        {"FLT4", 4, "MOD, 4 channels (FLT4)"}, {"4CHN", 4, "MOD, 4 channels (4CHN)"},
-        {"1CHN", 1, "MOD, 1 channel (1CHN)"},  {"2CHN", 2, "MOD, 2 channels (2CHN)"},
-        {"6CHN", 6, "MOD, 6 channels (6CHN)"}, {"9CHN", 9, "MOD, 9 channels (9CHN)"},
+        {"M.K.", 4, "MOD, 4 channels (M.K.)"},   {"M!K!", 4, "MOD, 4 channels (M!K!)"},
+        {"FLT4", 4, "MOD, 4 channels (FLT4)"},   {"4CHN", 4, "MOD, 4 channels (4CHN)"},
+        {"1CHN", 1, "MOD, 1 channel (1CHN)"},    {"2CHN", 2, "MOD, 2 channels (2CHN)"},
+        {"6CHN", 6, "MOD, 6 channels (6CHN)"},   {"9CHN", 9, "MOD, 9 channels (9CHN)"},
         {"10CH", 10, "MOD, 10 channels (10CH)"}, {"15CH", 15, "MOD, 15 channels (15CH)"},
         {"32CH", 32, "MOD, 32 channels (32CH)"}, {"CD81", 8, "MOD, 8 channels (CD81)"},
         {"OKTA", 8, "MOD, 8 channels (OKTA)"},
@@ -90,7 +90,7 @@ TEST(ModLoader, Flt8PatternsAreStoredInPairs) {
     EXPECT_EQ(song->pattern_count, 2);
     EXPECT_EQ(song->order_table[0], 1);
     EXPECT_EQ(song->order_table[1], 0);
-    EXPECT_EQ(song->patterns[0].cells[8 + 3].note, 49);   // stored pattern 0, channel 3
+    EXPECT_EQ(song->patterns[0].cells[8 + 3].note, 49);     // stored pattern 0, channel 3
     EXPECT_EQ(song->patterns[1].cells[5 * 8 + 6].note, 61); // stored pattern 3, channel 2
 }
 
@@ -152,8 +152,8 @@ TEST(ModLoader, HeaderValuesLandInTheSongAsFastTracker2PlaysThem) {
     EXPECT_EQ(song->default_global_volume, 64);
     EXPECT_EQ(song->instruments[1].samples[0]->data[1], (7 - 100) * 256);
     EXPECT_TRUE(song->panning_by_channel);
-    const uint8_t heard[8] = {PANNING_LEFT,  PANNING_RIGHT, PANNING_RIGHT, PANNING_LEFT,
-                              PANNING_LEFT,  PANNING_RIGHT, PANNING_RIGHT, PANNING_LEFT};
+    const uint8_t heard[8] = {PANNING_LEFT, PANNING_RIGHT, PANNING_RIGHT, PANNING_LEFT,
+                              PANNING_LEFT, PANNING_RIGHT, PANNING_RIGHT, PANNING_LEFT};
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(song->channel_panning[c], heard[c]) << c;
     for (int i = 0; i < 31; ++i) {
@@ -236,8 +236,8 @@ TEST(ModLoader, PeriodsBecomeTheNearestNote) {
         int period;
         uint8_t note;
     } cases[] = {
-        {0, 0},     {856, 37}, {428, 49}, {214, 61}, {113, 72}, {1712, 25}, {57, 84},
-        {430, 49},  {416, 49}, {415, 50}, {4095, 25}, {1, 84},  {907, 36},  {808, 38},
+        {0, 0},    {856, 37}, {428, 49}, {214, 61},  {113, 72}, {1712, 25}, {57, 84},
+        {430, 49}, {416, 49}, {415, 50}, {4095, 25}, {1, 84},   {907, 36},  {808, 38},
     };
     for (Case c : cases)
         EXPECT_EQ(mod_note(c.period), c.note) << c.period;
@@ -306,8 +306,11 @@ TEST(ModLoader, SampleNumbersBeyondTheSamplesAreNone) {
         uint8_t first, third;
         int sample_count;
         uint8_t instrument;
-    } cases[] = {{0x10, 0xF0, 31, 31}, {0x20, 0x00, 31, 0}, {0xF0, 0x10, 31, 0},
-                 {0x00, 0xF0, 15, 15}, {0x10, 0x00, 15, 0}};
+    } cases[] = {{0x10, 0xF0, 31, 31},
+                 {0x20, 0x00, 31, 0},
+                 {0xF0, 0x10, 31, 0},
+                 {0x00, 0xF0, 15, 15},
+                 {0x10, 0x00, 15, 0}};
     for (Case c : cases) {
         const uint8_t bytes[4] = {c.first, 0, c.third, 0};
         EXPECT_EQ(mod_cell(bytes, c.sample_count).instrument, c.instrument)
@@ -384,4 +387,7 @@ TEST(ModLoader, TheFirstBytesTellWhetherAFileCanBeAModule) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(module_could_start(c.bytes.data(), c.size), c.could) << c.what;
+    // Text can start a MOD until the bytes where its signature would stand.
+    for (size_t size = 0; size <= text.size(); ++size)
+        EXPECT_EQ(module_could_start(text.data(), size), size < 1084) << size;
 }

@@ -50,41 +50,41 @@ BothCells same(int pattern, int row, int channel, int period, uint8_t sample, ui
 // Each row exercises one effect, or one of the mappings that a MOD needs.
 std::vector<BothCells> song_cells() {
     return {
-        same(0, 0, 0, 428, 1, 0xF, 0x03),       // speed 3
-        same(0, 0, 1, 320, 2, 0x0, 0x37),       // arpeggio
-        same(0, 0, 2, 214, 3, 0x4, 0x48),       // vibrato
-        same(0, 0, 3, 856, 1, 0x7, 0x44),       // tremolo
-        same(0, 2, 1, 0, 0, 0x1, 0x03),         // portamento up
-        same(0, 4, 2, 0, 0, 0x2, 0x05),         // portamento down
-        same(0, 4, 0, 0, 0, 0xA, 0x02),         // volume slide
-        same(0, 6, 0, 360, 0, 0x3, 0x08),       // tone portamento
-        same(0, 8, 0, 0, 0, 0x3, 0x00),         // ... going on
-        both(0, 8, 1, 0, 0, 0x5, 0x00, 0x3, 0), // 500: the portamento alone
-        same(0, 10, 3, 404, 2, 0x9, 0x01),      // sample offset
-        same(0, 10, 2, 0, 0, 0x6, 0x21),        // vibrato + volume slide
-        both(0, 11, 2, 0, 0, 0x6, 0x00, 0x4, 0), // 600: the vibrato alone
-        same(0, 11, 1, 0, 0, 0xA, 0x04),        // a volume slide to remember ...
-        both(0, 12, 1, 0, 0, 0xA, 0x00, 0, 0),  // ... which A00 does not repeat
+        same(0, 0, 0, 428, 1, 0xF, 0x03),           // speed 3
+        same(0, 0, 1, 320, 2, 0x0, 0x37),           // arpeggio
+        same(0, 0, 2, 214, 3, 0x4, 0x48),           // vibrato
+        same(0, 0, 3, 856, 1, 0x7, 0x44),           // tremolo
+        same(0, 2, 1, 0, 0, 0x1, 0x03),             // portamento up
+        same(0, 4, 2, 0, 0, 0x2, 0x05),             // portamento down
+        same(0, 4, 0, 0, 0, 0xA, 0x02),             // volume slide
+        same(0, 6, 0, 360, 0, 0x3, 0x08),           // tone portamento
+        same(0, 8, 0, 0, 0, 0x3, 0x00),             // ... going on
+        both(0, 8, 1, 0, 0, 0x5, 0x00, 0x3, 0),     // 500: the portamento alone
+        same(0, 10, 3, 404, 2, 0x9, 0x01),          // sample offset
+        same(0, 10, 2, 0, 0, 0x6, 0x21),            // vibrato + volume slide
+        both(0, 11, 2, 0, 0, 0x6, 0x00, 0x4, 0),    // 600: the vibrato alone
+        same(0, 11, 1, 0, 0, 0xA, 0x04),            // a volume slide to remember ...
+        both(0, 12, 1, 0, 0, 0xA, 0x00, 0, 0),      // ... which A00 does not repeat
         both(0, 14, 0, 0, 0, 0xC, 0x50, 0xC, 0x40), // set volume: at most 64
-        same(0, 16, 2, 0, 0, 0xE, 0x13),        // fine portamento up
-        same(0, 17, 3, 0, 0, 0xE, 0xB2),        // fine volume slide down ...
-        both(0, 18, 3, 0, 0, 0xE, 0xB0, 0, 0),  // ... which EB0 does not repeat
-        same(0, 18, 2, 0, 0, 0xE, 0xA3),        // fine volume slide up
-        same(0, 20, 0, 240, 3, 0xE, 0x92),      // retrigger
-        same(0, 20, 1, 0, 0, 0xE, 0xC2),        // note cut
-        same(0, 22, 2, 428, 3, 0xE, 0xD2),      // note delay
-        same(0, 23, 0, 0, 0, 0x1, 0x02),        // portamento up ...
-        both(0, 24, 0, 0, 0, 0x1, 0x00, 0, 0),  // ... which 100 does not repeat
-        same(0, 26, 1, 170, 1, 0xE, 0x60),      // pattern loop start
-        same(0, 28, 1, 0, 0, 0xE, 0x61),        // ... once again
-        same(0, 30, 3, 113, 2, 0xF, 0x50),      // BPM 80
-        same(0, 32, 0, 678, 3, 0xE, 0xE1),      // pattern delay
-        both(0, 34, 2, 0, 0, 0xF, 0x00, 0, 0),  // speed 0 does nothing
-        same(0, 36, 3, 1712, 1, 0xE, 0x42),     // vibrato waveform
+        same(0, 16, 2, 0, 0, 0xE, 0x13),            // fine portamento up
+        same(0, 17, 3, 0, 0, 0xE, 0xB2),            // fine volume slide down ...
+        both(0, 18, 3, 0, 0, 0xE, 0xB0, 0, 0),      // ... which EB0 does not repeat
+        same(0, 18, 2, 0, 0, 0xE, 0xA3),            // fine volume slide up
+        same(0, 20, 0, 240, 3, 0xE, 0x92),          // retrigger
+        same(0, 20, 1, 0, 0, 0xE, 0xC2),            // note cut
+        same(0, 22, 2, 428, 3, 0xE, 0xD2),          // note delay
+        same(0, 23, 0, 0, 0, 0x1, 0x02),            // portamento up ...
+        both(0, 24, 0, 0, 0, 0x1, 0x00, 0, 0),      // ... which 100 does not repeat
+        same(0, 26, 1, 170, 1, 0xE, 0x60),          // pattern loop start
+        same(0, 28, 1, 0, 0, 0xE, 0x61),            // ... once again
+        same(0, 30, 3, 113, 2, 0xF, 0x50),          // BPM 80
+        same(0, 32, 0, 678, 3, 0xE, 0xE1),          // pattern delay
+        both(0, 34, 2, 0, 0, 0xF, 0x00, 0, 0),      // speed 0 does nothing
+        same(0, 36, 3, 1712, 1, 0xE, 0x42),         // vibrato waveform
         same(0, 37, 3, 0, 0, 0x4, 0x83),
-        same(0, 40, 0, 0, 0, 0xD, 0x10),        // pattern break to row 10
+        same(0, 40, 0, 0, 0, 0xD, 0x10), // pattern break to row 10
         same(1, 10, 0, 57, 2, 0xC, 0x20),
-        same(1, 12, 1, 0, 0, 0xB, 0x02),        // position jump
+        same(1, 12, 1, 0, 0, 0xB, 0x02), // position jump
     };
 }
 
@@ -173,8 +173,8 @@ TEST(ModPlay, AModSoundsAsItsEquivalentXmModule) {
     size_t differ = 0;
     while (differ < mod_pcm.size() && mod_pcm[differ] == xm_pcm[differ])
         differ++;
-    EXPECT_EQ(differ, mod_pcm.size()) << "first difference at frame " << differ / 2
-                                      << (differ % 2 ? ", right" : ", left");
+    EXPECT_EQ(differ, mod_pcm.size())
+        << "first difference at frame " << differ / 2 << (differ % 2 ? ", right" : ", left");
     // And it is heard on both sides.
     int64_t left = 0, right = 0;
     for (size_t k = 0; k < mod_pcm.size(); k += 2) {
