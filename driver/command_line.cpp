@@ -54,7 +54,7 @@ int parse_note(const std::string& text) {
 }
 
 struct Definition {
-    CLI::App app{"Korvex: renders its instruments and plays its song, or plays XM modules", "korvex"};
+    CLI::App app{"Korvex: renders its instruments and plays its song, or plays XM and MOD modules", "korvex"};
     std::string seconds_text;
     std::string slot_text;
     std::string note_text;
@@ -75,7 +75,7 @@ void define(Definition& d, CommandLine& line) {
     app.add_option("--render", line.render_path, "render offline to a 16-bit stereo WAV ('-': standard output)")
         ->type_name("OUT.wav");
     d.module_option =
-        app.add_option("--module", d.module_options, "play an XM module from disk (also as a bare FILE)")
+        app.add_option("--module", d.module_options, "play an XM or MOD module from disk (also as a bare FILE)")
             ->type_name("FILE.xm")
             ->allow_extra_args(false);
     app.add_option("--seconds", d.seconds_text, "stop after N seconds of song time")
@@ -97,7 +97,7 @@ void define(Definition& d, CommandLine& line) {
     app.add_option("--note", d.note_text, "the note --slot plays (C-4: the sound as rendered)")
         ->type_name("NOTE");
     d.files_option =
-        app.add_option("files", d.files, "XM modules to play in order ('-': standard input)");
+        app.add_option("files", d.files, "XM or MOD modules to play in order ('-': standard input)");
 }
 
 // What an option needs, for the message when it is given without it.
@@ -197,12 +197,13 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
 std::string command_line_usage() {
     return "usage: korvex [options] [FILE.xm ...]\n"
            "  (no options)        render the instruments and play the embedded song\n"
-           "  FILE.xm ...         play XM modules in order, each to its end ('-': standard input)\n"
+           "  FILE.xm ...         play XM or MOD modules in order, each to its end ('-': standard\n"
+           "                      input)\n"
            "  --module FILE.xm    the same, for one module\n"
            "  --render OUT.wav    render offline to a 16-bit stereo WAV ('-': standard output)\n"
            "  --seconds N         stop after N seconds of song time (the embedded song: 120)\n"
            "  --loop              play a module on past its end until stopped\n"
-           "  --info FILE.xm      describe a module: title, channels, patterns, length\n"
+           "  --info FILE.xm      describe a module: format, title, channels, patterns, length\n"
            "  --dump-slots DIR    write every rendered instrument sound into DIR: slotNN.wav\n"
            "                      (exact), slotNN-16bit.wav and slotNN.xi (for trackers)\n"
            "  --export-xm OUT.xm  write the song (a module, or the embedded song) with its\n"

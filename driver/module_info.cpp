@@ -13,6 +13,7 @@ std::string module_info_text(const std::string& path, const korvex_song* song) {
         return padded + printable(value) + "\n";
     };
     std::string text = line("file", path);
+    text += line("format", korvex_song_format(song));
     text += line("title", info.title);
     text += line("tracker", info.tracker);
     text += line("channels", std::to_string(info.channels));

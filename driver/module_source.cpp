@@ -32,7 +32,7 @@ korvex_song* load_standard_input(const korvex_program* program, char* error, siz
             return nullptr;
         }
         if (!korvex_song_could_start(bytes.data(), bytes.size())) {
-            std::snprintf(error, error_size, "not an XM module");
+            std::snprintf(error, error_size, "not an XM or MOD module");
             return nullptr;
         }
     }

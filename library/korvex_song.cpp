@@ -237,6 +237,10 @@ void korvex_song_free(korvex_song* song) {
     delete song;
 }
 
+const char* korvex_song_format(const korvex_song* song) {
+    return song != nullptr ? song->song->format : "";
+}
+
 const char* korvex_song_warning(const korvex_song* song) {
     return song != nullptr ? song->warning.c_str() : "";
 }

@@ -3,9 +3,11 @@
 #include "module/module_loader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "module/mod_loader.h"
 #include "module/module_instruments.h"
 #include "module/module_patterns.h"
 #include "module/module_reader.h"
@@ -51,9 +53,15 @@ bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
     if (song_length == 0) return reader_fail(reader, "song length 0");
     // The order table has 256 entries: a longer song plays those.
     song_length = std::min<uint32_t>(song_length, XM_ORDER_TABLE_SIZE);
-    if (song_length > orders_in_header)
-        return reader_fail(reader, "song length %u, but the header holds %u orders", song_length,
-                           orders_in_header);
+    // Some writers store only part of the order table: the song plays the orders stored.
+    if (song_length > orders_in_header) {
+        if (orders_in_header == 0)
+            return reader_fail(reader, "song length %u, but the header holds no orders",
+                               song_length);
+        reader_warn(reader, "song length %u, but the header holds %u orders; those are played",
+                    song_length, orders_in_header);
+        song_length = orders_in_header;
+    }
     if (restart_position >= song_length) restart_position = 0;
     // A tempo of 0 BPM would make every tick infinitely long.
     if (read_le16(header + XM_BPM_AT) == 0) return reader_fail(reader, "BPM 0");
@@ -92,12 +100,16 @@ void read_name(StreamHandle* stream, char (&name)[SONG_TITLE_LENGTH + 1]) {
     read_name_field(field, got, name);
 }
 
-// The module's name after the signature, then its end mark, then the name of the tracker.
+// The module's name after the signature, then its end mark, the name of the tracker and the
+// format version.
 void read_names(StreamHandle* stream, Song* song) {
     read_name(stream, song->title);
     uint8_t separator;
     stream_read(&separator, 1, stream);
     read_name(stream, song->tracker);
+    uint8_t version[2] = {};
+    stream_read(version, sizeof version, stream);
+    std::snprintf(song->format, sizeof song->format, "XM %d.%02x", version[1], version[0]);
 }
 
 bool load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* reason,
@@ -109,12 +121,18 @@ bool load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* re
     reader.silence_left = reader.size;
     stream_seek(stream, 0, STREAM_SEEK_START);
 
-    char signature[XM_SIGNATURE_SIZE];
+    // The start of the file says which format it is in.
+    uint8_t start[MOD_RECOGNISE_BYTES];
+    auto got = static_cast<size_t>(std::max(stream_read(start, sizeof start, stream), 0));
+    ModFormat mod{};
     bool loaded = false;
-    if (stream_read(signature, XM_SIGNATURE_SIZE, stream) != XM_SIGNATURE_SIZE ||
-        std::memcmp(signature, XM_SIGNATURE, XM_SIGNATURE_SIZE) != 0) {
-        reader_fail(reader, "not an XM module");
+    if (got < XM_SIGNATURE_SIZE || std::memcmp(start, XM_SIGNATURE, XM_SIGNATURE_SIZE) != 0) {
+        if (mod_recognise(start, got, reader.size, mod))
+            loaded = mod_load(reader, song, mod);
+        else
+            reader_fail(reader, "not an XM or MOD module");
     } else {
+        stream_seek(stream, XM_SIGNATURE_SIZE, STREAM_SEEK_START);
         read_names(stream, song);
         song->default_global_volume = 64;
         int stored_pattern_count = 0;
@@ -184,5 +202,6 @@ bool song_free(Song* song) {
 }
 
 bool module_could_start(const uint8_t* bytes, size_t size) {
-    return std::memcmp(bytes, XM_SIGNATURE, std::min<size_t>(size, XM_SIGNATURE_SIZE)) == 0;
+    return std::memcmp(bytes, XM_SIGNATURE, std::min<size_t>(size, XM_SIGNATURE_SIZE)) == 0 ||
+           mod_could_start(bytes, size);
 }

@@ -10,9 +10,9 @@
 
 struct StreamHandle;
 
-// Opens `source` through `callbacks` and loads it. With a hook, the hook fills each sample's
+// Opens `source` through `callbacks` and loads it: an XM module, or a MOD. With a hook, the hook fills each sample's
 // buffer in place of the stored data. Null on failure; with `reason`, also says why the load
-// failed, in one line ("not an XM module", "file ends inside the header", "40 channels, at most
+// failed, in one line ("not an XM or MOD module", "file ends inside the header", "40 channels, at most
 // 32"). A file that ends after its header loads with what it holds; with `warning`, a load
 // that succeeds says in one line what it overlooked ("file ends inside sample 3 of instrument
 // 7; the rest is silent", "instrument 1 has 23 samples; the first 16 are kept"), or leaves it

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "module/module_reader.h"
@@ -116,9 +117,11 @@ void take_hook_length(ModuleReader& reader, Sample& sample, uint32_t length,
                      uint64_t{sample.loop_start} + sample.loop_length <= length;
     sample.bits = 16;
     shorten(sample, length);
-    if (!loop_fits)
-        reader_warn(reader, "the loop of sample %d of instrument %d is cut back to its new length",
-                    place.first, place.second);
+    if (!loop_fits) {
+        char where[64];
+        std::snprintf(where, sizeof where, place.format, place.first, place.second);
+        reader_warn(reader, "the loop of %s is cut back to its new length", where);
+    }
 }
 
 } // namespace
@@ -168,7 +171,9 @@ bool module_read_sample_header(ModuleReader& reader, Sample& sample, StoredSampl
 bool module_load_sample_data(ModuleReader& reader, Sample& sample, const StoredSampleData& stored,
                              int instrument_index, int sample_index) {
     const SampleLoadHook& hook = reader.hook;
-    const FilePlace place{"sample %d of instrument %d", sample_index, instrument_index + 1};
+    const FilePlace place = stored.sole ? FilePlace{"sample %d", instrument_index + 1}
+                                        : FilePlace{"sample %d of instrument %d", sample_index,
+                                                    instrument_index + 1};
     // The stored data in the file: all of it, or what comes before the end.
     int64_t present = std::min<int64_t>(stored.bytes, reader_remaining(reader));
     bool cut = present < stored.bytes;
@@ -205,7 +210,7 @@ bool module_load_sample_data(ModuleReader& reader, Sample& sample, const StoredS
             consumed = bytes_of(sample, stored, values);
             reader_read(reader, sample.data, consumed, place);
             if (sample.bits == 8) widen_8_bit(sample.data, sample.length);
-            undo_delta_coding(sample.data, values);
+            if (!stored.plain) undo_delta_coding(sample.data, values);
         }
         sample.bits = 16;
         module_write_sample_guard(sample);

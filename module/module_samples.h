@@ -16,6 +16,8 @@ struct FilePlace;
 struct StoredSampleData {
     uint32_t bytes; // its size in the file
     bool adpcm;     // 4-bit ADPCM: a table of 16 deltas, then two values a byte
+    bool plain = false; // the values as they are (MOD), not delta coded (XM)
+    bool sole = false;  // its instrument's only sample: messages name it by the instrument
 };
 
 // Reads one 40-byte sample header into `sample` and brings its lengths to samples; `stored`

@@ -94,10 +94,24 @@ struct Instrument {
 };
 
 constexpr int SONG_TITLE_LENGTH = 20;
+constexpr int SONG_FORMAT_LENGTH = 39;
+
+// The panning heard hard left and hard right: the mixer gives a voice's left output the share
+// panning / 255 of its volume, so 255 is the left.
+constexpr uint8_t PANNING_LEFT = 255;
+constexpr uint8_t PANNING_RIGHT = 0;
 
 struct Song {
     char title[SONG_TITLE_LENGTH + 1];   // the module's name, trailing spaces removed
     char tracker[SONG_TITLE_LENGTH + 1]; // the program that wrote it, likewise
+    // The kind of file the song was read from, as --info shows it: "XM 1.04",
+    // "MOD, 4 channels (M.K.)".
+    char format[SONG_FORMAT_LENGTH + 1];
+    // Set (for MOD files): channel c starts at channel_panning[c] and keeps its panning when an
+    // instrument number resets the instrument; only the panning effects move it. Clear (XM):
+    // every instrument number takes its sample's panning.
+    bool panning_by_channel;
+    uint8_t channel_panning[MAX_CHANNELS];
     Pattern* patterns;
     Instrument* instruments;
     int16_t song_length;

@@ -135,7 +135,7 @@ ChannelSelection channel_select(const Song& song, const Channel& channel) {
 
 void channel_reset_instrument(Channel& channel, const Sample& sample) {
     channel.volume = sample.volume;
-    channel.panning = static_cast<int>(sample.panning);
+    if (!channel.own_panning) channel.panning = static_cast<int>(sample.panning);
     // The fixed-point values stay: a step that starts at a point sets them afresh.
     channel.volume_env = {0, 0, channel.volume_env.fixed, 64, 0, 0};
     channel.panning_env = {0, 0, channel.panning_env.fixed, 32, 0, 0};

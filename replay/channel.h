@@ -64,6 +64,7 @@ struct Channel {
     uint8_t fine_volume_slide;
     uint8_t fine_porta_up;
     uint8_t fine_porta_down;
+    bool own_panning; // the song's panning_by_channel: an instrument number keeps the panning
 };
 
 struct Instrument;
@@ -96,7 +97,7 @@ struct ChannelSelection {
 ChannelSelection channel_select(const Song& song, const Channel& channel);
 
 // Starts the instrument state afresh for a new instrument number: volume and panning from the
-// sample, envelopes, fade-out and auto-vibrato from their start.
+// sample (a channel with its own panning keeps that), envelopes, fade-out and auto-vibrato from their start.
 void channel_reset_instrument(Channel& channel, const Sample& sample);
 
 // Turns this tick's update flags into the channel's voice: sample and start position on a

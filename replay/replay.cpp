@@ -22,6 +22,10 @@ void replay_start(Replay& replay, const Song& song) {
     for (int i = 0; i < MAX_CHANNELS; ++i) {
         replay.channels[i] = Channel{};
         replay.channels[i].voice = i;
+        if (song.panning_by_channel) {
+            replay.channels[i].own_panning = true;
+            replay.channels[i].panning = song.channel_panning[i];
+        }
     }
     replay.global_volume = song.default_global_volume;
     replay.global_volume_slide = 0;

@@ -1,4 +1,4 @@
-/* libkorvex: plays XM tracker modules, or Korvex's own synthesized song, into your buffers.
+/* libkorvex: plays XM and MOD tracker modules, or Korvex's own synthesized song, into your buffers.
  *
  * A song is a loaded module; a player is one performance of a song from its start. Players
  * render 16-bit stereo PCM at 44100 Hz in any chunk size; the same song always gives the same
@@ -197,8 +197,10 @@ KORVEX_API korvex_slots *korvex_program_render_again(korvex_render_memo *memo,
  * after a first run, every slot it filled). 0 for NULL. */
 KORVEX_API uint32_t korvex_render_memo_changed_slots(const korvex_render_memo *memo);
 
-/* Loading. On failure each returns NULL and writes a one-line reason into `error`: always
- * terminated, never more than `error_size` bytes; `error` may be NULL. */
+/* Loading. A module is an XM file or a MOD (ProTracker's M.K. and its relatives with 1 to 32
+ * channels, or the 15-sample original), told apart by their contents. On failure each returns
+ * NULL and writes a one-line reason into `error`: always terminated, never more than
+ * `error_size` bytes; `error` may be NULL. */
 KORVEX_API korvex_song *korvex_song_load_file(const char *path, char *error, size_t error_size);
 /* Copies what it keeps: the caller may free `data` as soon as it returns. */
 KORVEX_API korvex_song *korvex_song_load_memory(const void *data, size_t size, char *error,
@@ -254,6 +256,9 @@ KORVEX_API int korvex_song_set_sounds(korvex_song *song, const korvex_program *p
 KORVEX_API void korvex_song_free(korvex_song *song);
 /* Fills `info`; returns 0 (and leaves `info` alone) for a NULL song or info, else 1. */
 KORVEX_API int korvex_song_get_info(const korvex_song *song, korvex_song_info *info);
+/* The kind of file the song was read from, in one line: "XM 1.04", "MOD, 4 channels (M.K.)",
+ * "MOD, 4 channels (15 samples)"; "" for a NULL song; never NULL. */
+KORVEX_API const char *korvex_song_format(const korvex_song *song);
 /* What the load had to overlook, in one line (a file that ends early plays what it has), or ""
  * when nothing; never NULL. */
 KORVEX_API const char *korvex_song_warning(const korvex_song *song);

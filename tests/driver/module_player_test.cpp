@@ -21,6 +21,7 @@
 
 #include "module/xm_writer.h"
 #include "tests/driver/program_runner.h"
+#include "tests/support/mod_writer.h"
 #include "tests/support/seed_modules.h"
 #include "tests/support/temp_files.h"
 
@@ -225,7 +226,8 @@ TEST(ModulePlayer, ModulesRenderToTheirEnd) {
 
     ProgramRun info = run_with_pipes({"--info", path}, {}, 60);
     EXPECT_EQ(info.exit_code, 0);
-    for (const char* line : {"title:        korvex test module\n", "tracker:      korvex xm writer\n",
+    for (const char* line : {"format:       XM 1.04\n", "title:        korvex test module\n",
+                             "tracker:      korvex xm writer\n",
                              "channels:     1\n", "orders:       1\n", "speed:        31\n",
                              "BPM:          32\n", "frequencies:  linear\n",
                              // 7732 blocks of 884 frames: 154.99 s of audio.
@@ -347,7 +349,7 @@ TEST(ModulePlayer, StandardInputThatCannotLoadIsOneLine) {
         dup2(random, STDIN_FILENO);
     });
     EXPECT_EQ(endless.exit_code, 2);
-    EXPECT_EQ(endless.errors, "korvex: -: not an XM module\n");
+    EXPECT_EQ(endless.errors, "korvex: -: not an XM or MOD module\n");
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitized program needs more address space than the limit gives";
@@ -379,6 +381,40 @@ TEST(ModulePlayer, StandardInputThatCannotLoadIsOneLine) {
 namespace {
 
 // A module cut inside its sample data plays what it has, with one warning line.
+// A MOD's signature stands 1080 bytes into the file: from a file or from standard input, it
+// plays, and --info names its format.
+TEST(ModulePlayer, AModFilePlaysFromAFileAndFromStandardInput) {
+    ModModule module;
+    module.samples = {ModSample{std::vector<int8_t>(400, 60), 0, 64, 0, 200}};
+    module.patterns.resize(1);
+    mod_set_cell(module.patterns[0], 4, 0, 0, {428, 1, 0, 0});
+    mod_set_cell(module.patterns[0], 4, 16, 0, {0, 0, 0xB, 0}); // 16 rows, then the end
+    std::string path = temporary_path("tune.mod");
+    write_file(path, mod_write(module));
+    ProgramRun info = run_with_pipes({"--info", path}, {}, 60);
+    EXPECT_EQ(info.exit_code, 0) << info.errors;
+    EXPECT_NE(info.output.find("format:       MOD, 4 channels (M.K.)\n"), std::string::npos)
+        << info.output;
+    EXPECT_NE(info.output.find("frequencies:  Amiga\n"), std::string::npos) << info.output;
+
+    std::string from_file = temporary_path("tune-file.wav");
+    std::string from_input = temporary_path("tune-input.wav");
+    ProgramRun file_run = run_with_pipes({path, "--render", from_file}, {}, 60);
+    EXPECT_EQ(file_run.exit_code, 0) << file_run.errors;
+    ProgramRun input_run = run_with_pipes({"-", "--render", from_input}, {}, 60, [path] {
+        int mod = open(path.c_str(), O_RDONLY);
+        dup2(mod, STDIN_FILENO);
+    });
+    EXPECT_EQ(input_run.exit_code, 0) << input_run.errors;
+    std::string wav = file_bytes(from_file);
+    // 17 rows of 6 ticks of 882 frames, to the block; the note is heard.
+    EXPECT_EQ((wav.size() - 44) / 4, 102u * 882 / 884 * 884 + 884);
+    EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos);
+    EXPECT_EQ(file_bytes(from_input), wav);
+    for (const std::string& file : {path, from_file, from_input})
+        std::remove(file.c_str());
+}
+
 TEST(ModulePlayer, AModuleCutShortPlaysWithOneWarning) {
     std::string whole = short_module("whole.xm");
     std::string bytes = file_bytes(whole);

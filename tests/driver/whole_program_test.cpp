@@ -301,7 +301,7 @@ TEST(WholeProgram, MalformedModulesGiveOneLineAndExitCode2) {
         std::string bytes;
         std::string reason;
     } cases[] = {
-        {"", "not an XM module"},
+        {"", "not an XM or MOD module"},
         {"Extended Module: but nothing more", "ends"},
         {"Not a module at all, just some text that is long enough to fill a header", "not an XM"},
     };

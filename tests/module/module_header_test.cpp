@@ -32,7 +32,7 @@ TEST(ModuleHeader, EveryByteOfTheSignatureCounts) {
         bytes[k] ^= 0x20; // 'E' becomes 'e', the trailing blank becomes 0
         std::string reason;
         EXPECT_FALSE(load_module(bytes, &reason)) << "byte " << k;
-        EXPECT_EQ(reason, "not an XM module") << "byte " << k;
+        EXPECT_EQ(reason, "not an XM or MOD module") << "byte " << k;
     }
 }
 
@@ -41,7 +41,7 @@ TEST(ModuleHeader, FilesTooShortForTheSignatureAreNotModules) {
         std::vector<uint8_t> bytes(XM_SIGNATURE, XM_SIGNATURE + size);
         std::string reason;
         EXPECT_FALSE(load_module(bytes, &reason)) << size;
-        EXPECT_EQ(reason, "not an XM module") << size;
+        EXPECT_EQ(reason, "not an XM or MOD module") << size;
     }
 }
 
@@ -82,6 +82,8 @@ TEST(ModuleHeader, HeaderValuesLandInTheSong) {
     EXPECT_EQ(song->order_table[3], 1);
     EXPECT_EQ(song->order_table[4], 0);
     EXPECT_EQ(song->default_global_volume, 64);
+    EXPECT_STREQ(song->format, "XM 1.04");
+    EXPECT_FALSE(song->panning_by_channel);
 }
 
 // The first pattern starts at 60 + header size: a note in it shows that it was found.
@@ -125,9 +127,9 @@ TEST(ModuleHeader, MalformedHeadersAreRejectedWithTheirReason) {
         {"song length 0", [](XmModule& m) { m.song_length = 0; }},
         {"BPM 0", [](XmModule& m) { m.bpm = 0; }},
         {"header size 10, at least 20", [](XmModule& m) { m.header_size = 10; }},
-        {"song length 3, but the header holds 2 orders",
+        {"song length 3, but the header holds no orders",
          [](XmModule& m) {
-             m.header_size = 22;
+             m.header_size = 20;
              m.orders = {0, 0, 0};
          }},
         {"file ends inside the header", [](XmModule& m) { m.stored_header_size = 4000000000u; }},
@@ -150,6 +152,25 @@ TEST(ModuleHeader, AFileCutInsideTheHeaderIsRejected) {
         EXPECT_FALSE(load_module({bytes.begin(), bytes.begin() + size}, &reason)) << size;
         EXPECT_EQ(reason, "file ends inside the header") << size;
     }
+}
+
+// Some writers store fewer orders than the song length counts: the song plays those it has.
+TEST(ModuleHeader, ASongLongerThanTheOrdersItsHeaderHoldsPlaysThoseWithAWarning) {
+    XmModule module;
+    module.patterns.resize(2);
+    module.header_size = 22;
+    module.orders = {1, 0};
+    module.song_length = 210;
+    module.restart_position = 100;
+    std::string warning;
+    SongPtr song = load_module(xm_write(module), nullptr, {}, &warning);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(warning, "song length 210, but the header holds 2 orders; those are played");
+    EXPECT_EQ(song->song_length, 2);
+    EXPECT_EQ(song->restart_position, 0);
+    EXPECT_EQ(song->order_table[0], 1);
+    EXPECT_EQ(song->order_table[1], 0);
+    EXPECT_EQ(song->used_pattern_count, 2);
 }
 
 TEST(ModuleHeader, OutOfRangeHeaderValuesAreClampedToPlayableOnes) {

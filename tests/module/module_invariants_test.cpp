@@ -135,3 +135,33 @@ TEST(ModuleInvariants, ChangingAnyOneByteNeverBreaksAGuarantee) {
             }
     }
 }
+
+// A MOD cut before its signature (the original: before its last pattern's end) is nothing
+// known; cut anywhere after, it loads what it holds with one warning. Changing any one byte never breaks a guarantee.
+TEST(ModuleInvariants, EveryCutAndEveryChangedByteOfAModSeedLoadsSoundly) {
+    for (const auto& [name, module] : mod_seed_modules()) {
+        const std::vector<uint8_t> bytes = mod_write(module);
+        ASSERT_TRUE(load_module(bytes)) << name;
+        // The 15-sample original is known by its header and all its patterns.
+        const size_t known_from =
+            module.signature.empty() ? 600 + module.patterns.size() * 64 * 4 * 4 : 1084;
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            const std::vector<uint8_t> cut = cut_to(bytes, size);
+            std::string reason;
+            std::string warning;
+            SongPtr song = load_module(cut, &reason, {}, &warning);
+            EXPECT_EQ(bool(song), size >= known_from) << name << " cut to " << size << reason;
+            EXPECT_TRUE(loads_soundly(cut)) << name << " cut to " << size;
+            if (song)
+                EXPECT_EQ(warning.rfind("file ends inside ", 0), 0u)
+                    << name << " cut to " << size << ": " << warning;
+        }
+        for (size_t k = 0; k < bytes.size(); ++k)
+            for (uint8_t value : {0x00, 0x01, 0x61, 0x80, 0xFF}) {
+                std::vector<uint8_t> changed = bytes;
+                changed[k] = value;
+                EXPECT_TRUE(loads_soundly(changed))
+                    << name << ", byte " << k << " = " << int{value};
+            }
+    }
+}

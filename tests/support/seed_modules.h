@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module/xm_writer.h"
+#include "tests/support/mod_writer.h"
 
 inline XmSample seed_sample(bool sixteen_bit, uint8_t loop, int length) {
     XmSample sample;
@@ -192,5 +193,61 @@ inline std::vector<std::pair<std::string, XmModule>> seed_modules() {
 
     seeds.emplace_back("replay_linear", replay_seed(true));
     seeds.emplace_back("replay_amiga", replay_seed(false));
+    return seeds;
+}
+
+// Small MOD files: every effect and extended effect with a parameter that acts, looped and
+// unlooped samples, each layout (a signature of 4 and 8 channels, Startrekker's pattern pairs,
+// the 15-sample original). The fuzzer's MOD seeds.
+inline std::vector<std::pair<std::string, ModModule>> mod_seed_modules() {
+    auto sample = [](int words, uint16_t loop_start, uint16_t loop_length, uint8_t finetune) {
+        ModSample made;
+        for (int k = 0; k < 2 * words; ++k)
+            made.values.push_back(static_cast<int8_t>(k * 29));
+        made.loop_start = loop_start;
+        made.loop_length = loop_length;
+        made.finetune = finetune;
+        made.volume = 50;
+        return made;
+    };
+    auto effects = [](int channels, int sample_count) {
+        ModPattern pattern;
+        for (int e = 0; e < 16; ++e)
+            mod_set_cell(pattern, channels, e, 0,
+                         {MOD_PERIODS[12 + e * 3], static_cast<uint8_t>(1 + e % sample_count),
+                          static_cast<uint8_t>(e), static_cast<uint8_t>(e == 0xB ? 0 : 0x13)});
+        for (int x = 0; x < 16; ++x)
+            mod_set_cell(pattern, channels, 16 + 2 * x, channels - 1,
+                         {static_cast<uint16_t>(x % 3 ? 0 : 428), 2, 0xE,
+                          static_cast<uint8_t>(x << 4 | 2)});
+        return pattern;
+    };
+    std::vector<std::pair<std::string, ModModule>> seeds;
+
+    ModModule four;
+    four.samples = {sample(40, 4, 16, 3), sample(30, 0, 1, 13), sample(2, 0, 2, 0)};
+    four.orders = {0, 1, 0};
+    four.restart = 1;
+    four.patterns = {effects(4, 3), effects(4, 2)};
+    seeds.emplace_back("mod_effects", four);
+
+    ModModule eight = four;
+    eight.signature = "8CHN";
+    eight.channels = 8;
+    eight.orders = {0};
+    eight.patterns = {effects(8, 3)};
+    seeds.emplace_back("mod_8chn", eight);
+
+    ModModule pairs = four;
+    pairs.signature = "FLT8";
+    pairs.orders = {0, 2};
+    pairs.patterns = {effects(4, 3), effects(4, 1), effects(4, 2), effects(4, 3)};
+    seeds.emplace_back("mod_flt8", pairs);
+
+    ModModule original = four;
+    original.signature = "";
+    original.orders = {0};
+    original.patterns = {effects(4, 3)};
+    seeds.emplace_back("mod_15_samples", original);
     return seeds;
 }

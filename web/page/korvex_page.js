@@ -191,7 +191,7 @@ async function renderWav() {
     if (!(await sourceReady())) return;
     const button = $('render');
     button.disabled = true;
-    const name = source.module ? source.name.replace(/\.xm$/i, '') + '.wav' : 'korvex.wav';
+    const name = source.module ? source.name.replace(/\.(xm|mod)$/i, '') + '.wav' : 'korvex.wav';
     const worker = new Worker('korvex_render_worker.js', { type: 'module' });
     worker.onmessage = (event) => {
         const message = event.data;
