@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "korvex/korvex.h"
 #include "platform/audio_device.h"
+#include "platform/threads.h"
 
 constexpr int32_t LIVE_BUFFER_MS = 1000;
 constexpr int32_t LIVE_BLOCK_MS = 20;
@@ -46,7 +46,7 @@ struct LiveEngine {
     // Hand-over between the main thread and the output thread.
     std::atomic<uint8_t> stop_requested{0};
     std::atomic<uint8_t> thread_finished{1};
-    std::thread thread;
+    PlatformThread thread;
 };
 
 // Opens the sound device, fills the whole ring from `player` and starts the output thread.
@@ -60,6 +60,8 @@ void live_stop(LiveEngine& engine);
 void live_fill_block(LiveEngine& engine);
 // The output thread's body.
 void live_output_thread(LiveEngine& engine);
+// The same, as a thread's body: `engine` is the LiveEngine.
+void live_output_thread_body(void* engine);
 
 // The position of the block being heard, all from one record; all zero when no records exist.
 LivePosition live_position(const LiveEngine& engine);

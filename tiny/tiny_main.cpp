@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "driver/render_phase.h"
 #include "driver/status_line.h"
@@ -17,6 +16,10 @@
 #include "platform/console.h"
 
 namespace {
+
+// The engine holds the position records and the ring, large for the stack; here, not in the
+// function, it needs no guard for its first use.
+LiveEngine engine;
 
 void print_filled_sample(int, int, void*) {
     std::fputc('+', stdout);
@@ -49,8 +52,6 @@ constexpr int KEY_WAIT_MS = 10;
 // Live play with the canonical status line, drawn when its text changes, the loop waiting for a key or the next block in between. Exit code 1 when no
 // device opens and no key could ever end the wait.
 int play_live(korvex_song* song, const korvex_player_options& options) {
-    // Static: the engine holds the position records and the ring, large for the stack.
-    static LiveEngine engine;
     korvex_player* player = korvex_player_create_with(song, &options);
     bool device = player != nullptr && live_start(engine, player);
     if (player == nullptr)
@@ -61,7 +62,7 @@ int play_live(korvex_song* song, const korvex_player_options& options) {
     int exit_code = 0;
     if (!device && !console_has_keys()) exit_code = 1;
     int last_key = 0;
-    std::string shown;
+    StatusLine shown;
     while (exit_code == 0) {
         if (console_wait_key(KEY_WAIT_MS)) last_key = console_read_key() & 0xFF;
         korvex_position heard = live_position(engine).at;
