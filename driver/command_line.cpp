@@ -93,7 +93,7 @@ void define(Definition& d, CommandLine& line) {
                    "write the song with its synthesized samples as an XM module")
         ->type_name("OUT.xm");
     app.add_option("--pack", line.pack_path,
-                   "write a standalone program that plays the song (OUT: Linux, OUT.exe, OUT.html)")
+                   "write a standalone program that plays the song (OUT: Linux, OUT.exe: Windows)")
         ->type_name("OUT");
     app.add_option("--slot", d.slot_text, "play one slot of the render program alone, as a note")
         ->type_name("N");
@@ -221,7 +221,7 @@ std::string command_line_usage() {
            "                      synthesized samples as an XM module for any tracker\n"
            "  --pack OUT          write a standalone program that plays the song (a module, or\n"
            "                      the embedded song) as korvex plays its own: OUT for Linux,\n"
-           "                      OUT.exe for Windows, OUT.html for a web page\n"
+           "                      OUT.exe for Windows\n"
            "  --program FILE.kvp  synthesize the instruments with this render program ('-':\n"
            "                      standard input): the built-in song's, or a module's mapped ones\n"
            "  --print-program     write the render program as text (the built-in one by default)\n"

@@ -28,6 +28,7 @@ int fail(const std::string& message) {
     return 2;
 }
 
+#ifdef KORVEX_PACK
 bool read_whole(const std::string& path, std::string& bytes) {
     std::FILE* file = path == "-" ? stdin : file_open_read(path);
     if (file == nullptr) return false;
@@ -51,8 +52,6 @@ PlayerKind player_kind(PackKind kind) {
     switch (kind) {
     case PackKind::windows_program:
         return {"korvex-player.exe", "./build.sh windows", "a Windows program"};
-    case PackKind::web_page:
-        return {"korvex-player.html", "./build.sh web", "a web page"};
     default:
         return {"korvex-player", "./build.sh tiny", "a Linux x86-64 program"};
     }
@@ -68,7 +67,7 @@ std::string player_find(const PlayerKind& kind) {
     } else if (!own.empty()) {
         folders.push_back(own + "/" KORVEX_PLAYERS_RELATIVE);
         folders.push_back(own);
-        for (const char* build : {"build-tiny", "build-windows-tiny", "build-web"})
+        for (const char* build : {"build-tiny", "build-windows-tiny"})
             folders.push_back(own + "/../" + build);
     }
     for (const std::string& folder : folders) {
@@ -88,7 +87,6 @@ std::string with_commas(size_t value) {
     return text;
 }
 
-#ifdef KORVEX_PACK
 // `data` in the .lzma format (with an end mark), as the stubs read it; empty when out of memory.
 std::string compress(const std::string& data) {
     lzma_options_lzma options;
@@ -136,7 +134,10 @@ int pack_command_run(const PackRequest& request, const korvex_program* program) 
     PackKind kind = pack_kind_of(request.out);
     if (kind == PackKind::unknown)
         return fail("--pack " + request.out +
-                    ": the name says no kind of program (none, .exe or .html)");
+                    ": the name says no kind of program (no extension: Linux; .exe: Windows)");
+    if (kind == PackKind::web_page)
+        return fail("--pack " + request.out +
+                    ": web pages are not made yet (no extension: Linux; .exe: Windows)");
     PlayerKind player_of = player_kind(kind);
     std::string player_path = player_find(player_of);
     if (player_path.empty())
