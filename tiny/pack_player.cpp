@@ -62,7 +62,7 @@ int main() {
     bool builtin = (packed.flags & PACK_SONG_BUILTIN) != 0;
     const char* pcm_path = tiny_pcm_path();
     if (pcm_path == nullptr) console_open();
-    if (builtin && program == nullptr)
+    if (builtin)
         render_phase_print_banner(stdout);
     else
         render_phase_print_title_banner(stdout, packed.title.c_str());

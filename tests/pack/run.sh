@@ -40,7 +40,8 @@ fi
 pack_and_compare() {
     local name=$1
     shift
-    korvex "$@" --render "$tmp/$name.wav" 2>/dev/null || { fail "$name: korvex --render"; return; }
+    korvex "$@" --render "$tmp/$name.wav" 2>"$tmp/$name.render.err" ||
+        { fail "$name: korvex --render"; return; }
     local out=$tmp/$name$exe
     korvex "$@" --pack "$out" >"$tmp/$name.sizes" 2>"$tmp/$name.pack.err" ||
         { fail "$name: --pack: $(cat "$tmp/$name.pack.err")"; return; }
@@ -48,8 +49,8 @@ pack_and_compare() {
     grep -q "total .* $(stat -c %s "$out" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta') bytes" \
         "$tmp/$name.sizes" || fail "$name: the sizes printed: $(cat "$tmp/$name.sizes")"
     local code=0
-    KORVEX_PCM_OUT="$tmp/$name.pcm" timeout 600 "${run[@]}" "$out" >/dev/null 2>"$tmp/$name.err" ||
-        code=$?
+    KORVEX_PCM_OUT="$tmp/$name.pcm" timeout 600 "${run[@]}" "$out" >"$tmp/$name.out" \
+        2>"$tmp/$name.err" || code=$?
     [ "$code" = 0 ] || { fail "$name: the packed program: exit code $code, $(cat "$tmp/$name.err")"; return; }
     if [ -z "$exe" ]; then
         tail -c +45 "$tmp/$name.wav" | cmp -s - "$tmp/$name.pcm" ||
@@ -69,6 +70,14 @@ cmp -s "$tmp/other.kvp" <(korvex --print-program) && fail "the other program is 
 
 pack_and_compare korvex-own
 pack_and_compare korvex-other --program "$tmp/other.kvp"
+# Korvex's own song shows what korvex --render shows on standard error, up to its own line: the
+# banner, the render progress and the "+" marks (Windows writes its lines' ends as \r\n).
+for name in korvex-own korvex-other; do
+    tr -d '\r' <"$tmp/$name.out" | tr '\n' '\r' >"$tmp/$name.shown"
+    grep -q "KORVEX'08" "$tmp/$name.shown" || fail "$name: no banner"
+    tr -d '\r' <"$tmp/$name.render.err" | tr '\n' '\r' | head -c "$(stat -c %s "$tmp/$name.shown")" |
+        cmp -s - "$tmp/$name.shown" || fail "$name: the banner and progress differ from korvex's"
+done
 # Under Wine every program takes seconds to start: two of the test modules there.
 modules=("$tmp"/modules/*.xm)
 [ -z "$exe" ] || modules=("${modules[0]}" "${modules[1]}")
@@ -76,6 +85,10 @@ for module in "${modules[@]}"; do
     pack_and_compare "module-$(basename "$module" .xm)" "$module"
 done
 pack_and_compare korvex-xm-filled "$tmp/modules/korvex.xm" --program "$root/data/korvex.kvp"
+# A module's title takes the banner's place.
+title=$(korvex --info "$tmp/modules/korvex.xm" | sed -n 's/^title: *//p')
+[ -n "$title" ] && grep -qF "            $title" "$tmp/korvex-xm-filled.out" ||
+    fail "korvex-xm-filled: the banner does not show the title '$title'"
 echo "packed$exe: $(ls "$tmp"/*.pcm | wc -l) programs played, compared with korvex --render"
 # The samples the program fills are stored silent: its packed song is a fraction of the file.
 good=$tmp/korvex-xm-filled$exe
