@@ -8,12 +8,14 @@
 #                                       unit tests, which run under Wine, and
 #                                       build-windows/korvex-tiny.exe
 #   ./build.sh tiny                     build-tiny/korvex-tiny: the canonical program alone,
-#                                       built for size and packed (at most 64 KiB)
+#                                       built for size and packed (at most 64 KiB), and
+#                                       build-tiny/korvex-player, which korvex --pack fills
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# liblzma-dev: korvex --pack compresses songs with it.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libsdl2-dev libgtest-dev libbenchmark-dev
-    pkg-config libcli11-dev)
+    pkg-config libcli11-dev liblzma-dev)
 # Only for ./build.sh tiny: liblzma for the stub that unpacks the program, xz to pack it.
 tiny_packages=(liblzma-dev xz-utils)
 # Only for ./build.sh web: emscripten, and acorn for its optimizer.
@@ -101,7 +103,7 @@ windows)
     cmake -S . -B build-windows-tiny -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
         -DKORVEX_COMPOSE="$PWD/build/tools/korvex_compose" -DKORVEX_TINY=ON >/dev/null
-    cmake --build build-windows-tiny -j "$jobs" --target korvex_tiny >&2
+    cmake --build build-windows-tiny -j "$jobs" --target korvex_tiny korvex_pack_player >&2
     cp build-windows-tiny/korvex-tiny.exe build-windows/korvex-tiny.exe
     echo "Korvex for Windows: build-windows/korvex.exe, build-windows/korvex-tiny.exe" >&2
     ;;
@@ -109,8 +111,9 @@ tiny)
     packages+=("${tiny_packages[@]}")
     install_missing
     cmake -S . -B build-tiny -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DKORVEX_TINY=ON >/dev/null
-    cmake --build build-tiny -j "$jobs" --target korvex_tiny >&2
-    echo "Korvex, tiny: build-tiny/korvex-tiny ($(stat -c %s build-tiny/korvex-tiny) bytes)" >&2
+    cmake --build build-tiny -j "$jobs" --target korvex_tiny korvex_pack_player >&2
+    echo "Korvex, tiny: build-tiny/korvex-tiny ($(stat -c %s build-tiny/korvex-tiny) bytes)," \
+        "and build-tiny/korvex-player, which korvex --pack fills" >&2
     ;;
 *)
     echo "usage: ./build.sh play [korvex options] | ./build.sh test | ./build.sh web [serve [PORT]]" \

@@ -5,12 +5,15 @@
 # inlined into; a Windows program's debug information names the source of few symbols, so there
 # most of the engine counts as other), the rest of the program (the C and C++ run-time's share,
 # headers and tables), the compressed payload and the stub that unpacks it.
-#   bench/tiny_sizes.sh TINY_BUILD_DIR        (after ./build.sh tiny)
-#   bench/tiny_sizes.sh WINDOWS_TINY_BUILD_DIR (after ./build.sh windows: korvex-tiny.exe)
+# Given korvex's build folder too, it packs songs with that folder's player (korvex --pack) and
+# prints what each weighs against its module file.
+#   bench/tiny_sizes.sh TINY_BUILD_DIR [BUILD_DIR]        (after ./build.sh tiny)
+#   bench/tiny_sizes.sh WINDOWS_TINY_BUILD_DIR [BUILD_DIR] (after ./build.sh windows)
 set -euo pipefail
 
-[ $# -eq 1 ] || { echo "usage: bench/tiny_sizes.sh TINY_BUILD_DIR" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: bench/tiny_sizes.sh TINY_BUILD_DIR [BUILD_DIR]" >&2; exit 2; }
 dir=$(cd "$1" && pwd)
+build=${2:+$(cd "$2" && pwd)}
 if [ -e "$dir/korvex-tiny.exe" ]; then
     packed=$dir/korvex-tiny.exe program=$dir/korvex-tiny-program.exe nm=x86_64-w64-mingw32-nm
 else
@@ -85,3 +88,29 @@ row "run-time share, headers, tables, other" "$((total_unpacked - attributed))"
 echo "$(basename "$packed"): packed, $packed_size bytes of at most 65536"
 row "payload (the program, LZMA)" "$payload_size"
 row "packer (unpacking stub, sizes)" "$packer_size"
+
+[ -n "$build" ] || exit 0
+# Packed songs: the player with each song behind it.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+suffix=${packed##*korvex-tiny}
+player=$dir/korvex-player$suffix
+[ -e "$player" ] || { echo "no korvex-player$suffix in $dir" >&2; exit 2; }
+"$build/korvex" --export-xm "$tmp/korvex.xm" 2>/dev/null
+root=$(cd "$(dirname "$0")/.." && pwd)
+echo "packed songs (korvex --pack, korvex-player$suffix of $(stat -c %s "$player") bytes)"
+pack_row() { # pack_row LABEL MODULE_OR_EMPTY [korvex options]
+    local label=$1 module=$2 size
+    shift 2
+    KORVEX_PLAYERS=$dir "$build/korvex" ${module:+"$module"} "$@" --pack "$tmp/packed$suffix" >/dev/null
+    size=$(stat -c %s "$tmp/packed$suffix")
+    printf '  %-44s %9s bytes (song %s bytes; the .xm: %s)\n' "$label" "$size" \
+        "$((size - $(stat -c %s "$player")))" "$([ -n "$module" ] && stat -c %s "$module" || echo none)"
+}
+pack_row "Korvex's own song" ""
+pack_row "korvex.xm with its render program" "$tmp/korvex.xm" --program "$root/data/korvex.kvp"
+pack_row "korvex.xm, its samples stored" "$tmp/korvex.xm"
+if [ -x "$build/bench/korvex_busy_module" ]; then
+    "$build/bench/korvex_busy_module" "$tmp/busy.xm" 0.5
+    pack_row "a busy module (bench/korvex_busy_module)" "$tmp/busy.xm"
+fi

@@ -92,6 +92,9 @@ void define(Definition& d, CommandLine& line) {
     app.add_option("--export-xm", line.export_xm_path,
                    "write the song with its synthesized samples as an XM module")
         ->type_name("OUT.xm");
+    app.add_option("--pack", line.pack_path,
+                   "write a standalone program that plays the song (OUT: Linux, OUT.exe: Windows)")
+        ->type_name("OUT");
     app.add_option("--slot", d.slot_text, "play one slot of the render program alone, as a note")
         ->type_name("N");
     app.add_option("--note", d.note_text, "the note --slot plays (C-4: the sound as rendered)")
@@ -108,6 +111,7 @@ std::string needs(const std::string& option) {
     if (option == "--dump-slots") return "a folder";
     if (option == "--program") return "a program file";
     if (option == "--export-xm") return "an output file";
+    if (option == "--pack") return "an output file";
     if (option == "--slot") return "a slot number from 1 to 19";
     if (option == "--note") return "a note from C-0 to B-7, such as C-4 or F#2";
     return "a value";
@@ -127,7 +131,8 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
                              std::string(argv[i + 1]) == "--";
         if (arg == "--seconds" && value_missing) return invalid(SECONDS_ERROR);
         if ((arg == "--render" || arg == "--module" || arg == "--info" || arg == "--dump-slots" ||
-             arg == "--program" || arg == "--export-xm" || arg == "--slot" || arg == "--note") &&
+             arg == "--program" || arg == "--export-xm" || arg == "--pack" || arg == "--slot" ||
+             arg == "--note") &&
             value_missing)
             return invalid("option " + arg + " needs " + needs(arg));
     }
@@ -173,6 +178,13 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     if (!line.export_xm_path.empty() &&
         (!line.render_path.empty() || !line.dump_slots_dir.empty() || !line.info_path.empty()))
         return invalid("option --export-xm does not combine with --render, --dump-slots or --info");
+    if (!line.pack_path.empty() &&
+        (!line.render_path.empty() || !line.dump_slots_dir.empty() || !line.info_path.empty() ||
+         !line.export_xm_path.empty() || line.print_program || line.slot.slot >= 0 ||
+         line.play.loop || line.play.seconds != 0))
+        return invalid("option --pack combines with a module, --program and --force alone");
+    if (!line.pack_path.empty() && line.modules.size() > 1)
+        return invalid("option --pack takes one module");
     if (line.slot.slot >= 0 && (!line.modules.empty() || !line.dump_slots_dir.empty() ||
                                 !line.info_path.empty() || line.print_program))
         return invalid("option --slot does not combine with modules, --dump-slots, --info or "
@@ -208,6 +220,9 @@ std::string command_line_usage() {
            "                      (exact), slotNN-16bit.wav and slotNN.xi (for trackers)\n"
            "  --export-xm OUT.xm  write the song (a module, or the embedded song) with its\n"
            "                      synthesized samples as an XM module for any tracker\n"
+           "  --pack OUT          write a standalone program that plays the song (a module, or\n"
+           "                      the embedded song) as korvex plays its own: OUT for Linux,\n"
+           "                      OUT.exe for Windows\n"
            "  --program FILE.kvp  synthesize the instruments with this render program ('-':\n"
            "                      standard input): the built-in song's, or a module's mapped ones\n"
            "  --print-program     write the render program as text (the built-in one by default)\n"
@@ -215,8 +230,8 @@ std::string command_line_usage() {
            "                      with --render or --export-xm)\n"
            "  --note NOTE         the note --slot plays: C-4 (the default) plays the sound as\n"
            "                      rendered; C-3 an octave lower, F#4, ...\n"
-           "  --force             let --render, --export-xm and --dump-slots replace files of\n"
-           "                      another kind\n"
+           "  --force             let --render, --export-xm, --dump-slots and --pack replace\n"
+           "                      files of another kind\n"
            "  --version           show the version\n"
            "  --help              show this text\n"
            "Keys while a module plays: space pauses, left and right seek 10 s, n and p go to the\n"

@@ -18,6 +18,7 @@ struct CommandLine {
     std::string dump_slots_dir;       // --dump-slots DIR; empty when not asked for
     std::string render_path;          // --render OUT.wav; empty for live play
     std::string export_xm_path;       // --export-xm OUT.xm
+    std::string pack_path;            // --pack OUT: a standalone program of the song
     std::string info_path;            // --info FILE
     std::string program_path;         // --program FILE.kvp; empty for the built-in program
     bool print_program = false;       // --print-program

@@ -36,7 +36,8 @@ struct LiveSession {
 // What the status has shown: the last text and when it was drawn.
 struct StatusOutput {
     bool terminal = console_output_is_terminal();
-    std::string last;
+    std::string last;   // the module player's
+    StatusLine builtin; // the built-in song's
     std::chrono::steady_clock::time_point drawn{};
 };
 
@@ -147,7 +148,7 @@ LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options
         bool key_ends = take_key(s, heard, end);
         heard = live_position(*s.engine);
         if (face == LiveFace::builtin)
-            status_line_draw(stdout, out.last, heard.at.order, heard.at.row, heard.at.time_ms);
+            status_line_draw(stdout, out.builtin, heard.at.order, heard.at.row, heard.at.time_ms);
         else
             show_module_status(out, s, heard);
         if (key_ends) break;

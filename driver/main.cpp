@@ -16,6 +16,7 @@
 #include "driver/render_command.h"
 #include "driver/render_phase.h"
 #include "driver/output_file.h"
+#include "driver/pack_command.h"
 #include "driver/printable.h"
 #include "driver/wav_file.h"
 #include "platform/console.h"
@@ -179,6 +180,11 @@ int run(int argc, char** argv) {
     if (!line.dump_slots_dir.empty())
         return run_dump_slots(line.dump_slots_dir, program.get(), line.force);
     if (!line.export_xm_path.empty()) return run_export_xm(line, program.get());
+    if (!line.pack_path.empty()) {
+        PackRequest request{line.pack_path, line.modules.empty() ? "" : line.modules.front(),
+                            line.program_path, line.force};
+        return pack_command_run(request, program.get());
+    }
     if (!line.render_path.empty()) return run_render(line, program.get());
     return run_live(line, program.get());
 }

@@ -96,6 +96,8 @@ FormatMark format_mark(OutputFormat format) {
         return {"an XM module", "Extended Module: "};
     case OutputFormat::xi:
         return {"an instrument file", "Extended Instrument: "};
+    case OutputFormat::packed:
+        return {"a program Korvex packed", ""};
     }
     return {"", ""};
 }
@@ -294,9 +296,17 @@ bool output_replaceable(const std::string& path, OutputFormat format, std::strin
     if (file == nullptr) return true; // the writer says why it cannot write there
     char head[32];
     size_t got = std::fread(head, 1, sizeof head, file);
+    // A packed program is known by the mark at its end.
+    bool packed = false;
+    int64_t size = file_size(file);
+    if (format == OutputFormat::packed && size >= 4 && file_seek(file, size - 4)) {
+        char tail[4];
+        packed = std::fread(tail, 1, 4, file) == 4 && std::memcmp(tail, "KVX1", 4) == 0;
+    }
     std::fclose(file);
     FormatMark mark = format_mark(format);
-    if (got == 0 || starts_as(head, got, mark)) return true;
+    if (got == 0 || packed || (format != OutputFormat::packed && starts_as(head, got, mark)))
+        return true;
     error = path + " exists and is not " + mark.name + ": not replaced (--force replaces it)";
     return false;
 }

@@ -68,6 +68,7 @@ enum class OutputFormat {
     wav, // "RIFF" ... "WAVE"
     xm,  // "Extended Module: "
     xi,  // "Extended Instrument: "
+    packed, // a program --pack made: "KVX1" at its end
 };
 
 // Whether writing a file of `format` to `path` may replace what is there: nothing, an empty

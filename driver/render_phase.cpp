@@ -16,6 +16,16 @@ void render_phase_print_banner(std::FILE* out) {
     }
 }
 
+void render_phase_print_title_banner(std::FILE* out, const char* title) {
+    std::fputs("=========================================================================\n\n"
+               "            ", out);
+    std::fputs(title, out);
+    std::fputs("\n             \n\n"
+               "=========================================================================\n\n",
+               out);
+    std::fflush(out);
+}
+
 void render_phase_print_action(int action, void* console) {
     auto* out = static_cast<std::FILE*>(console);
     std::fprintf(out, "Render action no.%d\r%21s", action, "");

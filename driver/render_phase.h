@@ -8,6 +8,8 @@
 
 // The banner in its six writes.
 void render_phase_print_banner(std::FILE* out);
+// The same banner with a song's title in the place of Korvex's own name and credits.
+void render_phase_print_title_banner(std::FILE* out, const char* title);
 
 // The progress text of one render action ("Render action no.N\r" and 21 spaces), flushed;
 // `console` is the std::FILE* to print to.

@@ -85,6 +85,22 @@ size_t korvex_song_export_xm(const korvex_song* song, void* data, size_t size) {
     }
 }
 
+size_t korvex_song_export_xm_recipe(const korvex_song* song, const korvex_program* program,
+                                    void* data, size_t size) {
+    if (song == nullptr || program == nullptr) return 0;
+    try {
+        XmModule module = xm_export_module(*song->song);
+        for (size_t i = 0; i < module.instruments.size(); ++i) {
+            if (korvex_program_instrument_slot(program, static_cast<int>(i) + 1) < 0) continue;
+            for (XmSample& sample : module.instruments[i].samples)
+                std::fill(sample.values.begin(), sample.values.end(), 0);
+        }
+        return give_file(xm_write(module), data, size);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 int32_t korvex_slots_pcm16(const korvex_slots* slots, int slot, int16_t* values, int32_t count) {
     int32_t length = korvex_slots_length(slots, slot);
     if (values != nullptr && count > 0)

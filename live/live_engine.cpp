@@ -1,7 +1,11 @@
 // Starting and stopping the live engine, the block fill of its ring and the position getter.
 #include "live/live_engine.h"
 
-#include <chrono>
+#include <cstring>
+
+void live_output_thread_body(void* engine) {
+    live_output_thread(*static_cast<LiveEngine*>(engine));
+}
 
 void live_fill_block(LiveEngine& engine) {
     int32_t block = engine.write_block;
@@ -38,16 +42,25 @@ bool live_start(LiveEngine& engine, korvex_player* player) {
     // Lowered before the thread exists, so that a stop cannot take a thread that has not begun
     // yet for one that has finished.
     engine.thread_finished = 0;
-    engine.thread = std::thread(live_output_thread, std::ref(engine));
+    if (!thread_start(engine.thread, live_output_thread_body, &engine)) {
+        // No thread, no refills: the ring would loop its first second forever.
+        engine.thread_finished = 1;
+        audio_device_reset(engine.device);
+        engine.ring.reset();
+        audio_device_close(engine.device);
+        std::strncpy(engine.device.error, "no thread could be started to feed it",
+                     sizeof engine.device.error - 1);
+        return false;
+    }
     return true;
 }
 
 void live_stop(LiveEngine& engine) {
     engine.stop_requested = 1;
-    if (engine.thread.joinable()) {
+    if (thread_joinable(engine.thread)) {
         while (!engine.thread_finished)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        engine.thread.join();
+            thread_sleep_ms(10);
+        thread_join(engine.thread);
     }
     // A seek the thread did not take still moves the player.
     uint64_t pending = engine.seek_request.exchange(LIVE_NO_SEEK);

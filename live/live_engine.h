@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "korvex/korvex.h"
 #include "live/ring_cursor.h"
 #include "platform/audio_device.h"
+#include "platform/threads.h"
 
 constexpr int32_t LIVE_BUFFER_MS = 1000;
 constexpr int32_t LIVE_BLOCK_MS = 20;
@@ -52,7 +52,7 @@ struct LiveEngine {
     std::atomic<uint8_t> thread_finished{1};
     // The frame of the performance that the output thread is to go to, or LIVE_NO_SEEK.
     std::atomic<uint64_t> seek_request{LIVE_NO_SEEK};
-    std::thread thread;
+    PlatformThread thread;
 };
 
 // Opens the sound device, fills the whole ring from `player` and starts the output thread.
@@ -78,6 +78,8 @@ void live_take_seek(LiveEngine& engine, RingCursor& cursor);
 int32_t live_block_at(const RingCursor& cursor);
 // The output thread's body.
 void live_output_thread(LiveEngine& engine);
+// The same, as a thread's body: `engine` is the LiveEngine.
+void live_output_thread_body(void* engine);
 
 // The position of the block being heard, all from one record; all zero when no records exist.
 LivePosition live_position(const LiveEngine& engine);

@@ -3,7 +3,7 @@
 #include "live/live_engine.h"
 
 void live_seek(LiveEngine& engine, uint64_t frame) {
-    if (!engine.thread.joinable()) {
+    if (!thread_joinable(engine.thread)) {
         korvex_player_seek_frames(engine.player, frame);
         return;
     }

@@ -1,8 +1,7 @@
 // The output thread: refills every block of the ring that the device has finished playing.
-#include <chrono>
-
 #include "live/live_engine.h"
 #include "platform/thread_priority.h"
+#include "platform/threads.h"
 
 void live_output_thread(LiveEngine& engine) {
     thread_raise_priority();
@@ -24,7 +23,7 @@ void live_output_thread(LiveEngine& engine) {
             rewritten = true;
         }
         if (rewritten) audio_device_ring_written(engine.device);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        thread_sleep_ms(5);
     }
     engine.thread_finished = 1;
 }

@@ -63,6 +63,14 @@ bool path_is_separator(char c);
 // Opens a file for reading, binary. The open itself never waits (a FIFO without a writer opens
 // at once); reads do.
 std::FILE* file_open_read(const std::string& path);
+// Lets everyone read and run the file and its owner write it (mode 755), as a program is
+// installed; true where files have no such mode (Windows).
+bool file_make_executable(const std::string& path);
+// The running program's own file, open for reading (binary); nullptr when it cannot be read.
+std::FILE* file_open_own_program();
+// The folder that holds the running program's file, without a separator at its end; "" when
+// it cannot be told.
+std::string own_program_folder();
 // The size of an open regular file; -1 for anything else (a folder, a pipe, a device).
 int64_t file_size(std::FILE* file);
 

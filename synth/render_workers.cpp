@@ -15,7 +15,32 @@
 #include <utility>
 #include <vector>
 
+// Helping threads, but for a build without threads (WebAssembly without them) and a build for
+// size (KORVEX_RENDER_ONE_THREAD), which render on the calling thread alone and so carry no
+// thread code at all.
+#if (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)) || defined(KORVEX_RENDER_ONE_THREAD)
+#define RENDER_HELPERS 0
+#else
+#define RENDER_HELPERS 1
+#endif
+
 namespace {
+
+#if RENDER_HELPERS
+using WorkshopMutex = std::mutex;
+using WorkshopSignal = std::condition_variable;
+#else
+// Alone, the calling thread never waits for another: a lock and a signal that do nothing.
+struct WorkshopMutex {
+    void lock() {}
+    void unlock() {}
+};
+struct WorkshopSignal {
+    void notify_all() {}
+    void wait(std::unique_lock<WorkshopMutex>&) {}
+};
+#endif
+using WorkshopLock = std::unique_lock<WorkshopMutex>;
 
 enum class Stage : uint8_t { waiting, running, done };
 
@@ -23,8 +48,8 @@ enum class Stage : uint8_t { waiting, running, done };
 struct Workshop {
     explicit Workshop(RenderPlan& p) : plan(p) {}
     RenderPlan& plan;
-    std::mutex mutex;
-    std::condition_variable changed;
+    WorkshopMutex mutex;
+    WorkshopSignal changed;
     std::vector<Stage> stage;
     int waiting = 0; // actions not taken yet
     // The run's one set of delay lines, lent to one action at a time: a second set would add
@@ -72,7 +97,7 @@ void render(RenderPlan& plan, int k, DelayMemory* memory) {
 }
 
 // Takes a ready action and renders it, the lock released meanwhile; false when none is ready.
-bool render_next(Workshop& shop, std::unique_lock<std::mutex>& lock) {
+bool render_next(Workshop& shop, WorkshopLock& lock) {
     int k = pick(shop);
     if (k < 0) return false;
     shop.stage[k] = Stage::running;
@@ -88,13 +113,15 @@ bool render_next(Workshop& shop, std::unique_lock<std::mutex>& lock) {
     return true;
 }
 
+#if RENDER_HELPERS
 // A helping thread: renders until every action is taken.
 void help(Workshop& shop) {
-    std::unique_lock<std::mutex> lock(shop.mutex);
+    WorkshopLock lock(shop.mutex);
     while (shop.waiting > 0) {
         if (!render_next(shop, lock)) shop.changed.wait(lock);
     }
 }
+#endif
 
 // Puts an action's result into the table. The buffer it replaces is no longer read: its
 // readers come before the action and are done.
@@ -123,7 +150,7 @@ void lead(Workshop& shop, RenderSlots& slots, RenderProgress progress, void* use
     int count = static_cast<int>(shop.stage.size());
     if (count > 0 && progress) progress(0, user);
     int committed = 0;
-    std::unique_lock<std::mutex> lock(shop.mutex);
+    WorkshopLock lock(shop.mutex);
     while (committed < count) {
         if (shop.stage[committed] == Stage::done) {
             lock.unlock();
@@ -140,18 +167,16 @@ void lead(Workshop& shop, RenderSlots& slots, RenderProgress progress, void* use
 } // namespace
 
 bool render_threads_exist() {
-// A build for size (KORVEX_RENDER_ONE_THREAD) renders on the calling thread alone.
-#if (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)) || defined(KORVEX_RENDER_ONE_THREAD)
-    return false;
-#else
-    return true;
-#endif
+    return RENDER_HELPERS != 0;
 }
 
 int render_threads_useful() {
-    if (!render_threads_exist()) return 1;
+#if RENDER_HELPERS
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
                                        static_cast<unsigned>(RENDER_THREADS_MAX)));
+#else
+    return 1;
+#endif
 }
 
 void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads, RenderProgress progress,
@@ -169,6 +194,7 @@ void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads, Rende
     bool delays_used = std::any_of(plan.actions.begin(), plan.actions.end(),
                                    [](const PlannedAction& a) { return a.uses_delay_lines; });
     if (delays_used) shop.delay_memory = delay_memory_make();
+#if RENDER_HELPERS
     std::vector<std::thread> team;
     for (int i = 0; i < helpers; i++) {
         try {
@@ -188,4 +214,9 @@ void render_workers_run(RenderPlan& plan, RenderSlots& slots, int threads, Rende
     }
     for (std::thread& thread : team)
         thread.join();
+#else
+    (void)helpers;
+    shop.alone = true;
+    lead(shop, slots, progress, user);
+#endif
 }

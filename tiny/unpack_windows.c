@@ -1,15 +1,16 @@
-/* The self-extracting stub of korvex-tiny.exe: the program itself follows the stub in the same
- * file, LZMA-compressed (the .lzma format, with an end mark), then its size and its compressed
- * size, 4 bytes each, little endian.
+/* The self-extracting stub of korvex-tiny.exe and of the players that --pack fills: the stub is
+ * followed in the same file by the program, LZMA-compressed (the .lzma format, with an end
+ * mark), by the song a player plays, compressed the same way (nothing for korvex-tiny.exe), and
+ * by the trailer that says where they are (driver/pack_trailer.h).
  * The stub reads its own file, unpacks the program with the LZMA SDK's decoder into a temporary
- * file, runs it on the same console with the same command line, waits for it, removes the file
- * and ends with its exit code. Built without the C run-time: Windows' own calls alone. */
+ * file, the song behind it, checks both against their checksums, runs the program on the same
+ * console with the same command line, waits for it, removes the file and ends with its exit
+ * code. The program finds the song at the end of its own file. Built without the C run-time:
+ * Windows' own calls alone. */
 #include <windows.h>
 
 #include "LzmaDec.h"
-
-/* The .lzma header: 5 bytes of properties and 8 of size (unknown here: an end mark ends it). */
-enum { LZMA_HEADER_SIZE = 13, TRAILER_SIZE = 8 };
+#include "driver/pack_trailer.h"
 
 /* The compiler may turn loops into these calls; without the C run-time they are ours. */
 void *memcpy(void *dst, const void *src, size_t count) {
@@ -50,13 +51,6 @@ static void fail(const char *why) {
     ExitProcess(2);
 }
 
-static UInt64 read_le(const Byte *at, int bytes) {
-    UInt64 value = 0;
-    while (bytes-- > 0)
-        value = value << 8 | at[bytes];
-    return value;
-}
-
 /* Reads the whole of the stub's own file. */
 static Byte *read_self(DWORD *size) {
     WCHAR path[MAX_PATH];
@@ -91,24 +85,34 @@ static void write_temporary(WCHAR *path, const Byte *bytes, SizeT size) {
     }
 }
 
+/* Unpacks `packed` bytes at `in` (an .lzma stream) into exactly `size` bytes at `out`. */
+static int unpack(const Byte *in, SizeT packed, Byte *out, SizeT size) {
+    SizeT out_size = size;
+    SizeT in_size = packed - PACK_LZMA_HEADER_SIZE;
+    ELzmaStatus status;
+    ISzAlloc alloc = {heap_alloc, heap_free};
+    SRes result = LzmaDecode(out, &out_size, in + PACK_LZMA_HEADER_SIZE, &in_size, in,
+                             LZMA_PROPS_SIZE, LZMA_FINISH_END, &status, &alloc);
+    return result == SZ_OK && out_size == size;
+}
+
 void stub_main(void) {
     DWORD file_size;
     Byte *file = read_self(&file_size);
-    if (file_size < TRAILER_SIZE) fail("it holds no program");
-    UInt64 size = read_le(file + file_size - TRAILER_SIZE, 4);
-    UInt64 packed = read_le(file + file_size - 4, 4);
-    if (size == 0 || packed < LZMA_HEADER_SIZE || packed > file_size - TRAILER_SIZE)
-        fail("it holds no program");
-    const Byte *payload = file + file_size - TRAILER_SIZE - packed;
-    Byte *program = heap_alloc(NULL, (SizeT)size);
+    struct PackTrailer trailer;
+    if (!pack_trailer_read(file, file_size, &trailer)) fail("it holds no program");
+    const Byte *program_in = file + trailer.start;
+    const Byte *song_in = program_in + trailer.program_packed;
+    SizeT out_size = (SizeT)trailer.program_size + trailer.song_size;
+    Byte *program = heap_alloc(NULL, out_size);
     if (!program) fail("no memory");
-    SizeT out_size = (SizeT)size;
-    SizeT in_size = (SizeT)(packed - LZMA_HEADER_SIZE);
-    ELzmaStatus status;
-    ISzAlloc alloc = {heap_alloc, heap_free};
-    SRes result = LzmaDecode(program, &out_size, payload + LZMA_HEADER_SIZE, &in_size, payload,
-                             LZMA_PROPS_SIZE, LZMA_FINISH_END, &status, &alloc);
-    if (result != SZ_OK || out_size != size) fail("its data is damaged");
+    Byte *song = program + trailer.program_size;
+    if (!unpack(program_in, trailer.program_packed, program, trailer.program_size) ||
+        pack_crc32(program, trailer.program_size) != trailer.program_crc ||
+        (trailer.song_size != 0 &&
+         (!unpack(song_in, trailer.song_packed, song, trailer.song_size) ||
+          pack_crc32(song, trailer.song_size) != trailer.song_crc)))
+        fail("its data is damaged");
 
     WCHAR path[MAX_PATH];
     write_temporary(path, program, out_size);

@@ -272,6 +272,12 @@ KORVEX_API uint32_t korvex_song_duration_ms(const korvex_song *song);
  * into `data` when `size` holds all of it and returns the file's size either way (call with
  * NULL and 0 to learn it); 0 for a NULL song or when out of memory. */
 KORVEX_API size_t korvex_song_export_xm(const korvex_song *song, void *data, size_t size);
+/* The same module with silence in every sample of every instrument `program` maps (each of the
+ * same length): the recipe that, loaded with the same program, makes the same song again, and
+ * that compresses to little more than its patterns. Returns as korvex_song_export_xm does. */
+KORVEX_API size_t korvex_song_export_xm_recipe(const korvex_song *song,
+                                               const korvex_program *program, void *data,
+                                               size_t size);
 /* The length of a performance in real time: the frames a player with the song's default
  * options reads through the block with which the performance is over, in whole blocks
  * (KORVEX_BLOCK_FRAMES); seconds are these over KORVEX_SAMPLE_RATE. A module: to the

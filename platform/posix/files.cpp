@@ -277,3 +277,20 @@ int64_t standard_output_rewind_point() {
 bool file_seek(std::FILE* file, int64_t offset) {
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
+
+std::FILE* file_open_own_program() {
+    return std::fopen("/proc/self/exe", "rb");
+}
+
+std::string own_program_folder() {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "";
+    std::string text(path, static_cast<size_t>(length));
+    size_t slash = text.rfind('/');
+    return slash == std::string::npos ? "" : text.substr(0, slash);
+}
+
+bool file_make_executable(const std::string& path) {
+    return chmod(path.c_str(), 0755) == 0;
+}

@@ -311,3 +311,38 @@ int64_t standard_output_rewind_point() {
 bool file_seek(std::FILE* file, int64_t offset) {
     return _fseeki64(file, offset, SEEK_SET) == 0;
 }
+
+namespace {
+
+// The running program's file name, "" when it cannot be told.
+std::wstring own_program_path() {
+    std::wstring path(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return L"";
+    path.resize(length);
+    return path;
+}
+
+} // namespace
+
+std::FILE* file_open_own_program() {
+    std::wstring path = own_program_path();
+    return path.empty() ? nullptr : _wfopen(path.c_str(), L"rb");
+}
+
+std::string own_program_folder() {
+    std::wstring path = own_program_path();
+    size_t separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) return "";
+    path.resize(separator);
+    int length = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
+                                     nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), text.data(),
+                        length, nullptr, nullptr);
+    return text;
+}
+
+bool file_make_executable(const std::string&) {
+    return true;
+}

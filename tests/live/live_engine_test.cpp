@@ -89,7 +89,7 @@ TEST_F(LiveEngineTest, DeviceThatCannotOpenFailsTheStartWithSdlsReason) {
     EXPECT_FALSE(live_start(*engine, player));
     EXPECT_STRNE(live_device_error(*engine), "");
     // Half started: zero records, nothing plays, the status shows the start.
-    EXPECT_FALSE(engine->thread.joinable());
+    EXPECT_FALSE(thread_joinable(engine->thread));
     EXPECT_EQ(live_position(*engine).at.time_ms, 0u);
     EXPECT_EQ(live_position(*engine).frames, 0u);
     live_stop(*engine);
@@ -122,7 +122,7 @@ TEST_F(LiveEngineTest, PlaysStopsAndStartsAgainWhileThePositionIsRead) {
         EXPECT_EQ(heard.at.row, expected.row);
         live_stop(*engine);
         EXPECT_EQ(engine->thread_finished.load(), 1);
-        EXPECT_FALSE(engine->thread.joinable());
+        EXPECT_FALSE(thread_joinable(engine->thread));
         EXPECT_EQ(engine->ring, nullptr);
         EXPECT_FALSE(audio_device_is_open(engine->device));
         EXPECT_EQ(live_position(*engine).at.time_ms, 0u);
@@ -135,7 +135,7 @@ TEST_F(LiveEngineTest, StopRightAfterStartWaitsForTheThread) {
         ASSERT_TRUE(live_start(*engine, player));
         live_stop(*engine);
         EXPECT_EQ(engine->thread_finished.load(), 1);
-        EXPECT_FALSE(engine->thread.joinable());
+        EXPECT_FALSE(thread_joinable(engine->thread));
     }
 }
 

@@ -1,0 +1,60 @@
+/* The trailer at the end of a self-extracting Korvex program, which its stub reads first:
+ *   [stub] [program, .lzma] [song, .lzma, or nothing] [trailer]
+ * The trailer is seven 4-byte little-endian numbers, then "KVX1": the program's size, its
+ * packed size and its CRC-32, the song's size, its packed size and its CRC-32 (all 0 without a
+ * song), and the offset of the packed program in the file. A header of C functions for the
+ * stubs, which have no C run-time on Windows. */
+#ifndef KORVEX_PACK_TRAILER_H
+#define KORVEX_PACK_TRAILER_H
+
+#include <stdint.h>
+
+enum { PACK_TRAILER_SIZE = 32, PACK_LZMA_HEADER_SIZE = 13 };
+/* Beyond these sizes a trailer is damaged: no program or song of Korvex comes near them. */
+#define PACK_PROGRAM_MAX (64u << 20)
+#define PACK_SONG_MAX (256u << 20)
+
+struct PackTrailer {
+    uint32_t program_size, program_packed, program_crc;
+    uint32_t song_size, song_packed, song_crc;
+    uint32_t start;
+};
+
+static inline uint32_t pack_read_le32(const uint8_t *at) {
+    return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
+}
+
+/* The standard CRC-32 (as gzip and zlib compute it), one bit at a time: no table to carry. */
+static inline uint32_t pack_crc32(const uint8_t *bytes, uint64_t count) {
+    uint32_t crc = 0xFFFFFFFFu;
+    while (count-- > 0) {
+        crc ^= *bytes++;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+/* Reads the trailer of a file of `size` bytes and checks that what it describes lies in the
+ * file, between the stub and the trailer. 0 when it does not. */
+static inline int pack_trailer_read(const uint8_t *file, uint64_t size, struct PackTrailer *trailer) {
+    if (size < PACK_TRAILER_SIZE) return 0;
+    const uint8_t *at = file + size - PACK_TRAILER_SIZE;
+    if (at[28] != 'K' || at[29] != 'V' || at[30] != 'X' || at[31] != '1') return 0;
+    trailer->program_size = pack_read_le32(at);
+    trailer->program_packed = pack_read_le32(at + 4);
+    trailer->program_crc = pack_read_le32(at + 8);
+    trailer->song_size = pack_read_le32(at + 12);
+    trailer->song_packed = pack_read_le32(at + 16);
+    trailer->song_crc = pack_read_le32(at + 20);
+    trailer->start = pack_read_le32(at + 24);
+    uint64_t end = (uint64_t)trailer->start + trailer->program_packed + trailer->song_packed;
+    return trailer->program_size != 0 && trailer->program_size <= PACK_PROGRAM_MAX &&
+           trailer->program_packed >= PACK_LZMA_HEADER_SIZE &&
+           trailer->song_size <= PACK_SONG_MAX &&
+           (trailer->song_size == 0 ? trailer->song_packed == 0
+                                    : trailer->song_packed >= PACK_LZMA_HEADER_SIZE) &&
+           end == size - PACK_TRAILER_SIZE;
+}
+
+#endif
