@@ -19,6 +19,8 @@ void live_fill_block(LiveEngine& engine) {
     record.pattern.store(at.pattern, std::memory_order_relaxed);
     record.time_ms.store(at.time_ms, std::memory_order_relaxed);
     record.ended.store(at.ended, std::memory_order_relaxed);
+    record.speed.store(at.speed, std::memory_order_relaxed);
+    record.bpm.store(at.bpm, std::memory_order_relaxed);
     record.frames.store(frames, std::memory_order_relaxed);
     engine.write_block = block + 1 == LIVE_BLOCK_COUNT ? 0 : block + 1;
 }
@@ -70,7 +72,9 @@ LivePosition live_position(const LiveEngine& engine) {
                             record.row.load(std::memory_order_relaxed),
                             record.pattern.load(std::memory_order_relaxed),
                             record.time_ms.load(std::memory_order_relaxed),
-                            record.ended.load(std::memory_order_relaxed)},
+                            record.ended.load(std::memory_order_relaxed),
+                            record.speed.load(std::memory_order_relaxed),
+                            record.bpm.load(std::memory_order_relaxed)},
                            record.frames.load(std::memory_order_relaxed)};
         std::atomic_thread_fence(std::memory_order_acquire);
         if (engine.play_block.load(std::memory_order_relaxed) == block) return heard;

@@ -24,6 +24,7 @@ struct PublishedPosition {
     std::atomic<int> order{0}, row{0}, pattern{0};
     std::atomic<uint32_t> time_ms{0};
     std::atomic<int> ended{0};
+    std::atomic<int> speed{0}, bpm{0};
     std::atomic<uint64_t> frames{0}; // read from the player through the block's end
 };
 
