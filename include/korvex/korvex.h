@@ -182,7 +182,7 @@ typedef struct korvex_channel_state {
     int note;       /* the last note played, 1..96 (C-0..B-7), or 0 when none sounds */
     int instrument; /* the instrument of that note, from 1, or 0 when none sounds */
     int volume;     /* the channel's volume, 0..64 */
-    int panning;    /* the channel's panning, 0 (left)..255 (right), 128 the centre */
+    int panning;    /* the channel's panning as the module sets it, 0..255, 128 the centre */
     int muted;      /* as korvex_player_set_channel_mute set it */
     double channel_volume; /* as korvex_player_set_channel_volume set it, 0..1 */
 } korvex_channel_state;
