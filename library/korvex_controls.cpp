@@ -90,6 +90,13 @@ korvex_error korvex_player_set_channel_volume(korvex_player* player, int channel
     return KORVEX_OK;
 }
 
+korvex_error korvex_player_set_loop(korvex_player* player, int loop) {
+    if (player == nullptr) return KORVEX_ERROR_NULL;
+    player->rules.loop = loop != 0;
+    player->player.rules.loop = loop != 0;
+    return KORVEX_OK;
+}
+
 korvex_error korvex_player_channel(const korvex_player* player, int channel,
                                    korvex_channel_state* state) {
     if (player == nullptr || state == nullptr) return KORVEX_ERROR_NULL;

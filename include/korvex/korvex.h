@@ -392,6 +392,8 @@ KORVEX_API korvex_error korvex_player_set_channel_mute(korvex_player *player, in
 /* A tracker channel's volume, 0..1 (1 by default: as the song says). */
 KORVEX_API korvex_error korvex_player_set_channel_volume(korvex_player *player, int channel,
                                                          double volume);
+/* Whether the performance plays on past the song's end (korvex_player_options.loop). */
+KORVEX_API korvex_error korvex_player_set_loop(korvex_player *player, int loop);
 /* What tracker channel `channel` plays now (see korvex_channel_state). */
 KORVEX_API korvex_error korvex_player_channel(const korvex_player *player, int channel,
                                               korvex_channel_state *state);
