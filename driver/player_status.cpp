@@ -36,7 +36,10 @@ std::string player_status_text(const korvex_position& at, const PlayerStatus& st
         std::snprintf(text, sizeof text, "  vol %+g dB", status.gain_db);
         line += text;
     }
-    if (status.muted != 0) line += "  mute " + player_channel_list(status.muted);
+    if (status.muted != 0) {
+        line += "  mute ";
+        line += player_channel_list(status.muted);
+    }
     if (status.loop) line += "  loop";
     if (status.paused) line += "  paused";
     return line;
@@ -51,7 +54,10 @@ std::string player_channel_list(uint32_t channels) {
             last++;
         if (!list.empty()) list += ",";
         list += std::to_string(c + 1);
-        if (last > c) list += "-" + std::to_string(last + 1);
+        if (last > c) {
+            list += '-';
+            list += std::to_string(last + 1);
+        }
         c = last;
     }
     return list;

@@ -62,7 +62,8 @@ struct LiveEngine {
 
 // Asks for the player's muted channels, gain and looping to change from the next block the
 // output thread fills (the ring still holds about two seconds rendered before).
-// Give the player's own values before the first start: what differs is set again.
+// Called before the first start with the player's own values (a value that differs from the
+// player's is set on it before the first block).
 void live_set_controls(LiveEngine& engine, uint32_t muted, double gain_db, bool loop);
 
 // Opens the sound device, fills the whole ring from `player` and starts the output thread.

@@ -1,14 +1,15 @@
 /* libkorvex: plays XM tracker modules, or Korvex's own synthesized song, into your buffers.
  *
  * A song is a loaded module; a player is one performance of a song from its start. Players
- * render 16-bit stereo PCM at 44100 Hz in any chunk size; the same song always gives the same
- * bytes. A performance ends where its options say (a module: at the song's end; Korvex's own
+ * render 16-bit (or float) stereo PCM, at 44100 Hz unless their options choose another rate,
+ * in any chunk size; the same song with the same options always gives the same bytes. A performance ends where its options say (a module: at the song's end; Korvex's own
  * song: after 120 s of song time): read until korvex_position.ended says it is over.
  *
  * Two clocks: the song time of korvex_position is the engine's own count, which Korvex's own
  * song is timed by and which runs a few percent behind the sound; real time is the frames
- * read, over KORVEX_SAMPLE_RATE (korvex_player_frames, korvex_song_length_frames,
- * korvex_player_seek_frames). Show a person real time.
+ * read, over the player's rate (korvex_player_frames, korvex_song_length_frames,
+ * korvex_player_seek_frames; KORVEX_SAMPLE_RATE unless chosen otherwise). Show a person real
+ * time.
  *
  *     char error[256];
  *     korvex_song *song = korvex_song_load_file("tune.xm", error, sizeof error);
