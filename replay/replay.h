@@ -24,7 +24,8 @@ struct Replay {
     int speed;
     int bpm;
     int samples_per_tick; // frames of output per tick at the current BPM
-    int32_t mix_rate;     // the output rate in Hz, which tick lengths and voice steps count in
+    // The output rate in Hz, which tick lengths and voice steps are counted in.
+    int32_t mix_rate = MIX_RATE;
     int row;
     int order;
     int pattern_delay_ticks;
