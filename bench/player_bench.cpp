@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvex/korvex.h"
@@ -102,6 +103,22 @@ void BM_MixRampedOnly(benchmark::State& state, MixerPath path, int voices) {
     state.SetLabel("items = voice-frames");
 }
 
+// 64 voices at constant gains with each interpolation (none and cubic mix on the scalar loops
+// whatever the path).
+void BM_MixInterpolation(benchmark::State& state, MixerPath path, Interpolation interpolation) {
+    LoopedSample looped(20000, LOOP_FORWARD);
+    std::vector<Voice> playing = start_voices(&looped.sample, 64);
+    std::vector<float> block(2 * BLOCK);
+    MixerControls controls;
+    controls.interpolation = interpolation;
+    for (auto _ : state) {
+        mixer_mix_with(path, playing.data(), block.data(), BLOCK, controls);
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetItemsProcessed(state.iterations() * BLOCK * 64);
+    state.SetLabel("items = voice-frames");
+}
+
 // One block of mixed floats to PCM, values spread over the whole range and past it.
 void BM_ToPcm16(benchmark::State& state, MixerPath path) {
     std::vector<float> mixed(2 * BLOCK);
@@ -132,6 +149,15 @@ void register_mixer_benchmarks() {
         benchmark::RegisterBenchmark(("BM_MixConstantGainPingPong/" + name + "/64").c_str(),
                                      BM_MixConstantGain, path, 64, LOOP_PINGPONG);
         benchmark::RegisterBenchmark(("BM_ToPcm16/" + name).c_str(), BM_ToPcm16, path);
+        const std::pair<const char*, Interpolation> kinds[] = {
+            {"none", Interpolation::none},
+            {"linear", Interpolation::linear},
+            {"cubic", Interpolation::cubic},
+        };
+        for (const auto& [kind, interpolation] : kinds)
+            benchmark::RegisterBenchmark(
+                ("BM_MixInterpolation/" + std::string(kind) + "/" + name + "/64").c_str(),
+                BM_MixInterpolation, path, interpolation);
     }
 }
 

@@ -53,11 +53,86 @@ int parse_note(const std::string& text) {
     return 0;
 }
 
+const char* const RATE_ERROR = "option --rate needs a rate from 8000 to 192000 Hz";
+const char* const INTERPOLATION_ERROR = "option --interpolation needs none, linear or cubic";
+const char* const GAIN_ERROR = "option --gain needs a number of dB from -60 to 24";
+const char* const STEREO_ERROR = "option --stereo needs a percentage from 0 to 100";
+
+bool all_digits(const std::string& text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number from `low` to `high`, written as decimal digits.
+bool parse_whole(const std::string& text, int low, int high, int& value) {
+    if (!all_digits(text)) return false;
+    int number = std::stoi(text);
+    if (number < low || number > high) return false;
+    value = number;
+    return true;
+}
+
+// A gain in dB: an optional sign, then decimal digits with at most one point; -60 to 24.
+bool parse_gain(const std::string& text, double& gain_db) {
+    size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (size_t i = start; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit || text.size() > 24) return false;
+    double value = std::strtod(text.c_str(), nullptr);
+    if (!(value >= KORVEX_MIN_GAIN_DB && value <= KORVEX_MAX_GAIN_DB)) return false;
+    gain_db = value;
+    return true;
+}
+
+// Channels as trackers number them, 1 to 32: "2", "1,3", "1-4,7"; bit c of `channels` for
+// channel c + 1.
+bool parse_channels(const std::string& text, uint32_t& channels) {
+    uint32_t found = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        std::string item = text.substr(start, end - start);
+        size_t dash = item.find('-');
+        int first = 0;
+        int last = 0;
+        if (!parse_whole(item.substr(0, dash), 1, KORVEX_MAX_CHANNELS, first)) return false;
+        last = first;
+        if (dash != std::string::npos &&
+            (!parse_whole(item.substr(dash + 1), first, KORVEX_MAX_CHANNELS, last)))
+            return false;
+        for (int c = first; c <= last; ++c)
+            found |= uint32_t{1} << (c - 1);
+        start = end + 1;
+    }
+    channels = found;
+    return true;
+}
+
+std::string channels_error(const std::string& option) {
+    return "option " + option + " needs channel numbers from 1 to 32, such as 2 or 1,3-5";
+}
+
 struct Definition {
     CLI::App app{"Korvex: renders its instruments and plays its song, or plays XM and MOD modules", "korvex"};
     std::string seconds_text;
     std::string slot_text;
     std::string note_text;
+    std::string rate_text;
+    std::string interpolation_text;
+    std::string gain_text;
+    std::string stereo_text;
+    std::string mute_text;
+    std::string solo_text;
     std::vector<std::string> module_options;
     std::vector<std::string> files;
     CLI::Option* module_option = nullptr;
@@ -81,6 +156,18 @@ void define(Definition& d, CommandLine& line) {
     app.add_option("--seconds", d.seconds_text, "stop after N seconds of song time")
         ->type_name("N");
     app.add_flag("--loop", line.play.loop, "play a module on past its end until stopped");
+    app.add_option("--rate", d.rate_text, "output rate in Hz, 8000 to 192000 (default 44100)")
+        ->type_name("HZ");
+    app.add_option("--interpolation", d.interpolation_text,
+                   "none, linear (the default) or cubic (4-point)")
+        ->type_name("KIND");
+    app.add_option("--gain", d.gain_text, "volume in dB, -60 to 24 (default 0)")->type_name("DB");
+    app.add_option("--stereo", d.stereo_text, "stereo separation in percent (default 100)")
+        ->type_name("PERCENT");
+    app.add_option("--mute", d.mute_text, "start with these channels muted (1,3-5)")
+        ->type_name("LIST");
+    app.add_option("--solo", d.solo_text, "start with only these channels heard")
+        ->type_name("LIST");
     app.add_option("--info", line.info_path, "describe a module and exit")->type_name("FILE");
     app.add_option("--program", line.program_path, "synthesize instruments with this render program")
         ->type_name("FILE.kvp");
@@ -114,6 +201,11 @@ std::string needs(const std::string& option) {
     if (option == "--pack") return "an output file";
     if (option == "--slot") return "a slot number from 1 to 19";
     if (option == "--note") return "a note from C-0 to B-7, such as C-4 or F#2";
+    if (option == "--rate") return "a rate from 8000 to 192000 Hz";
+    if (option == "--interpolation") return "none, linear or cubic";
+    if (option == "--gain") return "a number of dB from -60 to 24";
+    if (option == "--stereo") return "a percentage from 0 to 100";
+    if (option == "--mute" || option == "--solo") return "channel numbers from 1 to 32";
     return "a value";
 }
 
@@ -132,7 +224,8 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         if (arg == "--seconds" && value_missing) return invalid(SECONDS_ERROR);
         if ((arg == "--render" || arg == "--module" || arg == "--info" || arg == "--dump-slots" ||
              arg == "--program" || arg == "--export-xm" || arg == "--pack" || arg == "--slot" ||
-             arg == "--note") &&
+             arg == "--note" || arg == "--rate" || arg == "--interpolation" || arg == "--gain" ||
+             arg == "--stereo" || arg == "--mute" || arg == "--solo") &&
             value_missing)
             return invalid("option " + arg + " needs " + needs(arg));
     }
@@ -148,6 +241,28 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     if (d.app.count("--seconds") > 0) {
         if (!parse_seconds(d.seconds_text, line.play.seconds)) return invalid(SECONDS_ERROR);
     }
+    if (d.app.count("--rate") > 0 &&
+        !parse_whole(d.rate_text, KORVEX_MIN_SAMPLE_RATE, KORVEX_MAX_SAMPLE_RATE, line.play.rate))
+        return invalid(RATE_ERROR);
+    if (d.app.count("--interpolation") > 0) {
+        const std::string& t = d.interpolation_text;
+        if (t == "none")
+            line.play.interpolation = KORVEX_INTERPOLATION_NONE;
+        else if (t == "linear")
+            line.play.interpolation = KORVEX_INTERPOLATION_LINEAR;
+        else if (t == "cubic")
+            line.play.interpolation = KORVEX_INTERPOLATION_CUBIC;
+        else
+            return invalid(INTERPOLATION_ERROR);
+    }
+    if (d.app.count("--gain") > 0 && !parse_gain(d.gain_text, line.play.gain_db))
+        return invalid(GAIN_ERROR);
+    if (d.app.count("--stereo") > 0 && !parse_whole(d.stereo_text, 0, 100, line.play.stereo))
+        return invalid(STEREO_ERROR);
+    if (d.app.count("--mute") > 0 && !parse_channels(d.mute_text, line.play.muted))
+        return invalid(channels_error("--mute"));
+    if (d.app.count("--solo") > 0 && !parse_channels(d.solo_text, line.play.soloed))
+        return invalid(channels_error("--solo"));
     if (d.app.count("--slot") > 0) {
         const std::string& t = d.slot_text;
         bool number = !t.empty() && t.size() <= 2 &&
@@ -215,6 +330,12 @@ std::string command_line_usage() {
            "  --render OUT.wav    render offline to a 16-bit stereo WAV ('-': standard output)\n"
            "  --seconds N         stop after N seconds of song time (the embedded song: 120)\n"
            "  --loop              play a module on past its end until stopped\n"
+           "  --rate HZ           output rate, 8000 to 192000 (default 44100)\n"
+           "  --interpolation K   none, linear (the default) or cubic (4-point)\n"
+           "  --gain DB           volume in dB, -60 to 24 (default 0; --gain=-6 or --gain -6)\n"
+           "  --stereo PERCENT    stereo separation, 0 (mono) to 100 (the default)\n"
+           "  --mute LIST         start with these channels muted: 2, 1,3 or 1-4,7\n"
+           "  --solo LIST         start with only these channels heard\n"
            "  --info FILE.xm      describe a module: format, title, channels, patterns, length\n"
            "  --dump-slots DIR    write every rendered instrument sound into DIR: slotNN.wav\n"
            "                      (exact), slotNN-16bit.wav and slotNN.xi (for trackers)\n"
@@ -235,7 +356,10 @@ std::string command_line_usage() {
            "  --version           show the version\n"
            "  --help              show this text\n"
            "Keys while a module plays: space pauses, left and right seek 10 s, n and p go to the\n"
-           "next and previous module, q or Escape quits. Escape ends the embedded song.\n"
+           "next and previous module, + and - change the volume, 1 to 0 mute channels 1 to 10,\n"
+           "shifted (! @ # $ % ^ & * ( )) they solo them, i lists the instruments, l turns\n"
+           "looping on and off, h or ? shows the keys, q or Escape quits. Escape ends the\n"
+           "embedded song.\n"
 #ifdef _WIN32
            "Without a sound device: korvex --render OUT.wav\n";
 #else

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "driver/play_choice.h"
 #include "driver/player_status.h"
+#include "driver/printable.h"
 #include "driver/status_line.h"
 #include "live/live_engine.h"
 #include "platform/console.h"
@@ -19,19 +21,46 @@ constexpr int REDRAW_MS = 40; // the module player's status: at most 25 lines a 
 // Its line changes at most once a block (20 ms), so each change is still drawn within half a
 // block, and the loop sleeps instead of spinning.
 constexpr int BUILTIN_WAIT_MS = 10;
-constexpr uint64_t SEEK_FRAMES = 10 * KORVEX_SAMPLE_RATE;
+constexpr uint64_t SEEK_SECONDS = 10;
+constexpr double GAIN_STEP_DB = 2.0;
+// Shifted digits on a US keyboard, for channels 1 to 10: the keys that solo them.
+constexpr char SOLO_KEYS[] = "!@#$%^&*()";
 
 struct LiveSession {
-    korvex_song* song;
-    korvex_player* player;
-    LiveFace face;
+    korvex_song* song = nullptr;
+    korvex_player* player = nullptr;
+    LiveFace face = LiveFace::module;
     int orders = 0;
     uint64_t length_frames = 0;
     std::unique_ptr<LiveEngine> engine = std::make_unique<LiveEngine>();
     bool device = false;
     bool paused = false;
     int last_key = 0; // the built-in face keeps the last key from pass to pass
+    int channels = 0;
+    int rate = KORVEX_SAMPLE_RATE;
+    // The controls the keys change, handed to the live engine.
+    uint32_t muted = 0;
+    double gain_db = 0;
+    bool loop = false;
+    std::string message; // lines to print above the status line
 };
+
+void send_controls(LiveSession& s) {
+    live_set_controls(*s.engine, s.muted, s.gain_db, s.loop);
+}
+
+void toggle_mute(LiveSession& s, int channel) {
+    if (channel >= s.channels) return;
+    s.muted ^= uint32_t{1} << channel;
+}
+
+// Solos a channel: every other one muted; the channel already alone brings them all back.
+void solo(LiveSession& s, int channel) {
+    if (channel >= s.channels) return;
+    uint32_t all = s.channels >= 32 ? ~uint32_t{0} : (uint32_t{1} << s.channels) - 1;
+    uint32_t others = all & ~(uint32_t{1} << channel);
+    s.muted = (s.muted & all) == others ? 0 : others;
+}
 
 // What the status has shown: the last text and when it was drawn.
 struct StatusOutput {
@@ -45,7 +74,41 @@ struct StatusOutput {
 // An arrow adds its step to `seek` (frames, either way); the seek is made once the keys that
 // are waiting have been read.
 LiveEnd module_key(LiveSession& s, int key, int64_t& seek) {
+    if (key >= '1' && key <= '9') {
+        toggle_mute(s, key - '1');
+        return LiveEnd::over;
+    }
+    if (key == '0') {
+        toggle_mute(s, 9);
+        return LiveEnd::over;
+    }
+    for (int c = 0; SOLO_KEYS[c] != '\0'; ++c)
+        if (key == SOLO_KEYS[c]) {
+            solo(s, c);
+            return LiveEnd::over;
+        }
     switch (key) {
+    case '+':
+    case '=':
+        s.gain_db = std::min(s.gain_db + GAIN_STEP_DB, KORVEX_MAX_GAIN_DB);
+        break;
+    case '-':
+    case '_':
+        s.gain_db = std::max(s.gain_db - GAIN_STEP_DB, KORVEX_MIN_GAIN_DB);
+        break;
+    case 'l':
+    case 'L':
+        s.loop = !s.loop;
+        break;
+    case 'i':
+    case 'I':
+        s.message += player_instrument_list(s.song);
+        break;
+    case 'h':
+    case 'H':
+    case '?':
+        s.message += player_keys_text();
+        break;
     case 'q':
     case 'Q':
     case KEY_ESCAPE:
@@ -61,10 +124,10 @@ LiveEnd module_key(LiveSession& s, int key, int64_t& seek) {
         audio_device_pause(s.engine->device, s.paused);
         break;
     case KEY_RIGHT:
-        seek += static_cast<int64_t>(SEEK_FRAMES);
+        seek += static_cast<int64_t>(SEEK_SECONDS * s.rate);
         break;
     case KEY_LEFT:
-        seek -= static_cast<int64_t>(SEEK_FRAMES);
+        seek -= static_cast<int64_t>(SEEK_SECONDS * s.rate);
         break;
     default:
         break;
@@ -89,6 +152,7 @@ bool take_key(LiveSession& s, const LivePosition& heard, LiveEnd& end) {
     while (end == LiveEnd::over && console_key_waiting())
         end = module_key(s, console_read_key(), seek);
     if (end != LiveEnd::over) return true;
+    send_controls(s);
     if (seek != 0) {
         // From a seek the output thread has not taken yet, so that quick keys add up.
         uint64_t pending = live_pending_seek(*s.engine);
@@ -99,9 +163,26 @@ bool take_key(LiveSession& s, const LivePosition& heard, LiveEnd& end) {
 }
 
 // The module player's line: redrawn in place on a terminal; elsewhere a line of its own.
-void show_module_status(StatusOutput& out, const LiveSession& s, const LivePosition& heard) {
-    std::string text =
-        player_status_text(heard.at, heard.frames, s.orders, s.length_frames, s.paused);
+void show_module_status(StatusOutput& out, LiveSession& s, const LivePosition& heard) {
+    if (!s.message.empty()) {
+        // Above the status line, which is drawn again below it.
+        if (out.terminal) std::fputs("\r\x1b[K", stdout);
+        std::fputs(printable_lines(s.message).c_str(), stdout);
+        std::fflush(stdout);
+        s.message.clear();
+        out.last.clear();
+        out.drawn = {};
+    }
+    PlayerStatus status;
+    status.frames = heard.frames;
+    status.orders = s.orders;
+    status.length_frames = s.length_frames;
+    status.paused = s.paused;
+    status.rate = s.rate;
+    status.gain_db = s.gain_db;
+    status.muted = s.muted;
+    status.loop = s.loop;
+    std::string text = player_status_text(heard.at, status);
     auto now = std::chrono::steady_clock::now();
     if (text == out.last || now - out.drawn < std::chrono::milliseconds(REDRAW_MS)) return;
     out.last = text;
@@ -129,12 +210,23 @@ void tell_no_sound(const LiveSession& s) {
 } // namespace
 
 LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options, LiveFace face,
-                         uint64_t length_frames) {
-    LiveSession s{song, korvex_player_create_with(song, &options), face};
+                         uint32_t muted, uint64_t length_frames) {
+    LiveSession s;
+    s.song = song;
+    s.player = korvex_player_create_with(song, &options);
+    s.face = face;
     korvex_song_info info;
     korvex_song_get_info(song, &info);
     s.orders = info.orders;
+    s.channels = info.channels;
     s.length_frames = length_frames;
+    s.rate = options.sample_rate;
+    // Only the song's channels can be muted.
+    s.muted = muted & (info.channels >= 32 ? ~uint32_t{0} : (uint32_t{1} << info.channels) - 1);
+    s.gain_db = options.gain_db;
+    s.loop = options.loop != 0;
+    play_mute_channels(s.player, s.muted);
+    send_controls(s);
     s.device = s.player != nullptr && live_start(*s.engine, s.player);
     LiveEnd end = LiveEnd::over;
     if (!s.device) {

@@ -23,10 +23,11 @@ enum class LiveFace : uint8_t {
 // How a session ended.
 enum class LiveEnd : uint8_t { over, next, previous, quit, no_device };
 
-// Plays `song` with `options` from its start until the performance is over or a key ends it,
+// Plays `song` with `options` and the channels of `muted` (bit c: channel c + 1) silent from
+// its start until the performance is over or a key ends it,
 // then stops the device (the song stays the caller's); the module face shows the real time
 // against `length_frames`. When the device cannot be opened, the reason goes to standard error
 // once; the session then shows the start until a key ends it, or ends at once with no_device when
 // no key can ever come.
 LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options, LiveFace face,
-                         uint64_t length_frames = 0);
+                         uint32_t muted = 0, uint64_t length_frames = 0);

@@ -82,7 +82,7 @@ int run_render(const CommandLine& line, const korvex_program* program) {
     if (!render_output_distinct(line.render_path, line.modules, error)) return fail(error);
     if (!line.force && !output_replaceable(line.render_path, OutputFormat::wav, error))
         return fail(error);
-    if (!render_command_open(wav, line.render_path, error)) return fail(error);
+    if (!render_command_open(wav, line.render_path, line.play.rate, error)) return fail(error);
     int exit_code = 0;
     korvex_song* song = load_song(line, program, exit_code);
     if (!song) {
@@ -90,7 +90,9 @@ int run_render(const CommandLine& line, const korvex_program* program) {
         return exit_code;
     }
     std::fputc('\n', stderr);
-    if (!render_command_run(song, wav, play_options(song, line.play), error)) return fail(error);
+    if (!render_command_run(song, wav, play_options(song, line.play),
+                            play_muted_channels(line.play), error))
+        return fail(error);
     return 0;
 }
 
@@ -132,7 +134,8 @@ int run_live(const CommandLine& line, const korvex_program* program) {
         std::fputs("Error loading song\n", stdout);
         return 1;
     }
-    LiveEnd end = live_session_run(song, play_options(song, line.play), LiveFace::builtin);
+    LiveEnd end = live_session_run(song, play_options(song, line.play), LiveFace::builtin,
+                                   play_muted_channels(line.play));
     korvex_song_free(song);
     return end == LiveEnd::no_device ? 1 : 0;
 }

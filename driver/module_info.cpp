@@ -25,5 +25,21 @@ std::string module_info_text(const std::string& path, const korvex_song* song) {
     text += line("speed", std::to_string(info.default_speed));
     text += line("BPM", std::to_string(info.default_bpm));
     text += line("length", player_time_text(korvex_song_length_frames(song)));
+    // Each instrument with its samples' names and lengths in frames.
+    for (int i = 1; i <= info.instruments; ++i) {
+        korvex_instrument_info instrument;
+        if (korvex_song_instrument(song, i, &instrument) != KORVEX_OK) continue;
+        text += line(("instrument " + std::to_string(i)).c_str(), instrument.name);
+        for (int k = 0; k < instrument.samples; ++k) {
+            korvex_sample_info sample;
+            if (korvex_song_sample(song, i, k, &sample) != KORVEX_OK) continue;
+            std::string what = std::string(sample.name) + (sample.name[0] != '\0' ? ", " : "") +
+                               std::to_string(sample.length) + " frames" +
+                               (sample.loop == 1   ? ", loop"
+                                : sample.loop == 2 ? ", ping-pong loop"
+                                                   : "");
+            text += line(("  sample " + std::to_string(k + 1)).c_str(), what);
+        }
+    }
     return text;
 }

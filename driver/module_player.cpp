@@ -28,11 +28,15 @@ int module_player_run(const std::vector<std::string>& paths, const PlayChoice& c
         module_source_report_warning(names[k], song);
         korvex_song_info info;
         korvex_song_get_info(song, &info);
-        uint64_t length = korvex_song_length_frames(song);
-        std::fputs(printable_lines(player_header_text(names[k], k + 1, count, info, length)).c_str(),
+        korvex_player_options options = play_options(song, choice);
+        uint64_t length = korvex_song_length_frames_with(song, &options);
+        std::fputs(printable_lines(player_header_text(names[k], k + 1, count, info, length,
+                                                      options.sample_rate))
+                       .c_str(),
                    stdout);
         std::fflush(stdout);
-        LiveEnd end = live_session_run(song, play_options(song, choice), LiveFace::module, length);
+        LiveEnd end = live_session_run(song, options, LiveFace::module,
+                                       play_muted_channels(choice), length);
         korvex_song_free(song);
         if (end == LiveEnd::quit) break;
         if (end == LiveEnd::no_device) return 1;

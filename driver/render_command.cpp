@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/play_choice.h"
 #include "driver/status_line.h"
 #include "driver/wav_file.h"
 #include "platform/files.h"
@@ -43,8 +44,10 @@ bool render_output_distinct(const std::string& output_path,
     return true;
 }
 
-bool render_command_open(WavWriter& wav, const std::string& path, std::string& error) {
-    return wav_writer_open(wav, path, WAV_PCM16_STEREO, error);
+bool render_command_open(WavWriter& wav, const std::string& path, int rate, std::string& error) {
+    WavFormat format = WAV_PCM16_STEREO;
+    format.sample_rate = static_cast<uint32_t>(rate);
+    return wav_writer_open(wav, path, format, error);
 }
 
 void render_command_abandon(WavWriter& wav) {
@@ -52,22 +55,25 @@ void render_command_abandon(WavWriter& wav) {
 }
 
 bool render_command_run(korvex_song* song, WavWriter& wav, const korvex_player_options& options,
-                        std::string& error) {
+                        uint32_t muted, std::string& error) {
     // Block after block, exactly as the device plays them, up to and including the block with
     // which the performance is over.
     korvex_player* player = korvex_player_create_with(song, &options);
-    int16_t pcm[KORVEX_BLOCK_FRAMES * KORVEX_CHANNELS];
+    play_mute_channels(player, muted);
+    int16_t pcm[KORVEX_MAX_BLOCK_FRAMES * KORVEX_CHANNELS];
+    const int block_frames = korvex_player_block_frames(player);
+    const size_t block_bytes = static_cast<size_t>(block_frames) * KORVEX_CHANNELS * sizeof(int16_t);
     int blocks = 0;
     uint64_t frames = 0;
     bool written = player != nullptr;
     if (!written) error = "out of memory";
     while (written) {
-        korvex_player_read(player, pcm, KORVEX_BLOCK_FRAMES);
+        korvex_player_read(player, pcm, static_cast<size_t>(block_frames));
         korvex_position at;
         korvex_player_position(player, &at);
-        written = wav_writer_append(wav, pcm, sizeof pcm, error);
+        written = wav_writer_append(wav, pcm, block_bytes, error);
         if (!written) break;
-        frames += KORVEX_BLOCK_FRAMES;
+        frames += static_cast<uint64_t>(block_frames);
         if (++blocks % 250 == 0) {
             std::fprintf(stderr, "Rendering: %6.1f seconds of song time\r",
                          static_cast<double>(status_seconds(static_cast<int32_t>(at.time_ms))));
@@ -79,7 +85,7 @@ bool render_command_run(korvex_song* song, WavWriter& wav, const korvex_player_o
     korvex_song_free(song);
     if (written) {
         std::fprintf(stderr, "Rendered %d blocks, %.2f seconds of audio\n", blocks,
-                     static_cast<double>(frames) / KORVEX_SAMPLE_RATE);
+                     static_cast<double>(frames) / options.sample_rate);
         written = wav_writer_finish(wav, error);
     }
     return written;

@@ -38,11 +38,21 @@ struct korvex_slots {
 struct korvex_player {
     const korvex_song* song;
     Player player;
-    int16_t block[BLOCK_FRAMES * 2]; // the block the next frames are read from
-    int32_t block_used;              // frames of it already read; BLOCK_FRAMES: none left
-    korvex_position position;        // of the block that holds the last frame read
-    PerformanceRules rules;          // where the performance ends, from the player's options
+    int16_t block[MAX_BLOCK_FRAMES * 2]; // the block the next frames are read from; its floats
+                                         // are in player.mix
+    int32_t block_used; // frames of it already read; player.block_frames: none left
+    korvex_position position; // of the block that holds the last frame read
+    PerformanceRules rules;   // where the performance ends, from the player's options
+    // Each channel's mute and volume, which together make the player's channel gains.
+    bool muted[MAX_CHANNELS];
+    double channel_volume[MAX_CHANNELS];
 };
+
+// The player settings that `options` ask for, or the first value refused.
+korvex_error api_player_settings(const korvex_player_options& options, PlayerSettings& settings);
+
+// A gain in dB as the factor the player multiplies by.
+float api_gain_factor(double gain_db);
 
 // Copies `reason` into the caller's buffer: terminated, cut to `error_size`; nothing for a null
 // buffer or a size of 0.

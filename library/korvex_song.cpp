@@ -1,6 +1,7 @@
 // The public loaders: from a path, from memory, through the caller's callbacks, and the
 // built-in song; the song's description and release.
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -43,9 +44,10 @@ namespace {
 // and gives that block's position. Song time, the song's end and the count of blocks do not
 // depend on what the voices play: ticks and block cuts alone. The rules must end it: a limit,
 // or the six hours of audio after which a performance to the song's end stops.
-korvex_position skip_performance(const Song& song, PerformanceRules rules, int64_t& blocks) {
+korvex_position skip_performance(const Song& song, PerformanceRules rules, int64_t& blocks,
+                                 const PlayerSettings& settings = {}) {
     auto player = std::make_unique<Player>();
-    player_start(*player, song, rules);
+    player_start(*player, song, rules, settings);
     korvex_position at{};
     while (!at.ended)
         at = player_skip_block(*player);
@@ -255,18 +257,30 @@ uint32_t korvex_song_duration_ms(const korvex_song* song) {
 }
 
 uint64_t korvex_song_length_frames(const korvex_song* song) {
+    return korvex_song_length_frames_with(song, nullptr);
+}
+
+uint64_t korvex_song_length_frames_with(const korvex_song* song,
+                                        const korvex_player_options* options) {
     if (song == nullptr) return 0;
+    korvex_player_options chosen;
+    korvex_player_options_default(song, &chosen);
+    if (options != nullptr) {
+        if (korvex_player_options_check(options) != KORVEX_OK) return 0;
+        std::memcpy(&chosen, options, std::min(options->size, sizeof chosen));
+    }
+    PlayerSettings settings;
+    api_player_settings(chosen, settings);
     try {
-        korvex_player_options options;
-        korvex_player_options_default(song, &options);
-        // A module plays to its end; the built-in song's performance has rules of its own.
+        // A module played to its end at the usual rate is the song's end, found once; other
+        // rates and the built-in song's performance have rules of their own.
         int64_t blocks = 0;
-        if (options.seconds == 0 && options.loop == 0)
+        if (chosen.seconds == 0 && chosen.loop == 0 && settings.rate == MIX_RATE)
             blocks = song_end(*song).blocks;
         else
-            skip_performance(*song->song, performance_rules(options.seconds, options.loop != 0),
-                             blocks);
-        return static_cast<uint64_t>(blocks) * BLOCK_FRAMES;
+            skip_performance(*song->song, performance_rules(chosen.seconds, chosen.loop != 0),
+                             blocks, settings);
+        return static_cast<uint64_t>(blocks) * static_cast<uint64_t>(block_frames_at(settings.rate));
     } catch (const std::bad_alloc&) {
         return 0;
     }

@@ -7,10 +7,42 @@ void live_output_thread_body(void* engine) {
     live_output_thread(*static_cast<LiveEngine*>(engine));
 }
 
+namespace {
+
+// Gives the player the controls the main thread asked for.
+void take_controls(LiveEngine& engine) {
+    uint32_t muted = engine.wanted_muted.load(std::memory_order_relaxed);
+    double gain = engine.wanted_gain_db.load(std::memory_order_relaxed);
+    int32_t loop = engine.wanted_loop.load(std::memory_order_relaxed);
+    if (muted != engine.muted) {
+        for (int c = 0; c < KORVEX_MAX_CHANNELS; ++c)
+            if ((muted ^ engine.muted) >> c & 1)
+                korvex_player_set_channel_mute(engine.player, c, static_cast<int>(muted >> c & 1));
+        engine.muted = muted;
+    }
+    if (gain != engine.gain_db) {
+        korvex_player_set_gain(engine.player, gain);
+        engine.gain_db = gain;
+    }
+    if (loop != engine.loop) {
+        korvex_player_set_loop(engine.player, loop);
+        engine.loop = loop;
+    }
+}
+
+} // namespace
+
+void live_set_controls(LiveEngine& engine, uint32_t muted, double gain_db, bool loop) {
+    engine.wanted_muted.store(muted, std::memory_order_relaxed);
+    engine.wanted_gain_db.store(gain_db, std::memory_order_relaxed);
+    engine.wanted_loop.store(loop ? 1 : 0, std::memory_order_relaxed);
+}
+
 void live_fill_block(LiveEngine& engine) {
+    take_controls(engine);
     int32_t block = engine.write_block;
-    int16_t* pcm = engine.ring.get() + static_cast<size_t>(block) * KORVEX_BLOCK_FRAMES * 2;
-    korvex_player_read(engine.player, pcm, KORVEX_BLOCK_FRAMES);
+    int16_t* pcm = engine.ring.get() + static_cast<size_t>(block) * engine.block_frames * 2;
+    korvex_player_read(engine.player, pcm, static_cast<size_t>(engine.block_frames));
     korvex_position at;
     korvex_player_position(engine.player, &at);
     uint64_t frames = korvex_player_frames(engine.player);
@@ -23,6 +55,8 @@ void live_fill_block(LiveEngine& engine) {
     record.pattern.store(at.pattern, std::memory_order_relaxed);
     record.time_ms.store(at.time_ms, std::memory_order_relaxed);
     record.ended.store(at.ended, std::memory_order_relaxed);
+    record.speed.store(at.speed, std::memory_order_relaxed);
+    record.bpm.store(at.bpm, std::memory_order_relaxed);
     record.frames.store(frames, std::memory_order_relaxed);
     engine.write_block = block + 1 == LIVE_BLOCK_COUNT ? 0 : block + 1;
 }
@@ -31,12 +65,14 @@ bool live_start(LiveEngine& engine, korvex_player* player) {
     live_stop(engine);
     engine.player = player;
     engine.position_records = std::make_unique<PublishedPosition[]>(LIVE_BLOCK_COUNT);
-    if (!audio_device_open(engine.device)) return false;
-    engine.ring = std::make_unique<int16_t[]>(static_cast<size_t>(LIVE_RING_FRAMES) * 2);
+    engine.block_frames = korvex_player_block_frames(player);
+    engine.ring_frames = LIVE_BLOCK_COUNT * engine.block_frames;
+    if (!audio_device_open(engine.device, korvex_player_sample_rate(player))) return false;
+    engine.ring = std::make_unique<int16_t[]>(static_cast<size_t>(engine.ring_frames) * 2);
     for (int i = 0; i < LIVE_BLOCK_COUNT; ++i)
         live_fill_block(engine);
     audio_device_play_loop(engine.device, engine.ring.get(),
-                           static_cast<uint32_t>(LIVE_RING_FRAMES) * AUDIO_BYTES_PER_FRAME);
+                           static_cast<uint32_t>(engine.ring_frames) * AUDIO_BYTES_PER_FRAME);
     engine.stop_requested = 0;
     engine.seek_request = LIVE_NO_SEEK;
     // Lowered before the thread exists, so that a stop cannot take a thread that has not begun
@@ -87,7 +123,9 @@ LivePosition live_position(const LiveEngine& engine) {
                             record.row.load(std::memory_order_relaxed),
                             record.pattern.load(std::memory_order_relaxed),
                             record.time_ms.load(std::memory_order_relaxed),
-                            record.ended.load(std::memory_order_relaxed)},
+                            record.ended.load(std::memory_order_relaxed),
+                            record.speed.load(std::memory_order_relaxed),
+                            record.bpm.load(std::memory_order_relaxed)},
                            record.frames.load(std::memory_order_relaxed)};
         std::atomic_thread_fence(std::memory_order_acquire);
         if (engine.play_block.load(std::memory_order_relaxed) == block) return heard;

@@ -14,9 +14,9 @@
 
 constexpr int32_t LIVE_BUFFER_MS = 1000;
 constexpr int32_t LIVE_BLOCK_MS = 20;
-// Two buffers' worth of 20 ms blocks: 100 blocks of 884 frames.
+// Two buffers' worth of 20 ms blocks: 100 blocks (of 884 frames at 44100 Hz).
 constexpr int32_t LIVE_BLOCK_COUNT = LIVE_BUFFER_MS / LIVE_BLOCK_MS * 2;
-constexpr int32_t LIVE_RING_FRAMES = LIVE_BLOCK_COUNT * KORVEX_BLOCK_FRAMES;
+constexpr int32_t LIVE_RING_FRAMES = LIVE_BLOCK_COUNT * KORVEX_BLOCK_FRAMES; // at 44100 Hz
 
 // One block's position, written by the output thread while the main thread may read it: every
 // field goes through an atomic, and a reader tells a record being rewritten by the block number
@@ -25,6 +25,7 @@ struct PublishedPosition {
     std::atomic<int> order{0}, row{0}, pattern{0};
     std::atomic<uint32_t> time_ms{0};
     std::atomic<int> ended{0};
+    std::atomic<int> speed{0}, bpm{0};
     std::atomic<uint64_t> frames{0}; // read from the player through the block's end
 };
 
@@ -44,9 +45,19 @@ struct LiveEngine {
     std::unique_ptr<PublishedPosition[]> position_records;
     // The 16-bit PCM ring that the device plays.
     std::unique_ptr<int16_t[]> ring;
+    int32_t block_frames = KORVEX_BLOCK_FRAMES; // the player's blocks, at its rate
+    int32_t ring_frames = LIVE_RING_FRAMES;     // LIVE_BLOCK_COUNT of them
     AudioDevice device;
     int32_t write_block = 0; // the next block to fill; the output thread's own while it runs
     std::atomic<int32_t> play_block{0}; // the block being heard, read by the getters
+    // What the main thread asks of the player while the output thread owns it: taken over by
+    // the output thread before the next block it fills.
+    std::atomic<uint32_t> wanted_muted{0}; // bit c: channel c muted
+    std::atomic<double> wanted_gain_db{0.0};
+    std::atomic<int32_t> wanted_loop{0};
+    uint32_t muted = 0; // as the player has them, the output thread's own while it runs
+    double gain_db = 0.0;
+    int32_t loop = 0;
     // Hand-over between the main thread and the output thread.
     std::atomic<uint8_t> stop_requested{0};
     std::atomic<uint8_t> thread_finished{1};
@@ -54,6 +65,12 @@ struct LiveEngine {
     std::atomic<uint64_t> seek_request{LIVE_NO_SEEK};
     PlatformThread thread;
 };
+
+// Asks for the player's muted channels, gain and looping to change from the next block the
+// output thread fills (the ring still holds about two seconds rendered before).
+// Called before the first start with the player's own values (a value that differs from the
+// player's is set on it before the first block).
+void live_set_controls(LiveEngine& engine, uint32_t muted, double gain_db, bool loop);
 
 // Opens the sound device, fills the whole ring from `player` and starts the output thread.
 // False when the device cannot be opened (live_device_error says why); the engine then holds
@@ -75,7 +92,7 @@ uint64_t live_pending_seek(const LiveEngine& engine);
 // device through the ring.
 void live_take_seek(LiveEngine& engine, RingCursor& cursor);
 // The block of the ring that the device plays at `cursor`.
-int32_t live_block_at(const RingCursor& cursor);
+int32_t live_block_at(const LiveEngine& engine, const RingCursor& cursor);
 // The output thread's body.
 void live_output_thread(LiveEngine& engine);
 // The same, as a thread's body: `engine` is the LiveEngine.

@@ -14,8 +14,8 @@ uint64_t live_pending_seek(const LiveEngine& engine) {
     return engine.seek_request.load(std::memory_order_acquire);
 }
 
-int32_t live_block_at(const RingCursor& cursor) {
-    return static_cast<int32_t>(cursor.offset / AUDIO_BYTES_PER_FRAME) / KORVEX_BLOCK_FRAMES;
+int32_t live_block_at(const LiveEngine& engine, const RingCursor& cursor) {
+    return static_cast<int32_t>(cursor.offset / AUDIO_BYTES_PER_FRAME) / engine.block_frames;
 }
 
 void live_take_seek(LiveEngine& engine, RingCursor& cursor) {
@@ -24,9 +24,9 @@ void live_take_seek(LiveEngine& engine, RingCursor& cursor) {
     korvex_player_seek_frames(engine.player, frame);
     // The device went on through the old blocks while the player was moved (a seek back renders
     // from the start): the new sound begins at the block after the one playing now.
-    uint32_t ring_bytes = static_cast<uint32_t>(LIVE_RING_FRAMES) * AUDIO_BYTES_PER_FRAME;
+    uint32_t ring_bytes = static_cast<uint32_t>(engine.ring_frames) * AUDIO_BYTES_PER_FRAME;
     ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes);
-    int32_t playing = live_block_at(cursor);
+    int32_t playing = live_block_at(engine, cursor);
     // The blocks passed meanwhile were heard with their own records; the getters move to the
     // one playing before any record ahead of it is rewritten.
     engine.play_block.store(playing, std::memory_order_release);

@@ -7,11 +7,11 @@ void live_output_thread(LiveEngine& engine) {
     thread_raise_priority();
     engine.thread_finished = 0;
     RingCursor cursor = {0, 0};
-    uint32_t ring_bytes = static_cast<uint32_t>(LIVE_RING_FRAMES) * AUDIO_BYTES_PER_FRAME;
+    uint32_t ring_bytes = static_cast<uint32_t>(engine.ring_frames) * AUDIO_BYTES_PER_FRAME;
     while (!engine.stop_requested) {
         live_take_seek(engine, cursor);
         ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes);
-        int32_t playing = live_block_at(cursor);
+        int32_t playing = live_block_at(engine, cursor);
         bool rewritten = false;
         // Everything behind the play cursor, never the block being played.
         while (engine.write_block != playing) {

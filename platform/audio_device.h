@@ -1,4 +1,5 @@
-// A looping wave-out device: 44100 Hz stereo 16-bit PCM played from one ring in an endless loop.
+// A looping wave-out device: stereo 16-bit PCM (44100 Hz unless opened at another rate) played
+// from one ring in an endless loop.
 // One implementation per platform: SDL2 on Linux (platform/posix), wave-out on Windows
 // (platform/windows).
 #pragma once
@@ -17,9 +18,9 @@ struct AudioDevice {
     char error[256] = {};          // why the last open failed
 };
 
-// Opens the default output device for 44100 Hz stereo S16LE, silent until a ring is played.
+// Opens the default output device for stereo S16LE at `rate` Hz, silent until a ring is played.
 // On failure the sound system's reason is left in `device.error`.
-bool audio_device_open(AudioDevice& device);
+bool audio_device_open(AudioDevice& device, int32_t rate = AUDIO_RATE);
 // Starts playing `bytes` bytes of `ring` in an endless loop from its start; the ring must stay
 // valid until audio_device_reset.
 void audio_device_play_loop(AudioDevice& device, const void* ring, uint32_t bytes);

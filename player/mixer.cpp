@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "player/mixer_frames.h"
 #include "player/mixer_kernels.h"
@@ -112,8 +113,10 @@ int32_t gain_to_current(double gain) {
 }
 
 // Whether every value the segment's frames fetch lies inside the sample's buffer, with a margin
-// of one 2^-32 unit per frame for the fraction bits the advance drops.
-bool segment_inside_buffer(SamplePosition p, uint64_t step, uint32_t frames, uint64_t buffer_size) {
+// of one 2^-32 unit per frame for the fraction bits the advance drops. `reach` values before the
+// frame and `reach` + 1 after it are fetched (the cubic reaches one further each way).
+bool segment_inside_buffer(SamplePosition p, uint64_t step, uint32_t frames, uint64_t buffer_size,
+                           int64_t reach) {
     int64_t first = static_cast<int64_t>(p.value);
     int64_t travel;
     int64_t last;
@@ -122,7 +125,8 @@ bool segment_inside_buffer(SamplePosition p, uint64_t step, uint32_t frames, uin
         return false;
     int64_t low = std::min(first, last) - frames;
     int64_t high = std::max(first, last) + frames;
-    return low >= 0 && (static_cast<uint64_t>(high) >> 32) + 1 < buffer_size;
+    return low >= (reach << 32) &&
+           (static_cast<uint64_t>(high) >> 32) + 1 + static_cast<uint64_t>(reach) < buffer_size;
 }
 
 struct SegmentGains {
@@ -132,18 +136,44 @@ struct SegmentGains {
     double odd_right;
 };
 
-// The segment's frames: through the path's kernels where every fetch lies inside the buffer,
-// else through the scalar loops with range-checked fetches.
-SamplePosition mix_segment(const MixerKernels& kernels, const Sample& s, uint64_t buffer_size,
-                           SamplePosition p, uint64_t step, float* out, uint32_t frames,
-                           const Ramp& ramp, SegmentGains& gains) {
+// The segment's frames through the scalar loops with interpolation `I`, range-checked fetches
+// only where a fetch may lie outside the buffer.
+template <Interpolation I>
+SamplePosition mix_segment_scalar(const Sample& s, uint64_t buffer_size, SamplePosition p,
+                                  uint64_t step, float* out, uint32_t frames, const Ramp& ramp,
+                                  SegmentGains& gains) {
+    auto mix = [&](const auto& fetch) {
+        using Fetch = std::decay_t<decltype(fetch)>;
+        if (ramp.count > 0)
+            return mix_ramped<Fetch, I>(fetch, p, step, out, frames, gains.left, gains.right,
+                                        ramp.increment_left, ramp.increment_right);
+        return mix_constant<Fetch, I>(fetch, p, step, out, frames, gains.left, gains.right,
+                                      gains.odd_left, gains.odd_right);
+    };
+    int64_t reach = I == Interpolation::cubic ? 1 : 0;
+    if (segment_inside_buffer(p, step, frames, buffer_size, reach)) return mix(BufferFetch{s.data});
+    return mix(GuardedFetch{s.data, buffer_size});
+}
+
+// The segment's frames: linear interpolation through the path's kernels where every fetch lies
+// inside the buffer, else (and for the other interpolations, on every path) through the scalar
+// loops.
+SamplePosition mix_segment(const MixerKernels& kernels, Interpolation interpolation,
+                           const Sample& s, uint64_t buffer_size, SamplePosition p, uint64_t step,
+                           float* out, uint32_t frames, const Ramp& ramp, SegmentGains& gains) {
     // A voice held at zero gain (one that has faded out keeps its place and moves on) adds
     // nothing the PCM can show: a sum can at most turn from -0 into +0. Only its position
     // moves.
     if (ramp.count == 0 && gains.left == 0.0 && gains.right == 0.0 && gains.odd_left == 0.0 &&
         gains.odd_right == 0.0)
         return frame_position_after(frame_positions(p, step), frames);
-    if (!segment_inside_buffer(p, step, frames, buffer_size)) {
+    if (interpolation == Interpolation::none)
+        return mix_segment_scalar<Interpolation::none>(s, buffer_size, p, step, out, frames, ramp,
+                                                       gains);
+    if (interpolation == Interpolation::cubic)
+        return mix_segment_scalar<Interpolation::cubic>(s, buffer_size, p, step, out, frames,
+                                                        ramp, gains);
+    if (!segment_inside_buffer(p, step, frames, buffer_size, 0)) {
         GuardedFetch fetch = {s.data, buffer_size};
         if (ramp.count > 0)
             return mix_ramped(fetch, p, step, out, frames, gains.left, gains.right,
@@ -212,7 +242,8 @@ bool wrap_at_boundary(Voice& v, const Sample& s, SamplePosition& p) {
     return false;
 }
 
-void mix_voice(const MixerKernels& kernels, Voice& v, float* out, uint32_t remaining) {
+void mix_voice(const MixerKernels& kernels, Interpolation interpolation, Voice& v, float* out,
+               uint32_t remaining) {
     const Sample& s = *v.sample;
     uint64_t buffer_size = s.data != nullptr ? uint64_t{s.length} + 8 : 0;
     SamplePosition p = voice_position(v);
@@ -233,7 +264,9 @@ void mix_voice(const MixerKernels& kernels, Voice& v, float* out, uint32_t remai
                                  ? SegmentGains{now_left, now_right, now_left, now_right}
                                  : SegmentGains{target_left, target_right, now_left, now_right};
         uint64_t step = voice_step(v);
-        if (frames > 0) p = mix_segment(kernels, s, buffer_size, p, step, out, frames, ramp, gains);
+        if (frames > 0)
+            p = mix_segment(kernels, interpolation, s, buffer_size, p, step, out, frames, ramp,
+                            gains);
 
         if (ramp.count > 0) {
             v.current_left = gain_to_current(gains.left);
@@ -259,11 +292,28 @@ void mix_voice(const MixerKernels& kernels, Voice& v, float* out, uint32_t remai
     voice_store_position(v, p);
 }
 
-void mix_voices(const MixerKernels& kernels, Voice* voices, float* dst, int32_t frames) {
+void mix_voices(const MixerKernels& kernels, Voice* voices, float* dst, int32_t frames,
+                const MixerControls& controls) {
     if (frames <= 0) return;
+    auto values = static_cast<size_t>(frames) * 2;
     for (int i = 0; i < MIXED_VOICE_COUNT; ++i) {
         Voice& v = voices[i];
-        if (v.sample != nullptr) mix_voice(kernels, v, dst, static_cast<uint32_t>(frames));
+        if (v.sample == nullptr) continue;
+        float gain = controls.channel_gains != nullptr && controls.scratch != nullptr
+                         ? controls.channel_gains[i % PARTNER_DISTANCE]
+                         : 1.0f;
+        if (gain == 1.0f) {
+            mix_voice(kernels, controls.interpolation, v, dst, static_cast<uint32_t>(frames));
+            continue;
+        }
+        // Mixed apart and added at the channel's gain; a muted voice still moves on as if heard,
+        // so that it is where it should be when it is heard again.
+        float* own = controls.scratch;
+        std::fill(own, own + values, 0.0f);
+        mix_voice(kernels, controls.interpolation, v, own, static_cast<uint32_t>(frames));
+        if (gain == 0.0f) continue;
+        for (size_t k = 0; k < values; ++k)
+            dst[k] = dst[k] + own[k] * gain;
     }
 }
 
@@ -274,12 +324,13 @@ void convert_to_pcm16(const MixerKernels& kernels, int16_t* dst, const float* sr
 
 } // namespace
 
-void mixer_mix(Voice* voices, float* dst, int32_t frames) {
-    mix_voices(mixer_fastest_kernels(), voices, dst, frames);
+void mixer_mix(Voice* voices, float* dst, int32_t frames, const MixerControls& controls) {
+    mix_voices(mixer_fastest_kernels(), voices, dst, frames, controls);
 }
 
-void mixer_mix_with(MixerPath path, Voice* voices, float* dst, int32_t frames) {
-    mix_voices(mixer_kernels(path), voices, dst, frames);
+void mixer_mix_with(MixerPath path, Voice* voices, float* dst, int32_t frames,
+                    const MixerControls& controls) {
+    mix_voices(mixer_kernels(path), voices, dst, frames, controls);
 }
 
 void mixer_to_pcm16(int16_t* dst, const float* src, int32_t frames) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "player/mixer.h"
 #include "replay/sample_position.h"
 
 // Sample values read straight from the buffer: the segment is known to lie inside it.
@@ -34,6 +35,27 @@ template <class Fetch> inline double fetch_interpolated(const Fetch& fetch, Samp
     return s0 + position_weight(p) * (s1 - s0);
 }
 
+// The value at `p` by the chosen interpolation. The cubic reads the frame before `p`'s and the
+// two after it, counted in 32 bits as the linear interpolation counts them.
+template <Interpolation I, class Fetch> inline double fetch_value(const Fetch& fetch, SamplePosition p) {
+    if constexpr (I == Interpolation::linear) {
+        return fetch_interpolated(fetch, p);
+    } else if constexpr (I == Interpolation::none) {
+        return fetch.at(position_whole(p));
+    } else {
+        uint32_t index = position_whole(p);
+        double before = fetch.at(index - 1);
+        double s0 = fetch.at(index);
+        double s1 = fetch.at(index + 1);
+        double after = fetch.at(index + 2);
+        double t = position_weight(p);
+        double a = 0.5 * (3.0 * (s0 - s1) + after - before);
+        double b = before - 2.5 * s0 + 2.0 * s1 - 0.5 * after;
+        double c = 0.5 * (s1 - before);
+        return s0 + t * (c + t * (b + t * a));
+    }
+}
+
 // Adds `value` at the two gains to one stereo frame; each sum is rounded to single precision.
 inline void add_frame(float* out, double value, double gain_left, double gain_right) {
     out[0] = static_cast<float>(out[0] + value * gain_left);
@@ -41,19 +63,19 @@ inline void add_frame(float* out, double value, double gain_left, double gain_ri
 }
 
 // `frames` frames at constant gains, two at a time; an odd last frame uses the `odd_*` gains.
-template <class Fetch>
+template <class Fetch, Interpolation I = Interpolation::linear>
 SamplePosition mix_constant(const Fetch& fetch, SamplePosition p, uint64_t step, float* out,
                             uint32_t frames, double gain_left, double gain_right, double odd_left,
                             double odd_right) {
     for (uint32_t pairs = frames / 2; pairs != 0; --pairs) {
-        add_frame(out, fetch_interpolated(fetch, p), gain_left, gain_right);
+        add_frame(out, fetch_value<I>(fetch, p), gain_left, gain_right);
         p = position_advance(p, step);
-        add_frame(out + 2, fetch_interpolated(fetch, p), gain_left, gain_right);
+        add_frame(out + 2, fetch_value<I>(fetch, p), gain_left, gain_right);
         p = position_advance(p, step);
         out += 4;
     }
     if (frames & 1) {
-        add_frame(out, fetch_interpolated(fetch, p), odd_left, odd_right);
+        add_frame(out, fetch_value<I>(fetch, p), odd_left, odd_right);
         p = position_advance(p, step);
     }
     return p;
@@ -61,14 +83,14 @@ SamplePosition mix_constant(const Fetch& fetch, SamplePosition p, uint64_t step,
 
 // `frames` frames with gains that grow by the increments after each frame; the running gains
 // are left in `gain_left` and `gain_right`.
-template <class Fetch>
+template <class Fetch, Interpolation I = Interpolation::linear>
 SamplePosition mix_ramped(const Fetch& fetch, SamplePosition p, uint64_t step, float* out,
                           uint32_t frames, double& gain_left, double& gain_right,
                           double increment_left, double increment_right) {
     double left = gain_left;
     double right = gain_right;
     for (uint32_t i = 0; i < frames; ++i) {
-        add_frame(out, fetch_interpolated(fetch, p), left, right);
+        add_frame(out, fetch_value<I>(fetch, p), left, right);
         left += increment_left;
         right += increment_right;
         p = position_advance(p, step);

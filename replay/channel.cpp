@@ -71,7 +71,7 @@ void voice_set_panning(Voice& voice, const Channel& channel) {
 
 // The sample rate that the channel's period asks for, between 100 Hz and just below 256 frames
 // per output frame: the mixer's boundary arithmetic needs the step's integer part below 256.
-uint64_t channel_frequency(const Channel& channel, const Song& song) {
+uint64_t channel_frequency(const Channel& channel, const Song& song, int32_t mix_rate) {
     double f;
     if (song.flags & SONG_LINEAR_FREQUENCIES) {
         double octaves =
@@ -80,13 +80,14 @@ uint64_t channel_frequency(const Channel& channel, const Song& song) {
     } else {
         f = 14317056 / (channel.period + channel.period_delta);
     }
-    double ceiling = 256.0 * MIX_RATE - 1.0;
+    double ceiling = 256.0 * mix_rate - 1.0;
     return static_cast<uint64_t>(std::clamp(f, 100.0, ceiling));
 }
 
-void voice_set_frequency(Voice& voice, const Channel& channel, const Song& song) {
-    uint64_t g = channel_frequency(channel, song);
-    uint64_t rate = static_cast<uint64_t>(MIX_RATE);
+void voice_set_frequency(Voice& voice, const Channel& channel, const Song& song,
+                         int32_t mix_rate) {
+    uint64_t g = channel_frequency(channel, song, mix_rate);
+    uint64_t rate = static_cast<uint64_t>(mix_rate);
     voice.step = static_cast<uint32_t>(g / rate);
     voice.step_frac = static_cast<uint32_t>(((g % rate) << 32) / rate);
 }
@@ -162,7 +163,7 @@ void channel_update_voice(Replay& replay, Channel& channel, const Sample* sample
     }
     if (flags & UPDATE_VOLUME) voice_set_volume(*voice, channel, replay.global_volume);
     if (flags & UPDATE_PANNING) voice_set_panning(*voice, channel);
-    if (flags & UPDATE_FREQUENCY) voice_set_frequency(*voice, channel, song);
+    if (flags & UPDATE_FREQUENCY) voice_set_frequency(*voice, channel, song, replay.mix_rate);
     if (flags & UPDATE_REWIND) {
         voice->position = 0;
         voice->position_frac = 0;

@@ -9,11 +9,12 @@ void replay_set_bpm(Replay& replay, int bpm) {
     int tempo = std::max(bpm, 1);
     // 0.4f and 0.001f are single-precision constants, widened; evaluated left to right.
     replay.samples_per_tick = static_cast<int>(1000.0 / (tempo * static_cast<double>(0.4f)) *
-                                               MIX_RATE * static_cast<double>(0.001f));
+                                               replay.mix_rate * static_cast<double>(0.001f));
 }
 
-void replay_start(Replay& replay, const Song& song) {
+void replay_start(Replay& replay, const Song& song, int32_t mix_rate) {
     replay.song = &song;
+    replay.mix_rate = mix_rate;
     for (int i = 0; i < VOICE_COUNT; ++i) {
         replay.voices[i] = Voice{};
         replay.voices[i].index = i;

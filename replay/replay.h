@@ -24,6 +24,8 @@ struct Replay {
     int speed;
     int bpm;
     int samples_per_tick; // frames of output per tick at the current BPM
+    // The output rate in Hz, which tick lengths and voice steps are counted in.
+    int32_t mix_rate = MIX_RATE;
     int row;
     int order;
     int pattern_delay_ticks;
@@ -35,9 +37,9 @@ struct Replay {
     std::array<FinetuneOverride, MAX_INSTRUMENTS * MAX_INSTRUMENT_SAMPLES> finetunes;
 };
 
-// Sets `replay` up to play `song` from its start: position, speed and tempo from the song's
-// defaults, channels cleared and each bound to its own voice, voices idle.
-void replay_start(Replay& replay, const Song& song);
+// Sets `replay` up to play `song` from its start at `mix_rate` Hz: position, speed and tempo
+// from the song's defaults, channels cleared and each bound to its own voice, voices idle.
+void replay_start(Replay& replay, const Song& song, int32_t mix_rate = MIX_RATE);
 
 // Sets the tempo and the tick length it gives at the output rate.
 void replay_set_bpm(Replay& replay, int bpm);

@@ -6,10 +6,14 @@
 
 struct Sample;
 
-// The output rate: every voice step and every tick length is counted in frames of it.
+// The default output rate, and the range a player may choose: every voice step and every tick
+// length is counted in frames of the playback's rate (Replay::mix_rate).
 constexpr int32_t MIX_RATE = 44100;
-// Frames over which a change of gain is spread, so that it does not click.
-constexpr int32_t RAMP_FRAMES = MIX_RATE * 128 / 44100;
+constexpr int32_t MIN_MIX_RATE = 8000;
+constexpr int32_t MAX_MIX_RATE = 192000;
+// Frames over which a change of gain is spread, so that it does not click (the same count at
+// every rate: 2.9 ms at 44100 Hz).
+constexpr int32_t RAMP_FRAMES = 128;
 
 constexpr int VOICE_COUNT = 256;
 constexpr int MIXED_VOICE_COUNT = 64;

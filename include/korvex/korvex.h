@@ -1,14 +1,15 @@
 /* libkorvex: plays XM and MOD tracker modules, or Korvex's own synthesized song, into your buffers.
  *
  * A song is a loaded module; a player is one performance of a song from its start. Players
- * render 16-bit stereo PCM at 44100 Hz in any chunk size; the same song always gives the same
- * bytes. A performance ends where its options say (a module: at the song's end; Korvex's own
+ * render 16-bit (or float) stereo PCM, at 44100 Hz unless their options choose another rate,
+ * in any chunk size; the same song with the same options always gives the same bytes. A performance ends where its options say (a module: at the song's end; Korvex's own
  * song: after 120 s of song time): read until korvex_position.ended says it is over.
  *
  * Two clocks: the song time of korvex_position is the engine's own count, which Korvex's own
  * song is timed by and which runs a few percent behind the sound; real time is the frames
- * read, over KORVEX_SAMPLE_RATE (korvex_player_frames, korvex_song_length_frames,
- * korvex_player_seek_frames). Show a person real time.
+ * read, over the player's rate (korvex_player_frames, korvex_song_length_frames,
+ * korvex_player_seek_frames; KORVEX_SAMPLE_RATE unless chosen otherwise). Show a person real
+ * time.
  *
  *     char error[256];
  *     korvex_song *song = korvex_song_load_file("tune.xm", error, sizeof error);
@@ -51,11 +52,51 @@
 extern "C" {
 #endif
 
-/* What every player produces: interleaved stereo frames (left first) of signed 16-bit samples. */
+/* What every player produces: interleaved stereo frames (left first) of signed 16-bit samples
+ * (or floats, korvex_player_read_float), at 44100 Hz unless its options choose another rate. */
 #define KORVEX_SAMPLE_RATE 44100
 #define KORVEX_CHANNELS 2
-/* The player renders in blocks of this many frames (20 ms); positions are counted per block. */
+/* The player renders in blocks of this many frames (20 ms) at 44100 Hz; positions are counted
+ * per block. At another rate a block holds korvex_player_block_frames frames. */
 #define KORVEX_BLOCK_FRAMES 884
+/* The output rates a player may be given, in Hz. */
+#define KORVEX_MIN_SAMPLE_RATE 8000
+#define KORVEX_MAX_SAMPLE_RATE 192000
+/* The most frames a block holds (at KORVEX_MAX_SAMPLE_RATE). */
+#define KORVEX_MAX_BLOCK_FRAMES 3840
+/* Tracker channels a module has at most; channels are numbered from 0 in the calls below. */
+#define KORVEX_MAX_CHANNELS 32
+
+/* Why a call failed, for hosts that branch on the cause; korvex_error_text says it in words. */
+typedef enum korvex_error {
+    KORVEX_OK = 0,
+    KORVEX_ERROR_NULL = 1,          /* a song, player or record given as NULL */
+    KORVEX_ERROR_RECORD_SIZE = 2,   /* an options record whose size is 0 */
+    KORVEX_ERROR_RATE = 3,          /* a rate outside KORVEX_MIN_SAMPLE_RATE..MAX */
+    KORVEX_ERROR_INTERPOLATION = 4, /* not one of korvex_interpolation */
+    KORVEX_ERROR_GAIN = 5,          /* a gain outside KORVEX_MIN_GAIN_DB..KORVEX_MAX_GAIN_DB */
+    KORVEX_ERROR_SEPARATION = 6,    /* a stereo separation outside 0..100 */
+    KORVEX_ERROR_CHANNEL = 7,       /* a channel the song does not have */
+    KORVEX_ERROR_VOLUME = 8,        /* a channel volume outside 0..1 */
+    KORVEX_ERROR_INSTRUMENT = 9,    /* an instrument or sample the song does not have */
+    KORVEX_ERROR_PATTERN = 10,      /* a pattern or row the song does not have */
+    KORVEX_ERROR_MEMORY = 11        /* out of memory */
+} korvex_error;
+
+/* The cause in a few words ("output rate out of range"); never NULL. */
+KORVEX_API const char *korvex_error_text(korvex_error error);
+
+/* How a voice's value between two frames of its sample is found. */
+typedef enum korvex_interpolation {
+    KORVEX_INTERPOLATION_NONE = 0,   /* the frame the position lies in */
+    KORVEX_INTERPOLATION_LINEAR = 1, /* a straight line between the two frames either side */
+    KORVEX_INTERPOLATION_CUBIC = 2   /* a 4-point Catmull-Rom cubic through the frame before,
+                                        the two either side and the one after */
+} korvex_interpolation;
+
+/* The gain a player may be given, in dB. */
+#define KORVEX_MIN_GAIN_DB (-60.0)
+#define KORVEX_MAX_GAIN_DB 24.0
 
 /* The library's version, "MAJOR.MINOR.PATCH"; compare with KORVEX_VERSION_STRING. */
 KORVEX_API const char *korvex_version(void);
@@ -64,11 +105,13 @@ typedef struct korvex_song korvex_song;     /* a loaded module; read-only while 
 typedef struct korvex_player korvex_player; /* one playback of a song from its start */
 
 typedef struct korvex_position {
-    int order, row;   /* of the 884-frame block that holds the last frame read */
+    int order, row;   /* of the block that holds the last frame read */
     int pattern;      /* the pattern at that order position */
     uint32_t time_ms; /* that block's song time, as the status line counts it */
     int ended;        /* nonzero once the performance is over: that block or an earlier one is
                          its last (see korvex_player_options) */
+    int speed;        /* ticks per row at the end of that block */
+    int bpm;          /* beats per minute at the end of that block */
 } korvex_position;
 
 /* How a performance goes. Fill it with korvex_player_options_default, then change what you
@@ -82,6 +125,13 @@ typedef struct korvex_player_options {
     int loop;       /* zero: the performance is over with the block that holds the song's end,
                        the row at which the song would start to repeat (a pattern loop is not
                        an end); nonzero: it plays on past the end */
+    /* How it sounds; the defaults give what players gave before these fields. */
+    int sample_rate;   /* output frames per second, KORVEX_MIN_SAMPLE_RATE..MAX; default 44100.
+                          The song's tempo and pitch are the same at every rate */
+    int interpolation; /* a korvex_interpolation; default KORVEX_INTERPOLATION_LINEAR */
+    double gain_db;    /* times every output value, before the conversion to 16 bits (with the
+                          same rounding); KORVEX_MIN_GAIN_DB..MAX; default 0 */
+    int stereo_separation; /* percent: 100 (default) as mixed, 0 both sides the same (mono) */
 } korvex_player_options;
 
 /* What a loaded module says about itself. */
@@ -97,6 +147,46 @@ typedef struct korvex_song_info {
     int default_speed;      /* ticks per row at the start */
     int default_bpm;        /* beats per minute at the start */
 } korvex_song_info;
+
+/* An instrument of a loaded module (instruments are numbered from 1, as trackers count). */
+typedef struct korvex_instrument_info {
+    char name[23]; /* without trailing spaces, always terminated */
+    int samples;   /* its samples, 0..16, numbered from 0 */
+} korvex_instrument_info;
+
+/* A sample of an instrument. */
+typedef struct korvex_sample_info {
+    char name[23];        /* without trailing spaces, always terminated */
+    uint32_t length;      /* frames */
+    uint32_t loop_start;  /* frames; for a sample without loop, 0 */
+    uint32_t loop_length; /* frames; for a sample without loop, 0 */
+    int loop;             /* 0 none, 1 forward, 2 ping-pong */
+    int bits;             /* 8 or 16, as stored in the file */
+    int volume;           /* 0..64 */
+    int finetune;         /* -128..127 */
+    int relative_note;    /* semitones */
+    int panning;          /* 0..255 */
+} korvex_sample_info;
+
+/* One cell of a pattern, as the module stores it. */
+typedef struct korvex_cell {
+    int note;       /* 0 none, 1..96 C-0..B-7, 97 key off */
+    int instrument; /* 0 none, 1..128 */
+    int volume;     /* the volume column's byte, 0 for none */
+    int effect;     /* 0..35 (0..9, then A.. as 10..) */
+    int param;      /* 0..255 */
+} korvex_cell;
+
+/* What a tracker channel plays at the block that holds the last frame read. */
+typedef struct korvex_channel_state {
+    int sounding;   /* nonzero when a voice of the channel is playing a sample */
+    int note;       /* the last note played, 1..96 (C-0..B-7), or 0 when none sounds */
+    int instrument; /* the instrument of that note, from 1, or 0 when none sounds */
+    int volume;     /* the channel's volume, 0..64 */
+    int panning;    /* the channel's panning as the module sets it, 0..255, 128 the centre */
+    int muted;      /* as korvex_player_set_channel_mute set it */
+    double channel_volume; /* as korvex_player_set_channel_volume set it, 0..1 */
+} korvex_channel_state;
 
 /* Five callbacks through which a module is read, for modules that live in your own storage.
  * `open` is given the `source` that korvex_song_load_callbacks was given, unchanged: your own
@@ -285,6 +375,24 @@ KORVEX_API size_t korvex_song_export_xm_recipe(const korvex_song *song,
  * korvex_song_duration_ms is. */
 KORVEX_API uint64_t korvex_song_length_frames(const korvex_song *song);
 
+/* Instrument `instrument` (1..instruments) of the song; KORVEX_ERROR_INSTRUMENT for one it does
+ * not have, KORVEX_ERROR_NULL for a NULL song or info (`info` is then left alone). */
+KORVEX_API korvex_error korvex_song_instrument(const korvex_song *song, int instrument,
+                                               korvex_instrument_info *info);
+/* Sample `sample` (0..samples - 1) of instrument `instrument`; errors as above. */
+KORVEX_API korvex_error korvex_song_sample(const korvex_song *song, int instrument, int sample,
+                                           korvex_sample_info *info);
+/* The rows of pattern `pattern` (0..patterns - 1), or 0 for a pattern the song does not have. */
+KORVEX_API int korvex_song_pattern_rows(const korvex_song *song, int pattern);
+/* The cell at `row` of `channel` in `pattern`; KORVEX_ERROR_PATTERN or KORVEX_ERROR_CHANNEL for
+ * one the song does not have. */
+KORVEX_API korvex_error korvex_song_pattern_cell(const korvex_song *song, int pattern, int row,
+                                                 int channel, korvex_cell *cell);
+/* korvex_song_length_frames for a player with `options` (NULL: the defaults): the frames at
+ * its rate. 0 for a NULL song or refused options. */
+KORVEX_API uint64_t korvex_song_length_frames_with(const korvex_song *song,
+                                                   const korvex_player_options *options);
+
 /* The options a player of `song` gets by default. Korvex's own song plays as the program plays
  * it: for 120 seconds of song time, on past the song's end. A module plays to its end (seconds
  * 0, loop 0), and at most six hours of audio should it never end (a pattern loop that goes on
@@ -294,9 +402,12 @@ KORVEX_API void korvex_player_options_default(const korvex_song *song,
 /* A new performance of `song` from its start, with its default options; NULL for a NULL song
  * or when out of memory. */
 KORVEX_API korvex_player *korvex_player_create(const korvex_song *song);
-/* The same with your `options` (NULL: the defaults); NULL also when `options->size` is 0. */
+/* The same with your `options` (NULL: the defaults); NULL also when korvex_player_options_check
+ * refuses them. */
 KORVEX_API korvex_player *korvex_player_create_with(const korvex_song *song,
                                                     const korvex_player_options *options);
+/* KORVEX_OK when korvex_player_create_with takes `options`, else the first value it refuses. */
+KORVEX_API korvex_error korvex_player_options_check(const korvex_player_options *options);
 /* NULL is allowed. */
 KORVEX_API void korvex_player_free(korvex_player *player);
 /* Renders the next `count` stereo frames (2 * count values) into `frames` and returns `count`;
@@ -304,6 +415,33 @@ KORVEX_API void korvex_player_free(korvex_player *player);
  * Past the end of the performance (korvex_position.ended) the player still plays on as the
  * song's order list leads it, for hosts that read a little ahead. */
 KORVEX_API size_t korvex_player_read(korvex_player *player, int16_t *frames, size_t count);
+/* The same as floats, each the 16-bit value it would be over 32768 before rounding and clamping
+ * (values beyond -1..1 are kept). 16-bit and float reads may be mixed: both read on from the
+ * same frame. */
+KORVEX_API size_t korvex_player_read_float(korvex_player *player, float *frames, size_t count);
+/* The player's output rate in Hz and the frames of one of its blocks; 0 for a NULL player. */
+KORVEX_API int korvex_player_sample_rate(const korvex_player *player);
+KORVEX_API int korvex_player_block_frames(const korvex_player *player);
+
+/* Changes while playing; each takes effect from the next block the player renders (frames
+ * already rendered into its current block keep their sound). A refused value changes nothing.
+ * The values are those of korvex_player_options. */
+KORVEX_API korvex_error korvex_player_set_interpolation(korvex_player *player, int interpolation);
+KORVEX_API korvex_error korvex_player_set_gain(korvex_player *player, double gain_db);
+KORVEX_API korvex_error korvex_player_set_stereo_separation(korvex_player *player, int percent);
+/* A tracker channel (0..channels - 1) silenced (`muted` nonzero) or heard again; a muted
+ * channel's voices play on unheard, so that it comes back where it would be. */
+KORVEX_API korvex_error korvex_player_set_channel_mute(korvex_player *player, int channel,
+                                                       int muted);
+/* A tracker channel's volume, 0..1 (1 by default: as the song says). */
+KORVEX_API korvex_error korvex_player_set_channel_volume(korvex_player *player, int channel,
+                                                         double volume);
+/* Whether the performance plays on past the song's end (korvex_player_options.loop). */
+KORVEX_API korvex_error korvex_player_set_loop(korvex_player *player, int loop);
+/* What tracker channel `channel` plays now (see korvex_channel_state). */
+KORVEX_API korvex_error korvex_player_channel(const korvex_player *player, int channel,
+                                              korvex_channel_state *state);
+
 /* Where the player stands (see korvex_position); all zero before the first read or for a NULL
  * player. */
 KORVEX_API void korvex_player_position(const korvex_player *player, korvex_position *position);

@@ -117,7 +117,7 @@ void SDLCALL play_from_ring(void* user, Uint8* stream, int length) {
 
 } // namespace
 
-bool audio_device_open(AudioDevice& device) {
+bool audio_device_open(AudioDevice& device, int32_t rate) {
     device.error[0] = '\0';
     SdlCalls sdl;
     if (!sdl_load(sdl, device)) return false;
@@ -131,7 +131,7 @@ bool audio_device_open(AudioDevice& device) {
     auto* output = new AudioOutput;
     output->sdl = sdl;
     SDL_AudioSpec wanted = {};
-    wanted.freq = AUDIO_RATE;
+    wanted.freq = rate;
     wanted.format = AUDIO_S16LSB;
     wanted.channels = 2;
     wanted.samples = CALLBACK_FRAMES;

@@ -17,11 +17,10 @@ struct AudioOutput {
     // The last count read from the device, answered when a read fails or comes in a unit that
     // cannot be turned into bytes (read and written by the thread asking for the count).
     std::atomic<uint32_t> last_bytes_played{0};
+    int32_t rate = AUDIO_RATE; // frames a second, as opened
 };
 
 namespace {
-
-constexpr DWORD AUDIO_BYTES_PER_SECOND = AUDIO_RATE * AUDIO_BYTES_PER_FRAME;
 
 // The common codes waveOutOpen answers, for when the system has no text for the code.
 const char* own_error_text(MMRESULT error) {
@@ -76,13 +75,13 @@ const WaveOutCalls& wave_out_system_calls() {
     return calls;
 }
 
-bool audio_device_open_with(AudioDevice& device, const WaveOutCalls& calls) {
+bool audio_device_open_with(AudioDevice& device, const WaveOutCalls& calls, int32_t rate) {
     device.error[0] = '\0';
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 2;
-    format.nSamplesPerSec = AUDIO_RATE;
-    format.nAvgBytesPerSec = AUDIO_BYTES_PER_SECOND;
+    format.nSamplesPerSec = static_cast<DWORD>(rate);
+    format.nAvgBytesPerSec = static_cast<DWORD>(rate) * AUDIO_BYTES_PER_FRAME;
     format.nBlockAlign = AUDIO_BYTES_PER_FRAME;
     format.wBitsPerSample = 16;
     format.cbSize = 0;
@@ -96,12 +95,13 @@ bool audio_device_open_with(AudioDevice& device, const WaveOutCalls& calls) {
     auto* output = new AudioOutput;
     output->calls = &calls;
     output->handle = handle;
+    output->rate = rate;
     device.output = output;
     return true;
 }
 
-bool audio_device_open(AudioDevice& device) {
-    return audio_device_open_with(device, wave_out_system_calls());
+bool audio_device_open(AudioDevice& device, int32_t rate) {
+    return audio_device_open_with(device, wave_out_system_calls(), rate);
 }
 
 void audio_device_play_loop(AudioDevice& device, const void* ring, uint32_t bytes) {
@@ -153,9 +153,9 @@ uint32_t audio_device_bytes_played(const AudioDevice& device) {
         bytes = time.u.sample * static_cast<uint32_t>(AUDIO_BYTES_PER_FRAME);
         break;
     case TIME_MS:
-        // 176.4 bytes a millisecond, rounded down to a whole frame.
-        bytes =
-            static_cast<uint32_t>(uint64_t{time.u.ms} * AUDIO_RATE / 1000 * AUDIO_BYTES_PER_FRAME);
+        // 176.4 bytes a millisecond at 44100 Hz, rounded down to a whole frame.
+        bytes = static_cast<uint32_t>(uint64_t{time.u.ms} * static_cast<uint64_t>(output->rate) /
+                                      1000 * AUDIO_BYTES_PER_FRAME);
         break;
     default:
         // No byte count to be had: the count stands still rather than jumping.

@@ -35,5 +35,6 @@ const WaveOutCalls& wave_out_system_calls();
 
 // audio_device_open through `calls`: the open device keeps a pointer to the table and makes every
 // later call through it, so the table must outlive the device (until audio_device_close).
-// audio_device_open(device) is audio_device_open_with(device, wave_out_system_calls()).
-bool audio_device_open_with(AudioDevice& device, const WaveOutCalls& calls);
+// audio_device_open(device, rate) is audio_device_open_with(device, wave_out_system_calls(), rate).
+bool audio_device_open_with(AudioDevice& device, const WaveOutCalls& calls,
+                            int32_t rate = AUDIO_RATE);

@@ -34,6 +34,25 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(parse({"--dump-slots", "dir"}).dump_slots_dir, "dir");
     EXPECT_EQ(parse({"--info", "a.xm"}).info_path, "a.xm");
     EXPECT_EQ(parse({"--seconds=5"}).play.seconds, 5.0);
+    CommandLine sound = parse({"a.xm", "--rate", "48000", "--interpolation", "cubic", "--gain",
+                               "-6.5", "--stereo", "30", "--mute", "1,3-4", "--solo", "32"});
+    ASSERT_TRUE(sound.valid) << sound.error;
+    EXPECT_EQ(sound.play.rate, 48000);
+    EXPECT_EQ(sound.play.interpolation, KORVEX_INTERPOLATION_CUBIC);
+    EXPECT_EQ(sound.play.gain_db, -6.5);
+    EXPECT_EQ(sound.play.stereo, 30);
+    EXPECT_EQ(sound.play.muted, 0b1101u);
+    EXPECT_EQ(sound.play.soloed, 0x80000000u);
+    // Solo mutes every other channel; --mute mutes its own besides.
+    EXPECT_EQ(play_muted_channels(sound.play), 0x7FFFFFFFu);
+    EXPECT_EQ(parse({"--gain=+3"}).play.gain_db, 3.0);
+    EXPECT_EQ(parse({"--interpolation", "none"}).play.interpolation, KORVEX_INTERPOLATION_NONE);
+    CommandLine defaults = parse({"a.xm"});
+    EXPECT_EQ(defaults.play.rate, 44100);
+    EXPECT_EQ(defaults.play.interpolation, KORVEX_INTERPOLATION_LINEAR);
+    EXPECT_EQ(defaults.play.gain_db, 0.0);
+    EXPECT_EQ(defaults.play.stereo, 100);
+    EXPECT_EQ(play_muted_channels(defaults.play), 0u);
 }
 
 // Bare files and --module, in the order given; "-" is standard input, not an option.
@@ -108,6 +127,20 @@ TEST(CommandLine, BadUseGivesOneLineReasons) {
          "option --dump-slots does not combine with --render or modules"},
         {{"a.xm", "b.xm", "--render", "x.wav"}, "option --render takes one module"},
         {{"a.xm", "--loop", "--render", "x.wav"}, "option --loop with --render needs --seconds"},
+        {{"--rate", "7"}, "option --rate needs a rate from 8000 to 192000 Hz"},
+        {{"--rate", "192001"}, "option --rate needs a rate from 8000 to 192000 Hz"},
+        {{"--rate", "48k"}, "option --rate needs a rate from 8000 to 192000 Hz"},
+        {{"--rate"}, "option --rate needs a rate from 8000 to 192000 Hz"},
+        {{"--interpolation", "sinc"}, "option --interpolation needs none, linear or cubic"},
+        {{"--gain", "25"}, "option --gain needs a number of dB from -60 to 24"},
+        {{"--gain=-61"}, "option --gain needs a number of dB from -60 to 24"},
+        {{"--gain", "loud"}, "option --gain needs a number of dB from -60 to 24"},
+        {{"--stereo", "101"}, "option --stereo needs a percentage from 0 to 100"},
+        {{"--mute", "40"}, "option --mute needs channel numbers from 1 to 32, such as 2 or 1,3-5"},
+        {{"--mute", "0"}, "option --mute needs channel numbers from 1 to 32, such as 2 or 1,3-5"},
+        {{"--mute", "3-1"}, "option --mute needs channel numbers from 1 to 32, such as 2 or 1,3-5"},
+        {{"--mute", "1,"}, "option --mute needs channel numbers from 1 to 32, such as 2 or 1,3-5"},
+        {{"--solo", "x"}, "option --solo needs channel numbers from 1 to 32, such as 2 or 1,3-5"},
     };
     for (const Case& c : cases) {
         CommandLine line = parse(c.args);

@@ -431,4 +431,64 @@ TEST(ModulePlayer, AModuleCutShortPlaysWithOneWarning) {
         std::remove(name.c_str());
 }
 
+// The keys that change the sound while a module plays, each shown on the status line.
+TEST(ModulePlayer, KeysMuteSoloChangeTheVolumeLoopAndShowLists) {
+    std::string path = short_module("keys.xm");
+    auto moving = [](const std::string& s) { return last_status_seconds(s) > 0.2; };
+    ProgramRun run = run_in_terminal(
+        {path, "--mute", "4"}, {"SDL_AUDIODRIVER=dummy"},
+        follow({{"mute 4", moving, "2"},
+                {"mute 2,4", nullptr, "#"},   // solo channel 3
+                {"mute 1-2,4", nullptr, "#"}, // the soloed channel again: all heard
+                {"spd ", nullptr, "--"},
+                {"vol -4 dB", nullptr, "l"},
+                {"loop", nullptr, "i"},
+                {"instrument", nullptr, "?"},
+                {"keys:", nullptr, "q"}}),
+        120);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(run.terminal_restored);
+    std::remove(path.c_str());
+}
+
+// The sound options on a render: the WAV's rate and length, and refused values.
+TEST(ModulePlayer, RenderOptionsSetTheRateAndRefuseValuesOutOfRange) {
+    std::string path = short_module("options.xm");
+    std::string wav = temporary_path("options.wav");
+    ProgramRun plain = run_with_pipes({path, "--render", wav}, {}, 300);
+    ASSERT_EQ(plain.exit_code, 0) << plain.errors;
+    size_t frames_44100 = (file_bytes(wav).size() - 44) / 4;
+    ProgramRun run = run_with_pipes({path, "--render", wav, "--rate", "48000", "--interpolation",
+                                     "cubic", "--gain=-6", "--stereo", "0", "--solo", "1-2"},
+                                    {}, 300);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    std::string bytes = file_bytes(wav);
+    ASSERT_GT(bytes.size(), 44u);
+    auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])); };
+    uint32_t rate = byte(24) | byte(25) << 8 | byte(26) << 16 | byte(27) << 24;
+    EXPECT_EQ(rate, 48000u);
+    size_t frames = (bytes.size() - 44) / 4;
+    EXPECT_EQ(frames % 960, 0u); // whole blocks of 20 ms at 48000 Hz
+    EXPECT_NEAR(static_cast<double>(frames) / 48000, static_cast<double>(frames_44100) / 44100,
+                0.021);
+    // Separation 0: each frame's two sides the same.
+    for (size_t f = 44; f + 4 <= bytes.size(); f += 4)
+        ASSERT_TRUE(bytes[f] == bytes[f + 2] && bytes[f + 1] == bytes[f + 3]) << "frame " << f;
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"--rate", "7"}, {"--mute", "40"}, {"--interpolation", "sinc"}, {"--gain", "99"},
+        {"--stereo", "-1"}, {"--solo", "0"},
+    };
+    for (const std::vector<std::string>& options : refused) {
+        std::vector<std::string> args = {path, "--render", wav};
+        args.insert(args.end(), options.begin(), options.end());
+        ProgramRun bad = run_with_pipes(args, {}, 60);
+        EXPECT_EQ(bad.exit_code, 2) << options[0];
+        EXPECT_EQ(std::count(bad.errors.begin(), bad.errors.end(), '\n'), 1) << bad.errors;
+        EXPECT_EQ(bad.errors.rfind("korvex: option " + options[0], 0), 0u) << bad.errors;
+    }
+    std::remove(path.c_str());
+    std::remove(wav.c_str());
+}
+
 } // namespace

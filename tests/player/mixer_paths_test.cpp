@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -178,6 +179,10 @@ Voice random_voice(Random& r, const std::vector<RandomSample>& samples) {
     return v;
 }
 
+float random_gain(Random& r) {
+    return static_cast<float>(r.below(1 << 20)) * 0x1p-20f;
+}
+
 int32_t random_span(Random& r) {
     if (r.chance(30)) return 1 + static_cast<int32_t>(r.below(9));
     if (r.chance(70)) return 1 + static_cast<int32_t>(r.below(300));
@@ -196,13 +201,38 @@ std::vector<float> random_mix_buffer(Random& r, int32_t frames) {
 }
 
 // One random case of the mixer: a few samples, 1 to 64 voices playing them, and a few spans
-// mixed one after another, so that ramps and loops carry over from call to call.
+// mixed one after another, so that ramps and loops carry over from call to call; each case with
+// an interpolation and, in some, channel gains (muted, halved, anything).
 struct MixCase {
     std::vector<RandomSample> samples;
     std::vector<Voice> voices; // VOICE_COUNT of them
     std::vector<int32_t> spans;
     std::vector<std::vector<float>> buffers;
+    Interpolation interpolation = Interpolation::linear;
+    bool channel_gains = false;
+    std::array<float, MAX_CHANNELS> gains{};
 };
+
+void choose_controls(Random& r, MixCase& c) {
+    const Interpolation all[] = {Interpolation::none, Interpolation::linear, Interpolation::cubic};
+    c.interpolation = all[r.below(3)];
+    c.channel_gains = r.chance(30);
+    for (float& gain : c.gains) {
+        uint32_t kind = r.below(4);
+        gain = kind == 0 ? 1.0f : kind == 1 ? 0.0f : kind == 2 ? 0.5f : random_gain(r);
+    }
+}
+
+// The controls of a case, mixing into `scratch`.
+MixerControls controls_of(const MixCase& c, std::vector<float>& scratch) {
+    MixerControls controls;
+    controls.interpolation = c.interpolation;
+    if (c.channel_gains) {
+        controls.channel_gains = c.gains.data();
+        controls.scratch = scratch.data();
+    }
+    return controls;
+}
 
 void make_mix_case(Random& r, MixCase& c) {
     c.samples = std::vector<RandomSample>(1 + r.below(6));
@@ -220,6 +250,7 @@ void make_mix_case(Random& r, MixCase& c) {
         c.spans.push_back(random_span(r));
         c.buffers.push_back(random_mix_buffer(r, c.spans.back()));
     }
+    choose_controls(r, c);
 }
 
 // The paths to check against the scalar one, and mixer_mix itself (as `mixed_by_default`).
@@ -237,11 +268,12 @@ std::vector<Contender> contenders() {
     return list;
 }
 
-void mix_on(const Contender& c, Voice* voices, float* dst, int32_t frames) {
+void mix_on(const Contender& c, Voice* voices, float* dst, int32_t frames,
+            const MixerControls& controls) {
     if (c.mixed_by_default)
-        mixer_mix(voices, dst, frames);
+        mixer_mix(voices, dst, frames, controls);
     else
-        mixer_mix_with(c.path, voices, dst, frames);
+        mixer_mix_with(c.path, voices, dst, frames, controls);
 }
 
 TEST(MixerPaths, TheScalarPathComesFirstAndX86BuildsHaveVectorPaths) {
@@ -284,6 +316,8 @@ TEST(MixerPaths, EveryPathMixesRandomVoicesToTheSameBits) {
     std::vector<Voice> reference(VOICE_COUNT);
     std::vector<std::vector<Voice>> voices(others.size(), std::vector<Voice>(VOICE_COUNT));
     const size_t voice_bytes = sizeof(Voice) * VOICE_COUNT;
+    std::vector<float> scratch(2 * 1200);
+    int per_interpolation[3] = {};
     for (int round = 0; round < 2500; ++round) {
         make_mix_case(r, c);
         std::memcpy(reference.data(), c.voices.data(), voice_bytes);
@@ -293,7 +327,9 @@ TEST(MixerPaths, EveryPathMixesRandomVoicesToTheSameBits) {
             int32_t frames = c.spans[call];
             std::vector<Voice> before = reference;
             std::vector<float> expected = c.buffers[call];
-            mixer_mix_with(MixerPath::scalar, reference.data(), expected.data() + MARGIN, frames);
+            mixer_mix_with(MixerPath::scalar, reference.data(), expected.data() + MARGIN, frames,
+                           controls_of(c, scratch));
+            ++per_interpolation[static_cast<int>(c.interpolation)];
             for (size_t m = 0; m < MARGIN; ++m) {
                 ASSERT_EQ(expected[m], MARGIN_VALUE) << "round " << round;
                 ASSERT_EQ(expected[expected.size() - 1 - m], MARGIN_VALUE) << "round " << round;
@@ -305,7 +341,8 @@ TEST(MixerPaths, EveryPathMixesRandomVoicesToTheSameBits) {
             for (size_t k = 0; k < others.size(); ++k) {
                 SCOPED_TRACE(others[k].name);
                 std::vector<float> out = c.buffers[call];
-                mix_on(others[k], voices[k].data(), out.data() + MARGIN, frames);
+                mix_on(others[k], voices[k].data(), out.data() + MARGIN, frames,
+                       controls_of(c, scratch));
                 ASSERT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0)
                     << "round " << round << ", call " << call << ", " << frames << " frames";
                 for (int i = 0; i < VOICE_COUNT; ++i)
@@ -320,6 +357,8 @@ TEST(MixerPaths, EveryPathMixesRandomVoicesToTheSameBits) {
     EXPECT_GT(tally.ended, 1000);
     EXPECT_GT(tally.turned, 1000);
     EXPECT_GT(tally.ramps_ended, 1000);
+    for (int calls : per_interpolation)
+        EXPECT_GT(calls, 1000);
 }
 
 // Any double of magnitude between 2^-60 and 2, so that a running sum of gains rounds at most

@@ -1,6 +1,7 @@
 // The mixer: interpolation, gains and ramps, loop wraps, the end of a sample, PCM conversion.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -406,6 +407,90 @@ TEST_F(Mixer, DegenerateLoopsAndStepsNeitherHangNorDivideByZero) {
     EXPECT_EQ(voices[1].sample, nullptr);
     EXPECT_EQ(voices[2].position, 3u);
     EXPECT_EQ(voices[2].position_frac, 884u * 100);
+}
+
+// Each interpolation at a quarter frame between frames 10 and 11, where the sample holds
+// 0, 0, ..., 0 at 8, 100 at 9, 400 at 10, 200 at 11, -300 at 12: none holds frame 10, linear
+// goes a quarter of the way to 200, the cubic follows the curve through 9..12 (Catmull-Rom:
+// 400 + t(c + t(b + t a)) with a = 0.5(3(400 - 200) - 300 - 100) = 100,
+// b = 100 - 1000 + 400 + 150 = -350, c = 0.5(200 - 100) = 50, at t = 1/4: 400 + 12.5 - 21.875
+// + 1.5625 = 392.1875). On a straight line the cubic is the line itself.
+TEST_F(Mixer, EachInterpolationFindsItsValueBetweenFrames) {
+    struct Case {
+        Interpolation interpolation;
+        bool straight_line;
+        float expected;
+    };
+    const Case cases[] = {
+        {Interpolation::none, false, 400.0f},
+        {Interpolation::linear, false, 350.0f},
+        {Interpolation::cubic, false, 392.1875f},
+        {Interpolation::cubic, true, 1025.0f},
+        {Interpolation::none, true, 1000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.interpolation));
+        TestSample s;
+        std::vector<int16_t> values(40, 0);
+        if (c.straight_line) {
+            values = ramp_values(40, 100);
+        } else {
+            values[9] = 100;
+            values[10] = 400;
+            values[11] = 200;
+            values[12] = -300;
+        }
+        make_sample(s, values, LOOP_NONE);
+        voices[0] = playing_voice(&s.sample, 10, 0x40000000u, 0, 0);
+        settle_gains(voices[0], 255, 255);
+        std::vector<float> out(4, 0.0f);
+        MixerControls controls;
+        controls.interpolation = c.interpolation;
+        mixer_mix(voices.data(), out.data(), 1, controls);
+        EXPECT_EQ(out[0], c.expected);
+        EXPECT_EQ(out[1], c.expected);
+    }
+}
+
+// The cubic reads a frame before and two after: at the sample's first frame and its last, those
+// outside the buffer read as 0 (the value before the sample in the fixture would show).
+TEST_F(Mixer, CubicReadsNothingOutsideTheSample) {
+    TestSample s;
+    make_sample(s, {1000, 1000, 1000, 1000}, LOOP_NONE);
+    voices[0] = playing_voice(&s.sample, 0, 0x80000000u, 1, 0);
+    settle_gains(voices[0], 255, 255);
+    std::vector<float> out(2 * 5, 0.0f);
+    MixerControls controls;
+    controls.interpolation = Interpolation::cubic;
+    mixer_mix(voices.data(), out.data(), 5, controls);
+    // Frame 0.5 from (0 before, 1000, 1000, 1000): a = 500, b = -1000, c = 500, so
+    // 1000 + 0.5(500 + 0.5(-1000 + 0.5 * 500)).
+    EXPECT_EQ(out[0], 1062.5f);
+    EXPECT_EQ(out[2], 1000.0f); // 1.5: all four inside
+    EXPECT_EQ(voices[0].sample, nullptr); // played out after frame 3
+}
+
+// A channel's gain scales its voices (both of them, i and i + 32) and no other; 0 mutes them,
+// yet they move on as heard voices do.
+TEST_F(Mixer, ChannelGainsScaleAndMuteTheirOwnVoices) {
+    TestSample s;
+    make_sample(s, std::vector<int16_t>(64, 1000), LOOP_NONE);
+    for (int i : {0, 1, 33})
+        voices[i] = playing_voice(&s.sample, 0, 0, 1, 0), settle_gains(voices[i], 255, 255);
+    std::array<float, MAX_CHANNELS> gains;
+    gains.fill(1.0f);
+    gains[1] = 0.0f; // voices 1 and 33
+    gains[0] = 0.25f;
+    std::vector<float> scratch(2 * 8);
+    MixerControls controls;
+    controls.channel_gains = gains.data();
+    controls.scratch = scratch.data();
+    std::vector<float> out(2 * 8, 0.0f);
+    mixer_mix(voices.data(), out.data(), 8, controls);
+    for (float value : out)
+        EXPECT_EQ(value, 250.0f);
+    for (int i : {0, 1, 33})
+        EXPECT_EQ(voices[i].position, 8u) << "voice " << i;
 }
 
 TEST(MixerToPcm16, RoundsToNearestEvenAndClamps) {
