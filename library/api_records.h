@@ -54,6 +54,17 @@ korvex_error api_player_settings(const korvex_player_options& options, PlayerSet
 // A gain in dB as the factor the player multiplies by.
 float api_gain_factor(double gain_db);
 
+// The caller's progress callback of a render, handed on through the render run's own.
+struct ProgressRelay {
+    void (*render_action)(int action, void* user);
+    void* user;
+};
+
+inline void relay_action(int action, void* user) {
+    const auto* relay = static_cast<const ProgressRelay*>(user);
+    relay->render_action(action, relay->user);
+}
+
 // Copies `reason` into the caller's buffer: terminated, cut to `error_size`; nothing for a null
 // buffer or a size of 0.
 void api_report_error(const std::string& reason, char* error, size_t error_size);

@@ -11,20 +11,6 @@
 #include "synth/program_text.h"
 #include "synth/render_program.h"
 
-namespace {
-
-struct ProgressRelay {
-    void (*render_action)(int action, void* user);
-    void* user;
-};
-
-void relay_action(int action, void* user) {
-    const auto* relay = static_cast<const ProgressRelay*>(user);
-    relay->render_action(action, relay->user);
-}
-
-} // namespace
-
 extern "C" {
 
 korvex_program* korvex_program_load_builtin(void) {

@@ -10,20 +10,6 @@ struct korvex_render_memo {
     RenderMemo memo;
 };
 
-namespace {
-
-struct ProgressRelay {
-    void (*render_action)(int action, void* user);
-    void* user;
-};
-
-void relay_action(int action, void* user) {
-    const auto* relay = static_cast<const ProgressRelay*>(user);
-    relay->render_action(action, relay->user);
-}
-
-} // namespace
-
 extern "C" {
 
 korvex_render_memo* korvex_render_memo_create(void) {
