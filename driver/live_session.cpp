@@ -121,7 +121,7 @@ LiveEnd module_key(LiveSession& s, int key, int64_t& seek) {
         return LiveEnd::previous;
     case ' ':
         s.paused = !s.paused;
-        audio_device_pause(s.engine->device, s.paused);
+        live_pause(*s.engine, s.paused);
         break;
     case KEY_RIGHT:
         seek += static_cast<int64_t>(SEEK_SECONDS * s.rate);

@@ -75,6 +75,7 @@ bool live_start(LiveEngine& engine, korvex_player* player) {
                            static_cast<uint32_t>(engine.ring_frames) * AUDIO_BYTES_PER_FRAME);
     engine.stop_requested = 0;
     engine.seek_request = LIVE_NO_SEEK;
+    engine.paused = 0;
     // Lowered before the thread exists, so that a stop cannot take a thread that has not begun
     // yet for one that has finished.
     engine.thread_finished = 0;

@@ -63,6 +63,7 @@ struct LiveEngine {
     std::atomic<uint8_t> thread_finished{1};
     // The frame of the performance that the output thread is to go to, or LIVE_NO_SEEK.
     std::atomic<uint64_t> seek_request{LIVE_NO_SEEK};
+    std::atomic<uint8_t> paused{0}; // the listener's pause (live_pause)
     PlatformThread thread;
 };
 
@@ -86,6 +87,9 @@ void live_fill_block(LiveEngine& engine);
 // within a block. A newer seek replaces one the thread has not taken yet. Without an output
 // thread (no device), the player itself is moved.
 void live_seek(LiveEngine& engine, uint64_t frame);
+// Holds the sound where it is, or lets it go on (the device keeps the listener's choice across
+// seeks).
+void live_pause(LiveEngine& engine, bool paused);
 // The frame a seek asked for that the output thread has not taken yet, or LIVE_NO_SEEK.
 uint64_t live_pending_seek(const LiveEngine& engine);
 // The output thread's side of live_seek: takes a waiting seek, if any; `cursor` follows the
