@@ -167,12 +167,14 @@ SamplePosition mix_segment(const MixerKernels& kernels, Interpolation interpolat
     if (ramp.count == 0 && gains.left == 0.0 && gains.right == 0.0 && gains.odd_left == 0.0 &&
         gains.odd_right == 0.0)
         return frame_position_after(frame_positions(p, step), frames);
+#ifndef KORVEX_MIXER_LINEAR_ONLY
     if (interpolation == Interpolation::none)
         return mix_segment_scalar<Interpolation::none>(s, buffer_size, p, step, out, frames, ramp,
                                                        gains);
     if (interpolation == Interpolation::cubic)
         return mix_segment_scalar<Interpolation::cubic>(s, buffer_size, p, step, out, frames,
                                                         ramp, gains);
+#endif
     if (!segment_inside_buffer(p, step, frames, buffer_size, 0)) {
         GuardedFetch fetch = {s.data, buffer_size};
         if (ramp.count > 0)

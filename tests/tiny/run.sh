@@ -22,16 +22,11 @@ trap 'rm -rf "$tmp"' EXIT
 source "$root/tests/support/render_checks.sh"
 
 LIMIT=65536
-check_size() { # check_size FILE [report]: with "report", a size over the limit is only said
+check_size() { # check_size FILE
     local size
     size=$(stat -c %s "$1")
     echo "$(basename "$1"): $size bytes (at most $LIMIT)"
-    [ "$size" -le "$LIMIT" ] && return
-    if [ "${2:-}" = report ]; then
-        echo "OVER THE LIMIT: $(basename "$1") is $size bytes, $((size - LIMIT)) over $LIMIT"
-    else
-        fail "$(basename "$1") is $size bytes, over $LIMIT"
-    fi
+    [ "$size" -le "$LIMIT" ] || fail "$(basename "$1") is $size bytes, over $LIMIT"
 }
 
 check_size "$tiny/korvex-tiny"
@@ -69,10 +64,7 @@ if [ -n "$windows" ]; then
     export WINEPREFIX=${WINEPREFIX:-$HOME/.wine-korvex}
     export WINEDLLOVERRIDES="mscoree=;mshtml="
     [ -d "$WINEPREFIX" ] || wineboot --init || true
-    # korvex-tiny.exe grew past the limit by a few hundred bytes when the player's controls
-    # (interpolations, gain, separation, channel gains) joined the mixer it links: until it is
-    # made smaller again, its size is reported here and in bench/tiny_sizes.sh, not failed.
-    check_size "$windows/korvex-tiny.exe" report
+    check_size "$windows/korvex-tiny.exe"
     KORVEX_PCM_OUT="$tmp/windows.pcm" timeout 600 wine "$windows/korvex-tiny.exe" \
         >"$tmp/windows.out" 2>"$tmp/windows.err" || fail "korvex-tiny.exe with KORVEX_PCM_OUT: exit code $?"
     # The comparison takes WAV files: the Windows PCM behind the Linux WAV's header.
