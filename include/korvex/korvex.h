@@ -35,10 +35,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#define KORVEX_VERSION_MAJOR 1
+/* The major version (and the shared library's name, libkorvex.so.MAJOR) changes whenever a
+ * program built against an older header would no longer work: 2 when korvex_position, which
+ * callers allocate, grew by its speed and bpm. */
+#define KORVEX_VERSION_MAJOR 2
 #define KORVEX_VERSION_MINOR 0
 #define KORVEX_VERSION_PATCH 0
-#define KORVEX_VERSION_STRING "1.0.0"
+#define KORVEX_VERSION_STRING "2.0.0"
 
 #if defined(_WIN32) && defined(KORVEX_SHARED_LIBRARY)
 #define KORVEX_API __declspec(dllexport)

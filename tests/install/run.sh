@@ -10,6 +10,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# The library's version, as its header says, names the shared library's files.
+version=$(sed -n 's/^#define KORVEX_VERSION_STRING "\(.*\)"$/\1/p' "$root/include/korvex/korvex.h")
+major=${version%%.*}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
@@ -43,8 +46,8 @@ sort >"$tmp/expected" <<EOF
 include/korvex/korvex.h
 $lib/libkorvex.a
 $lib/libkorvex.so
-$lib/libkorvex.so.1
-$lib/libkorvex.so.1.0.0
+$lib/libkorvex.so.$major
+$lib/libkorvex.so.$version
 $lib/pkgconfig/korvex.pc
 $lib/cmake/korvex/korvexConfig.cmake
 $lib/cmake/korvex/korvexConfigVersion.cmake
@@ -52,12 +55,12 @@ $lib/cmake/korvex/korvexTargets.cmake
 $lib/cmake/korvex/korvexTargets-CONFIG.cmake
 EOF
 check "installed files" diff -u "$tmp/expected" "$tmp/installed"
-check "libkorvex.so.1 is the SONAME" \
-    bash -c "objdump -p '$libdir/libkorvex.so.1.0.0' | grep -q 'SONAME *libkorvex.so.1$'"
-# The shared library exports its korvex_* functions and nothing else (KORVEX_1 is the version
-# node of the linker script).
-nm -D --defined-only "$libdir/libkorvex.so.1.0.0" | awk '{print $3}' | sed 's/@.*//' |
-    grep -v '^KORVEX_1$' | sort >"$tmp/exported"
+check "libkorvex.so.$major is the SONAME" \
+    bash -c "objdump -p '$libdir/libkorvex.so.$version' | grep -q 'SONAME *libkorvex.so.$major\$'"
+# The shared library exports its korvex_* functions and nothing else (KORVEX_$major is the
+# version node of the linker script).
+nm -D --defined-only "$libdir/libkorvex.so.$version" | awk '{print $3}' | sed 's/@.*//' |
+    grep -v "^KORVEX_$major\$" | sort >"$tmp/exported"
 check "exported symbols are korvex_* only" \
     bash -c "[ -s '$tmp/exported' ] && ! grep -v '^korvex_' '$tmp/exported'"
 
@@ -93,8 +96,8 @@ cc $strict "$here/consumer.c" -o "$tmp/pkg-config-static" -static \
     $(pkg-config --static --cflags --libs korvex)
 
 check "shared consumers load the installed libkorvex" bash -c "
-    ldd '$tmp/cmake-build/consumer' | grep -q '=> $libdir/libkorvex.so.1 ' &&
-    ldd '$tmp/pkg-config-shared' | grep -q '=> $libdir/libkorvex.so.1 ' &&
+    ldd '$tmp/cmake-build/consumer' | grep -q '=> $libdir/libkorvex.so.$major ' &&
+    ldd '$tmp/pkg-config-shared' | grep -q '=> $libdir/libkorvex.so.$major ' &&
     ! ldd '$tmp/cmake-build/consumer_static' | grep -q libkorvex"
 
 for consumer in cmake-build/consumer cmake-build/consumer_static pkg-config-shared \
