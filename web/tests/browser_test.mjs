@@ -13,156 +13,31 @@
 //   long error);
 // - Tab reaches every control, in the page's order, the hidden file input through its label;
 // - no script error anywhere; a screenshot is saved as WEB_DIR/screenshot.png.
-//   node --experimental-websocket browser_test.mjs WEB_DIR MODULE.xm TITLE BAD.xm REASON NATIVE.wav
-import { spawn } from 'node:child_process';
+// - the controls: the device's own rate, the instruments of korvex --info, a channel muted by a
+//   click and heard again, the volume slider;
+//   node --experimental-websocket browser_test.mjs WEB_DIR MODULE.xm TITLE BAD.xm REASON NATIVE.wav INFO.txt
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { basename, extname, join } from 'node:path';
+import { basename, join } from 'node:path';
+import { checks, openChromium, serve, sleep, until } from './devtools.mjs';
 
-const [webDir, modulePath, moduleTitle, badPath, badReason, nativeWav] = process.argv.slice(2);
-const STEP_LIMIT_MS = 120000; // a generous bound on each wait, for slow machines
+const [webDir, modulePath, moduleTitle, badPath, badReason, nativeWav, nativeInfo] = process.argv.slice(2);
+const { failures, check } = checks();
 
-const failures = [];
-function check(condition, what) {
-    if (!condition) failures.push(what);
-    console.log(`${condition ? 'ok' : 'FAILED'}: ${what}`);
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// build-web/ on 127.0.0.1, on a port the system picks.
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
-    '.css': 'text/css', '.xm': 'application/octet-stream', '.png': 'image/png' };
-const server = createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-    // What is under refused/ the server will not give (as a server may refuse a module).
-    if (name.includes('..') || name.startsWith('refused/')) return response.writeHead(403).end();
-    try {
-        const body = readFileSync(join(webDir, name || 'index.html'));
-        response.writeHead(200, { 'Content-Type': TYPES[extname(name || '.html')] || 'application/octet-stream' });
-        response.end(body);
-    } catch {
-        response.writeHead(404).end();
-    }
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
-// Chromium with a fresh profile, no network of its own, audio without a user gesture.
-const profile = mkdtempSync(join(tmpdir(), 'korvex-chromium-'));
+const server = await serve(webDir, 'index.html');
+const origin = server.origin;
 const downloads = mkdtempSync(join(tmpdir(), 'korvex-downloads-'));
-const chromium = spawn('chromium', [
-    '--headless=new', '--no-sandbox', '--autoplay-policy=no-user-gesture-required',
-    '--remote-debugging-port=0', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`, '--window-size=1000,760', 'about:blank',
-], { stdio: ['ignore', 'ignore', 'pipe'] });
-let chromiumLog = '';
-const endpoint = await new Promise((resolve, reject) => {
-    chromium.stderr.on('data', (chunk) => {
-        chromiumLog += chunk;
-        const found = /DevTools listening on (ws:\/\/\S+)/.exec(chromiumLog);
-        if (found) resolve(found[1]);
-    });
-    chromium.on('exit', (code) => reject(new Error(`chromium exited (${code}):\n${chromiumLog}`)));
-});
-
-// The protocol over one WebSocket; sessions of attached targets share it.
-const socket = new WebSocket(endpoint);
-await new Promise((resolve, reject) => {
-    socket.onopen = resolve;
-    socket.onerror = () => reject(new Error('cannot reach the DevTools endpoint'));
-});
-let nextId = 1;
-const waiting = new Map();
-const listeners = [];
-socket.onmessage = (event) => {
-    const message = JSON.parse(event.data);
-    if (message.id && waiting.has(message.id)) {
-        const { resolve, reject } = waiting.get(message.id);
-        waiting.delete(message.id);
-        if (message.error) reject(new Error(`${message.error.message} ${message.error.data || ''}`));
-        else resolve(message.result);
-    } else if (message.method) {
-        for (const listener of listeners) listener(message);
-    }
-};
-function send(method, params = {}, sessionId = undefined) {
-    const id = nextId++;
-    socket.send(JSON.stringify({ id, method, params, sessionId }));
-    return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
-}
-
-// Every script error, in the page, its workers and its worklet; the failed loads of modules the
-// test asks for knowing the server will not give them are expected.
-const errors = [];
-const unavailable = new Set();
-listeners.push((message) => {
-    const p = message.params;
-    if (message.method === 'Runtime.exceptionThrown')
-        errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text);
-    else if (message.method === 'Runtime.consoleAPICalled' && p.type === 'error')
-        errors.push(p.args.map((a) => a.value ?? a.description).join(' '));
-    else if (message.method === 'Log.entryAdded' && p.entry.level === 'error' &&
-             !(p.entry.source === 'network' && unavailable.has(p.entry.url)))
-        errors.push(p.entry.text);
-    else if (message.method === 'Target.attachedToTarget') {
-        send('Runtime.enable', {}, p.sessionId).catch(() => {});
-        send('Runtime.runIfWaitingForDebugger', {}, p.sessionId).catch(() => {});
-    }
-});
+const browser = await openChromium({ downloads });
+const { page, evaluate, text, visible, errors, unavailable } = browser;
 let downloadState = null;
-listeners.push((message) => {
+browser.onEvent((message) => {
     if (message.method === 'Browser.downloadProgress') downloadState = message.params.state;
 });
 
-const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-const page = (method, params) => send(method, params, sessionId);
-await page('Runtime.enable');
-await page('Log.enable');
-await page('Page.enable');
-await page('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
-await page('Emulation.setFocusEmulationEnabled', { enabled: true });
-await send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
-
-async function evaluate(expression) {
-    const { result, exceptionDetails } = await page('Runtime.evaluate',
-        { expression, returnByValue: true, awaitPromise: true });
-    if (exceptionDetails)
-        throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
-    return result.value;
-}
-
-// An element's text; '' while the page that holds it is still loading.
-const text = (id) => evaluate(`document.getElementById(${JSON.stringify(id)})?.textContent ?? ''`);
 async function seconds() {
     const found = /seconds\s+(\d+\.\d+)/.exec(await text('status'));
     return found ? Number(found[1]) : -1;
 }
-
-// Polls until `test()` holds; false if it never does within the step's bound.
-async function until(test) {
-    for (let waited = 0; waited < STEP_LIMIT_MS; waited += 100) {
-        if (await test()) return true;
-        await sleep(100);
-    }
-    return false;
-}
-
-async function pressSpace() {
-    for (const type of ['keyDown', 'keyUp'])
-        await page('Input.dispatchKeyEvent', { type, key: ' ', code: 'Space', windowsVirtualKeyCode: 32 });
-}
-
-async function pressTab() {
-    for (const type of ['keyDown', 'keyUp'])
-        await page('Input.dispatchKeyEvent', { type, key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 });
-}
-
-// Shown: not hidden, nor inside something hidden.
-const visible = (id) => evaluate(`document.getElementById(${JSON.stringify(id)})?.checkVisibility() ?? false`);
 
 async function phoneWidth(on) {
     if (on)
@@ -179,6 +54,18 @@ async function checkFitsPhone(what) {
     const { window, page } = await widths();
     check(window === 390 && page <= window,
         `${what}: fits 390 px without sideways scroll (the page is ${page} px wide in ${window} px)`);
+}
+
+// korvex --info's instruments as the page lists them: "name: sample, N frames[, loop]; ...".
+function nativeInstruments(info) {
+    const list = [];
+    for (const line of info.split('\n')) {
+        const instrument = /^instrument \d+: ?(.*)$/.exec(line);
+        const sample = /^  sample \d+: +(.*)$/.exec(line);
+        if (instrument) list.push({ name: instrument[1], samples: [] });
+        else if (sample && list.length) list[list.length - 1].samples.push(sample[1]);
+    }
+    return list.map((i) => `${i.name}${i.samples.length ? ': ' + i.samples.join('; ') : ''}`);
 }
 
 async function chooseFile(path) {
@@ -198,7 +85,7 @@ async function run() {
     check((await text('error')) === '', 'no error is shown while the built-in song plays');
     check(await visible('banner'), 'the banner is shown while the built-in song plays');
 
-    await pressSpace();
+    await browser.press(' ', 'Space', 32);
     check(await until(async () => (await text('play')) === 'Play'), 'space pauses');
     // A report already on its way may still arrive: the status must come to rest, and stay.
     let paused = -1;
@@ -209,7 +96,7 @@ async function run() {
     });
     await sleep(1000);
     check(paused > 0 && (await seconds()) === paused, 'paused, the status stands still');
-    await pressSpace();
+    await browser.press(' ', 'Space', 32);
     check(await until(async () => (await seconds()) > paused), 'space plays on');
 
     const before = await seconds();
@@ -225,9 +112,31 @@ async function run() {
     check(!(await visible('banner')), "the banner gives way to the chosen module's title");
     check(await until(async () => (await seconds()) > 1.5), 'the chosen module plays on');
 
+    // The controls: the rate the device plays at, the instruments as korvex --info lists them,
+    // a channel muted and heard again, the volume; the worklet confirms what it now plays.
+    const deviceRate = await evaluate(
+        '(async () => { const c = new AudioContext(); const r = c.sampleRate; await c.close(); return r; })()');
+    check((await text('rate')) === `${deviceRate} Hz`, `the device's own rate, ${deviceRate} Hz, is played ("${await text('rate')}")`);
+    const info = readFileSync(nativeInfo, 'utf8');
+    const expected = nativeInstruments(info);
+    const moduleChannels = Number(/^channels: +(\d+)$/m.exec(info)?.[1]);
+    const shown = await evaluate(`[...document.querySelectorAll('#instrument-list li')].map((li) => li.textContent)`);
+    check(expected.length > 0 && JSON.stringify(shown) === JSON.stringify(expected),
+        `the instruments are korvex --info's (${JSON.stringify(shown)})`);
+    const pressed = (c) => evaluate(`document.querySelector('#channels button[data-channel="${c}"]')?.getAttribute('aria-pressed')`);
+    check((await evaluate(`document.querySelectorAll('#channels button').length`)) === moduleChannels,
+        `a button for each of the module's ${moduleChannels} channels`);
+    await evaluate(`document.querySelector('#channels button[data-channel="1"]').click()`);
+    check(await until(async () => (await pressed(1)) === 'true'), 'a click mutes channel 2');
+    await evaluate(`document.querySelector('#channels button[data-channel="1"]').click()`);
+    check(await until(async () => (await pressed(1)) === 'false'), 'a second click brings it back');
+    await evaluate(`(() => { const v = document.getElementById('volume'); v.value = '-6';
+        v.dispatchEvent(new Event('input')); })()`);
+    check(await until(async () => (await text('volume-shown')) === '-6 dB'), 'the volume slider sets -6 dB');
+
     await chooseFile(badPath);
-    const expected = `${basename(badPath)}: ${badReason}`;
-    check(await until(async () => (await text('error')) === expected),
+    const refused = `${basename(badPath)}: ${badReason}`;
+    check(await until(async () => (await text('error')) === refused),
         `a refused file shows the loader's reason ("${await text('error')}")`);
     const atRefusal = await seconds();
     check(await until(async () => (await seconds()) > atRefusal + 0.5),
@@ -252,11 +161,11 @@ async function run() {
 
     // From a page just loaded, Tab goes through every control in turn.
     const controls = await evaluate(`[...document.querySelectorAll(
-        'button, input, select, textarea, a[href], [tabindex]:not([tabindex="-1"])')].map((e) => e.id)`);
+        'button, input, select, textarea, summary, a[href], [tabindex]:not([tabindex="-1"])')].map((e) => e.id)`);
     const reached = [];
     let fileFocusShown = false;
     for (let i = 0; i < controls.length; i++) {
-        await pressTab();
+        await browser.press('Tab', 'Tab', 9);
         reached.push(await evaluate('document.activeElement.id'));
         if (reached[i] === 'file')
             fileFocusShown = await evaluate(
@@ -307,11 +216,8 @@ try {
 } catch (e) {
     check(false, `the test ran to its end (${e.message})`);
 } finally {
-    socket.close();
-    chromium.kill();
+    await browser.close();
     server.close();
-    await sleep(500);
-    rmSync(profile, { recursive: true, force: true });
     rmSync(downloads, { recursive: true, force: true });
 }
 console.log(failures.length ? `browser test: ${failures.length} failed` : 'browser test: passed');

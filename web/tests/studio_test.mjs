@@ -17,22 +17,14 @@
 //   the render Worker's own part and the actions rendered (reported, not held to a time);
 // - no script errors; screenshots as WEB_DIR/studio.png and studio-phone.png.
 //   node --experimental-websocket studio_test.mjs WEB_DIR KORVEX PROGRAM.kvp WORK_DIR
-import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { extname, join } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { checks, openChromium, serve, sleep, until } from './devtools.mjs';
 
 const [webDir, korvex, programPath, work] = process.argv.slice(2);
-const STEP_LIMIT_MS = Number(process.env.KORVEX_STEP_MS) || 120000; // generous, for slow machines
 const LSB_TOLERANCE = 4;
-
-const failures = [];
-function check(condition, what) {
-    if (!condition) failures.push(what);
-    console.log(`${condition ? 'ok' : 'FAILED'}: ${what}`);
-}
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const { failures, check } = checks();
 
 // ---- Native references: slots dumped by korvex for a program's text, and its reader's errors.
 
@@ -66,107 +58,13 @@ function nativeErrors(text) {
 
 // ---- The server and Chromium.
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
-    '.css': 'text/css', '.kvp': 'text/plain' };
-const server = createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-    if (name.includes('..')) return response.writeHead(403).end();
-    try {
-        const body = readFileSync(join(webDir, name || 'studio.html'));
-        response.writeHead(200, { 'Content-Type': TYPES[extname(name)] || 'application/octet-stream' });
-        response.end(body);
-    } catch {
-        response.writeHead(404).end();
-    }
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
-const profile = mkdtempSync(join(tmpdir(), 'korvex-studio-chromium-'));
-const chromium = spawn('chromium', [
-    '--headless=new', '--no-sandbox', '--autoplay-policy=no-user-gesture-required',
-    '--remote-debugging-port=0', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`, '--window-size=1200,900', 'about:blank',
-], { stdio: ['ignore', 'ignore', 'pipe'] });
-let chromiumLog = '';
-const endpoint = await new Promise((resolve, reject) => {
-    chromium.stderr.on('data', (chunk) => {
-        chromiumLog += chunk;
-        const found = /DevTools listening on (ws:\/\/\S+)/.exec(chromiumLog);
-        if (found) resolve(found[1]);
-    });
-    chromium.on('exit', (code) => reject(new Error(`chromium exited (${code}):\n${chromiumLog}`)));
-});
-
-const socket = new WebSocket(endpoint);
-await new Promise((resolve, reject) => {
-    socket.onopen = resolve;
-    socket.onerror = () => reject(new Error('cannot reach the DevTools endpoint'));
-});
-let nextId = 1;
-const waiting = new Map();
-const listeners = [];
-socket.onmessage = (event) => {
-    const message = JSON.parse(event.data);
-    if (message.id && waiting.has(message.id)) {
-        const { resolve, reject } = waiting.get(message.id);
-        waiting.delete(message.id);
-        if (message.error) reject(new Error(`${message.error.message} ${message.error.data || ''}`));
-        else resolve(message.result);
-    } else if (message.method) {
-        for (const listener of listeners) listener(message);
-    }
-};
-function send(method, params = {}, sessionId = undefined) {
-    const id = nextId++;
-    socket.send(JSON.stringify({ id, method, params, sessionId }));
-    return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
-}
-
-const errors = [];
-listeners.push((message) => {
-    const p = message.params;
-    if (message.method === 'Runtime.exceptionThrown')
-        errors.push(p.exceptionDetails.exception?.description || p.exceptionDetails.text);
-    else if (message.method === 'Runtime.consoleAPICalled' && p.type === 'error')
-        errors.push(p.args.map((a) => a.value ?? a.description).join(' '));
-    else if (message.method === 'Log.entryAdded' && p.entry.level === 'error')
-        errors.push(p.entry.text);
-    else if (message.method === 'Target.attachedToTarget') {
-        send('Runtime.enable', {}, p.sessionId).catch(() => {});
-        send('Runtime.runIfWaitingForDebugger', {}, p.sessionId).catch(() => {});
-    }
-});
-
-const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
-const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-const page = (method, params) => send(method, params, sessionId);
-await page('Runtime.enable');
-await page('Log.enable');
-await page('Page.enable');
-await page('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
-await page('Emulation.setFocusEmulationEnabled', { enabled: true });
+const server = await serve(webDir, 'studio.html');
+const origin = server.origin;
 const downloads = join(work, 'downloads');
 rmSync(downloads, { recursive: true, force: true });
 mkdirSync(downloads, { recursive: true });
-await send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-
-async function evaluate(expression) {
-    const { result, exceptionDetails } = await page('Runtime.evaluate',
-        { expression, returnByValue: true, awaitPromise: true });
-    if (exceptionDetails)
-        throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
-    return result.value;
-}
-
-async function until(test) {
-    for (let waited = 0; waited < STEP_LIMIT_MS; waited += 100) {
-        if (await test()) return true;
-        await sleep(100);
-    }
-    return false;
-}
+const browser = await openChromium({ width: 1200, height: 900, downloads });
+const { page, evaluate, errors } = browser;
 
 async function open(url) {
     await page('Page.navigate', { url });
@@ -187,12 +85,6 @@ function slotsDiffering(a, b) {
     const differ = [];
     for (let s = 1; s < 20; s++) if (!sameValues(Array.from(a[s] || []), Array.from(b[s] || []))) differ.push(s);
     return differ;
-}
-
-async function press(code, key) {
-    await page('Input.dispatchKeyEvent', { type: 'keyDown', code, key });
-    await sleep(50);
-    await page('Input.dispatchKeyEvent', { type: 'keyUp', code, key });
 }
 
 // The text with the first `from` replaced.
@@ -366,7 +258,7 @@ async function run() {
     await evaluate('document.activeElement.blur()');
     const reached = new Set();
     for (let i = 0; i < 60; i++) {
-        await press('Tab', 'Tab');
+        await browser.press('Tab', 'Tab', 9);
         reached.add(await evaluate(`(() => { const e = document.activeElement;
             return e.id || (e.classList.contains('cm-content') ? 'editor' : e.dataset.slot ? 'slot' : e.tagName); })()`));
     }
@@ -385,11 +277,8 @@ try {
 } catch (e) {
     check(false, `the test ran to its end (${e.message})`);
 } finally {
-    socket.close();
-    chromium.kill();
+    await browser.close();
     server.close();
-    await sleep(500);
-    rmSync(profile, { recursive: true, force: true });
 }
 console.log(failures.length ? `studio test: ${failures.length} failed` : 'studio test: passed');
 process.exit(failures.length ? 1 : 0);
