@@ -18,8 +18,9 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev libsdl2-dev libgtest-de
     pkg-config libcli11-dev liblzma-dev)
 # Only for ./build.sh tiny: liblzma for the stub that unpacks the program, xz to pack it.
 tiny_packages=(liblzma-dev xz-utils)
-# Only for ./build.sh web: emscripten, and acorn for its optimizer.
-web_packages=(emscripten node-acorn nodejs python3)
+# Only for ./build.sh web: emscripten, acorn for its optimizer, and the LZMA SDK's decoder
+# sources (lzma-dev) for the page that korvex --pack fills.
+web_packages=(emscripten node-acorn nodejs python3 lzma-dev)
 # Only for ./build.sh windows: the mingw-w64 cross compiler (POSIX threads, for std::thread),
 # GoogleTest's sources to build the tests with it, and Wine to run them.
 windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/ending_signals.h"
@@ -296,12 +297,18 @@ bool output_replaceable(const std::string& path, OutputFormat format, std::strin
     if (file == nullptr) return true; // the writer says why it cannot write there
     char head[32];
     size_t got = std::fread(head, 1, sizeof head, file);
-    // A packed program is known by the mark at its end.
+    // A packed program is known by the mark at its end; a packed page by the comment that
+    // holds the same mark after its </html>.
     bool packed = false;
     int64_t size = file_size(file);
-    if (format == OutputFormat::packed && size >= 4 && file_seek(file, size - 4)) {
-        char tail[4];
-        packed = std::fread(tail, 1, 4, file) == 4 && std::memcmp(tail, "KVX1", 4) == 0;
+    constexpr int TAIL = 16;
+    if (format == OutputFormat::packed && size >= 4) {
+        int64_t from = size < TAIL ? 0 : size - TAIL;
+        char tail[TAIL];
+        size_t read = file_seek(file, from) ? std::fread(tail, 1, size - from, file) : 0;
+        std::string_view end(tail, read);
+        packed = end.size() == static_cast<size_t>(size - from) &&
+                 (end.ends_with("KVX1") || end.ends_with("<!--KVX1-->\n"));
     }
     std::fclose(file);
     FormatMark mark = format_mark(format);

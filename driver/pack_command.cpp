@@ -1,12 +1,14 @@
 // --pack: the song (the module with silence where the program fills it, the program as text),
-// compressed with liblzma in the .lzma format that the players' stubs unpack, behind a player
-// that ./build.sh tiny (or windows) built; the trailer of driver/pack_trailer.h says where.
+// compressed with liblzma in the .lzma format that the players unpack, put into a player that
+// ./build.sh tiny, windows or web built: behind a program's stub, where the trailer of
+// driver/pack_trailer.h says, or into a page's song element.
 #include "driver/pack_command.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "driver/module_source.h"
 #include "driver/output_file.h"
@@ -52,6 +54,8 @@ PlayerKind player_kind(PackKind kind) {
     switch (kind) {
     case PackKind::windows_program:
         return {"korvex-player.exe", "./build.sh windows", "a Windows program"};
+    case PackKind::web_page:
+        return {"korvex-player.html", "./build.sh web", "a web page"};
     default:
         return {"korvex-player", "./build.sh tiny", "a Linux x86-64 program"};
     }
@@ -67,7 +71,7 @@ std::string player_find(const PlayerKind& kind) {
     } else if (!own.empty()) {
         folders.push_back(own + "/" KORVEX_PLAYERS_RELATIVE);
         folders.push_back(own);
-        for (const char* build : {"build-tiny", "build-windows-tiny"})
+        for (const char* build : {"build-tiny", "build-windows-tiny", "build-web"})
             folders.push_back(own + "/../" + build);
     }
     for (const std::string& folder : folders) {
@@ -108,6 +112,67 @@ void put_le32(std::string& out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<char>(value >> shift & 0xFF));
 }
+
+// A program: the player's stub and program, the packed song, and the trailer that says where
+// each lies.
+std::string program_with_song(const std::string& player, const PackTrailer& trailer,
+                              const std::string& song_packed, uint32_t song_size,
+                              uint32_t song_crc) {
+    std::string out = player.substr(0, player.size() - PACK_TRAILER_SIZE);
+    out += song_packed;
+    put_le32(out, trailer.program_size);
+    put_le32(out, trailer.program_packed);
+    put_le32(out, trailer.program_crc);
+    put_le32(out, song_size);
+    put_le32(out, static_cast<uint32_t>(song_packed.size()));
+    put_le32(out, song_crc);
+    put_le32(out, trailer.start);
+    out += "KVX1";
+    return out;
+}
+
+std::string base64(const std::string& bytes) {
+    static const char DIGITS[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t at = 0; at < bytes.size(); at += 3) {
+        size_t left = bytes.size() - at;
+        uint32_t group = static_cast<uint8_t>(bytes[at]) << 16;
+        if (left > 1) group |= static_cast<uint8_t>(bytes[at + 1]) << 8;
+        if (left > 2) group |= static_cast<uint8_t>(bytes[at + 2]);
+        text += DIGITS[group >> 18 & 63];
+        text += DIGITS[group >> 12 & 63];
+        text += left > 1 ? DIGITS[group >> 6 & 63] : '=';
+        text += left > 2 ? DIGITS[group & 63] : '=';
+    }
+    return text;
+}
+
+// The page's empty song element, which a page made for a song holds filled.
+constexpr const char* PAGE_SONG_ELEMENT = "<script id=\"korvex-song\" type=\"application/octet-stream\">";
+constexpr const char* PAGE_SONG_END = "</script>";
+
+// True when `page` is the page that ./build.sh web made to be filled: one empty song element.
+bool page_is_player(const std::string& page) {
+    size_t at = page.find(PAGE_SONG_ELEMENT);
+    return at != std::string::npos &&
+           page.find(PAGE_SONG_ELEMENT, at + 1) == std::string::npos &&
+           page.compare(at + std::strlen(PAGE_SONG_ELEMENT), std::strlen(PAGE_SONG_END),
+                        PAGE_SONG_END) == 0;
+}
+
+// A page: the player's with the packed song in its song element, in base64 (a script element
+// of an unknown type holds text the browser neither runs nor parses), its unpacked size and
+// CRC-32 beside.
+std::string page_with_song(const std::string& page, const std::string& song_packed,
+                           uint32_t song_size, uint32_t song_crc) {
+    size_t at = page.find(PAGE_SONG_ELEMENT);
+    std::string element = "<script id=\"korvex-song\" type=\"application/octet-stream\" data-size=\"" +
+                          std::to_string(song_size) + "\" data-crc=\"" + std::to_string(song_crc) +
+                          "\">" + base64(song_packed);
+    return page.substr(0, at) + element + page.substr(at + std::strlen(PAGE_SONG_ELEMENT));
+}
 #endif
 
 } // namespace
@@ -134,10 +199,8 @@ int pack_command_run(const PackRequest& request, const korvex_program* program) 
     PackKind kind = pack_kind_of(request.out);
     if (kind == PackKind::unknown)
         return fail("--pack " + request.out +
-                    ": the name says no kind of program (no extension: Linux; .exe: Windows)");
-    if (kind == PackKind::web_page)
-        return fail("--pack " + request.out +
-                    ": web pages are not made yet (no extension: Linux; .exe: Windows)");
+                    ": the name says no kind of program (no extension: Linux; .exe: Windows; "
+                    ".html: a web page)");
     PlayerKind player_of = player_kind(kind);
     std::string player_path = player_find(player_of);
     if (player_path.empty())
@@ -190,26 +253,24 @@ int pack_command_run(const PackRequest& request, const korvex_program* program) 
     std::string player;
     if (!read_whole(player_path, player)) return fail(output_failure(player_path, "read"));
     PackTrailer trailer;
-    if (!pack_trailer_read(reinterpret_cast<const uint8_t*>(player.data()), player.size(),
-                           &trailer) ||
-        trailer.song_size != 0)
-        return fail(player_path + " is not a player Korvex built");
+    bool built = kind == PackKind::web_page
+                     ? page_is_player(player)
+                     : pack_trailer_read(reinterpret_cast<const uint8_t*>(player.data()),
+                                         player.size(), &trailer) &&
+                           trailer.song_size == 0;
+    if (!built) return fail(player_path + " is not a player Korvex built");
     std::vector<uint8_t> song_bytes = pack_song_bytes(packed);
     std::string song(song_bytes.begin(), song_bytes.end());
     std::string song_packed = compress(song);
     if (song_packed.empty()) return fail("out of memory");
+    auto song_size = static_cast<uint32_t>(song.size());
+    uint32_t song_crc = lzma_crc32(song_bytes.data(), song_bytes.size(), 0);
 
-    std::string out = player.substr(0, player.size() - PACK_TRAILER_SIZE);
-    size_t player_size = out.size();
-    out += song_packed;
-    put_le32(out, trailer.program_size);
-    put_le32(out, trailer.program_packed);
-    put_le32(out, trailer.program_crc);
-    put_le32(out, static_cast<uint32_t>(song.size()));
-    put_le32(out, static_cast<uint32_t>(song_packed.size()));
-    put_le32(out, lzma_crc32(song_bytes.data(), song_bytes.size(), 0));
-    put_le32(out, trailer.start);
-    out += "KVX1";
+    std::string out = kind == PackKind::web_page
+                          ? page_with_song(player, song_packed, song_size, song_crc)
+                          : program_with_song(player, trailer, song_packed, song_size, song_crc);
+    size_t player_size = kind == PackKind::web_page ? player.size()
+                                                     : player.size() - PACK_TRAILER_SIZE;
     if (!output_file_write_whole(request.out, out.data(), out.size(), error)) return fail(error);
     if (kind == PackKind::linux_program && !file_make_executable(request.out))
         return fail(output_failure(request.out, "make executable"));
@@ -222,7 +283,7 @@ int pack_command_run(const PackRequest& request, const korvex_program* program) 
     row("song", packed.module.size(),
         packed.module.empty() ? " (Korvex's own, in the player)" : " (module)");
     row("program", packed.program.size(), packed.program.empty() ? " (the song's own)" : " (text)");
-    row("song and program, packed", song_packed.size() + PACK_TRAILER_SIZE, "");
+    row("song and program, packed", out.size() - player_size, "");
     row("total", out.size(), "");
     return 0;
 #endif

@@ -11,7 +11,7 @@
 enum class PackKind {
     linux_program,   // no extension: a Linux x86-64 executable
     windows_program, // .exe
-    web_page,        // .html (not made yet: refused)
+    web_page,        // .html or .htm: one page that plays offline
     unknown,
 };
 

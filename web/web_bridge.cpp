@@ -31,15 +31,26 @@ EMSCRIPTEN_KEEPALIVE korvex_song* korvex_web_load_builtin(char* error, size_t er
     return korvex_song_load_builtin(&callbacks, error, error_size);
 }
 
-// A player with the song's default options, but for a limit of `seconds` when above 0 and
-// looping when `loop` is 0 or 1 (-1: the song's own).
+// A player with the song's default options, but for a limit of `seconds` when above 0, looping
+// when `loop` is 0 or 1 (-1: the song's own), and the output rate, interpolation, gain and
+// stereo separation given. NULL, with the error in *error, when an option is refused or memory
+// runs out.
 EMSCRIPTEN_KEEPALIVE korvex_player* korvex_web_player_create(const korvex_song* song,
-                                                             double seconds, int loop) {
+                                                             double seconds, int loop, int rate,
+                                                             int interpolation, double gain_db,
+                                                             int stereo, int* error) {
     korvex_player_options options;
     korvex_player_options_default(song, &options);
     if (seconds > 0) options.seconds = seconds;
     if (loop >= 0) options.loop = loop;
-    return korvex_player_create_with(song, &options);
+    options.sample_rate = rate;
+    options.interpolation = interpolation;
+    options.gain_db = gain_db;
+    options.stereo_separation = stereo;
+    *error = korvex_player_options_check(&options);
+    korvex_player* player = *error == KORVEX_OK ? korvex_player_create_with(song, &options) : nullptr;
+    if (player == nullptr && *error == KORVEX_OK) *error = KORVEX_ERROR_MEMORY;
+    return player;
 }
 
 // Real time: the frames read from the player, the frames of the song's performance, and a seek
@@ -62,6 +73,15 @@ EMSCRIPTEN_KEEPALIVE int korvex_web_position_row(const korvex_position* at) { re
 EMSCRIPTEN_KEEPALIVE int korvex_web_position_pattern(const korvex_position* at) { return at->pattern; }
 EMSCRIPTEN_KEEPALIVE uint32_t korvex_web_position_time_ms(const korvex_position* at) { return at->time_ms; }
 EMSCRIPTEN_KEEPALIVE int korvex_web_position_ended(const korvex_position* at) { return at->ended; }
+
+// The song's instruments and their samples, as korvex --info lists them.
+EMSCRIPTEN_KEEPALIVE size_t korvex_web_instrument_size() { return sizeof(korvex_instrument_info); }
+EMSCRIPTEN_KEEPALIVE const char* korvex_web_instrument_name(const korvex_instrument_info* i) { return i->name; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_instrument_samples(const korvex_instrument_info* i) { return i->samples; }
+EMSCRIPTEN_KEEPALIVE size_t korvex_web_sample_size() { return sizeof(korvex_sample_info); }
+EMSCRIPTEN_KEEPALIVE const char* korvex_web_sample_name(const korvex_sample_info* s) { return s->name; }
+EMSCRIPTEN_KEEPALIVE uint32_t korvex_web_sample_length(const korvex_sample_info* s) { return s->length; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_sample_loop(const korvex_sample_info* s) { return s->loop; }
 
 EMSCRIPTEN_KEEPALIVE size_t korvex_web_info_size() { return sizeof(korvex_song_info); }
 EMSCRIPTEN_KEEPALIVE const char* korvex_web_info_title(const korvex_song_info* i) { return i->title; }

@@ -9,7 +9,7 @@
 # - it is a program (mode 755) and the sizes are printed;
 # - the song a program fills is stored silent: the packed korvex.xm is far smaller than the file;
 # - refusals, one line and exit code 2 each: a name of no kind, a kind whose player was not
-#   built, a web page (not made yet), an output that is the song or the program, a file of another kind without --force;
+#   built (a web page too), an output that is the song or the program, a file of another kind without --force;
 # - damaged packed programs (cut, flipped bytes, wrong sizes in the trailer) end with one line
 #   and exit code 2, never a crash.
 #   tests/pack/run.sh BUILD_DIR PLAYER_BUILD_DIR      (build-tiny or build-windows-tiny)
@@ -111,7 +111,7 @@ mkdir "$tmp/no-players"
 players=$tmp/no-players
 refuses "./build.sh tiny" --pack "$tmp/out"
 refuses "./build.sh windows" --pack "$tmp/out.exe"
-refuses "web pages are not made yet" --pack "$tmp/out.html"
+refuses "./build.sh web" --pack "$tmp/out.html"
 players=$tiny
 cp "$tmp/modules/korvex.xm" "$tmp/song"
 refuses "it is the module" "$tmp/song" --pack "$tmp/song" --force

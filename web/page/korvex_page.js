@@ -1,14 +1,7 @@
 // The page: the banner, the render progress, the status line, play and stop, modules chosen or
 // dropped or named in ?module=URL, and the offline WAV render in a Worker. The audio runs in
 // the AudioWorklet (korvex_worklet.js); this thread only sends it songs and shows what it says.
-
-const BANNER =
-    '=========================================================================\n\n' +
-    "            KORVEX'08 32-EXE MUSIC\n" +
-    '             \n' +
-    '              ruk/plenk - morvath\n' +
-    '             \n\n' +
-    '=========================================================================\n';
+import { BANNER } from './korvex_banner.js';
 
 const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
@@ -37,24 +30,11 @@ function setPlaying(value) {
     $('play').textContent = playing ? 'Pause' : 'Play';
 }
 
-// The AudioContext and the worklet, made on the first play (a click or ?autoplay=1). Null when
-// the browser does not give 44100 Hz: Korvex plays at that rate only and does not resample.
+// The AudioContext at the device's own rate and the worklet, made on the first play (a click or
+// ?autoplay=1).
 async function audio() {
     if (node) return node;
-    if (!context) {
-        try {
-            context = new AudioContext({ sampleRate: 44100, latencyHint: 'playback' });
-        } catch (e) {
-            showError(`This browser refuses to play audio at 44100 Hz (${e.message}); ` +
-                      'Korvex plays at that rate only. "Render WAV" still works.');
-            return null;
-        }
-    }
-    if (context.sampleRate !== 44100) {
-        showError(`The audio device runs at ${context.sampleRate} Hz, not 44100 Hz; Korvex plays ` +
-                  'at 44100 Hz only and does not resample. "Render WAV" still works.');
-        return null;
-    }
+    if (!context) context = new AudioContext({ latencyHint: 'playback' });
     await context.audioWorklet.addModule('korvex_worklet.js');
     node = new AudioWorkletNode(context, 'korvex', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
@@ -62,6 +42,7 @@ async function audio() {
     node.port.onmessage = (event) => fromWorklet(event.data);
     node.onprocessorerror = () => showError('The audio worklet stopped with an error.');
     node.connect(context.destination);
+    node.port.postMessage({ type: 'gain', gainDb: Number($('volume').value) });
     return node;
 }
 
@@ -74,6 +55,7 @@ function fromWorklet(message) {
         loaded = true;
         ended = false;
         held = pending;
+        showSong(message);
         $('progress').textContent = held.module ? '' : 'Instruments rendered.';
         // The banner is the built-in song's; another module's title takes its place.
         $('banner').hidden = held.module !== null;
@@ -95,11 +77,47 @@ function fromWorklet(message) {
     case 'status':
         $('status').textContent = message.text;
         break;
+    case 'mix':
+        $('volume').value = message.gainDb;
+        $('volume-shown').textContent = `${message.gainDb} dB`;
+        for (const button of $('channels').children)
+            button.setAttribute('aria-pressed', String(message.muted.includes(Number(button.dataset.channel))));
+        break;
     case 'ended':
         ended = true;
         setPlaying(false);
         break;
     }
+}
+
+// The loaded song's channels, one button each to mute it, its instruments with their samples,
+// and the rate it plays at.
+function showSong(message) {
+    const channels = $('channels');
+    channels.replaceChildren();
+    for (let c = 0; c < message.info.channels; c++) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = String(c + 1);
+        button.dataset.channel = String(c);
+        button.setAttribute('aria-pressed', 'false');
+        button.title = `Channel ${c + 1}: click to mute or hear it`;
+        button.onclick = () => node.port.postMessage({
+            type: 'mute', channel: c, muted: button.getAttribute('aria-pressed') !== 'true' });
+        channels.append(button);
+    }
+    const list = $('instrument-list');
+    list.replaceChildren();
+    for (const instrument of message.instruments) {
+        const item = document.createElement('li');
+        // As korvex --info lists them.
+        const samples = instrument.samples.map((s) =>
+            `${s.name}, ${s.length} frames${s.loop ? ', ' + s.loop : ''}`).join('; ');
+        item.textContent = `${instrument.name}${samples ? ': ' + samples : ''}`;
+        list.append(item);
+    }
+    $('instruments-shown').textContent = `Instruments (${message.instruments.length})`;
+    $('rate').textContent = `${message.rate} Hz`;
 }
 
 // Sends the current source to the worklet; it plays from its start once loaded.
@@ -239,6 +257,10 @@ function setUp() {
         event.target.value = ''; // the same file chosen again is a new choice
     };
     $('render').onclick = renderWav;
+    $('volume').oninput = () => {
+        $('volume-shown').textContent = `${$('volume').value} dB`;
+        if (node) node.port.postMessage({ type: 'gain', gainDb: Number($('volume').value) });
+    };
     const drop = $('drop');
     drop.ondragover = (event) => {
         event.preventDefault();

@@ -2,7 +2,11 @@
 // the status line's text and the WAV render, over the WebAssembly build of libkorvex.
 import createKorvexEngine from './korvex_engine.mjs';
 
+// The rate of Korvex's own performance, and of every player unless another is asked for.
 export const SAMPLE_RATE = 44100;
+// The interpolations a player offers, by their number in the library.
+export const INTERPOLATION = ['none', 'linear', 'cubic'];
+const LOOPS = [null, 'loop', 'ping-pong loop'];
 export const BLOCK_FRAMES = 884;
 const ERROR_SIZE = 256;
 
@@ -56,6 +60,31 @@ export class KorvexEngine {
         return this.checked(song);
     }
 
+    // The song of a packed page: its .lzma bytes, the song's size and CRC-32 as `korvex --pack`
+    // wrote them. `onTitle(title, builtin)` is called once it is unpacked, before its program
+    // runs; `onRenderAction(action)` before each action, `onFilledSample()` after each sample
+    // filled. Throws an Error saying why a damaged song cannot play.
+    loadPacked(bytes, size, crc, { onTitle, onRenderAction, onFilledSample } = {}) {
+        const m = this.m;
+        const at = m._malloc(Math.max(bytes.length, 1));
+        m.HEAPU8.set(bytes, at);
+        const packed = m._korvex_web_packed_read(at, bytes.length, size >>> 0, crc >>> 0,
+                                                 this.errorAt, ERROR_SIZE);
+        m._free(at);
+        if (!packed) throw new Error(m.UTF8ToString(this.errorAt));
+        try {
+            if (onTitle) onTitle(m.UTF8ToString(m._korvex_web_packed_title(packed)),
+                                 m._korvex_web_packed_builtin(packed) !== 0);
+            m.onRenderAction = onRenderAction || null;
+            m.onFilledSample = onFilledSample || null;
+            return this.checked(m._korvex_web_packed_load(packed, this.errorAt, ERROR_SIZE));
+        } finally {
+            m.onRenderAction = null;
+            m.onFilledSample = null;
+            m._korvex_web_packed_free(packed);
+        }
+    }
+
     checked(song) {
         if (!song) throw new Error(this.m.UTF8ToString(this.errorAt));
         return song;
@@ -92,10 +121,62 @@ export class KorvexEngine {
 
     // A performance of `song`: by default the song's own (the built-in song 120 s of song time,
     // a module to its end); `seconds` sets another limit, `loop` plays on past the end or not.
-    createPlayer(song, { seconds = 0, loop = null } = {}) {
-        const player = this.m._korvex_web_player_create(song, seconds, loop === null ? -1 : loop ? 1 : 0);
-        if (!player) throw new Error('out of memory');
+    // How it sounds: the output `rate` in Hz, the `interpolation` (INTERPOLATION), the gain in
+    // dB, the stereo separation in percent, and the channels (from 0) heard muted. Throws an
+    // Error saying which value is refused.
+    createPlayer(song, { seconds = 0, loop = null, rate = SAMPLE_RATE, interpolation = 'linear',
+                         gainDb = 0, stereo = 100, muted = [] } = {}) {
+        const m = this.m;
+        const kind = INTERPOLATION.indexOf(interpolation);
+        const player = m._korvex_web_player_create(song, seconds, loop === null ? -1 : loop ? 1 : 0,
+            rate, kind, gainDb, stereo, this.errorAt);
+        if (!player) throw new Error(m.UTF8ToString(m._korvex_error_text(m.HEAP32[this.errorAt >> 2])));
+        // Channels the song does not have are refused, and stay unheard anyway.
+        for (const channel of muted) m._korvex_player_set_channel_mute(player, channel, 1);
         return player;
+    }
+
+    // The player's output rate, and the frames of one of its blocks.
+    sampleRate(player) {
+        return this.m._korvex_player_sample_rate(player);
+    }
+
+    blockFrames(player) {
+        return this.m._korvex_player_block_frames(player);
+    }
+
+    // Changes while playing, heard from the next block the player renders; false for a value
+    // refused (nothing changes then).
+    setGain(player, gainDb) {
+        return this.m._korvex_player_set_gain(player, gainDb) === 0;
+    }
+
+    setChannelMuted(player, channel, muted) {
+        return this.m._korvex_player_set_channel_mute(player, channel, muted ? 1 : 0) === 0;
+    }
+
+    // The song's instruments, from 1, with their samples' names, lengths in frames and loops
+    // (null, 'loop' or 'ping-pong loop').
+    instruments(song) {
+        const m = this.m;
+        const info = m._malloc(Math.max(m._korvex_web_instrument_size(), m._korvex_web_sample_size()));
+        const list = [];
+        try {
+            for (let i = 1; m._korvex_song_instrument(song, i, info) === 0; i++) {
+                const instrument = { name: m.UTF8ToString(m._korvex_web_instrument_name(info)), samples: [] };
+                const count = m._korvex_web_instrument_samples(info);
+                for (let s = 0; s < count && m._korvex_song_sample(song, i, s, info) === 0; s++)
+                    instrument.samples.push({
+                        name: m.UTF8ToString(m._korvex_web_sample_name(info)),
+                        length: m._korvex_web_sample_length(info) >>> 0,
+                        loop: LOOPS[m._korvex_web_sample_loop(info)] ?? null,
+                    });
+                list.push(instrument);
+            }
+        } finally {
+            m._free(info);
+        }
+        return list;
     }
 
     freePlayer(player) {
@@ -139,8 +220,8 @@ export class KorvexEngine {
     }
 }
 
-// The 44-byte header of a 16-bit stereo 44100 Hz WAV holding `dataBytes` of samples.
-export function wavHeader(dataBytes) {
+// The 44-byte header of a 16-bit stereo WAV at `rate` Hz holding `dataBytes` of samples.
+export function wavHeader(dataBytes, rate = SAMPLE_RATE) {
     const header = new DataView(new ArrayBuffer(44));
     const tag = (at, text) => [...text].forEach((c, i) => header.setUint8(at + i, c.charCodeAt(0)));
     tag(0, 'RIFF');
@@ -150,8 +231,8 @@ export function wavHeader(dataBytes) {
     header.setUint32(16, 16, true);
     header.setUint16(20, 1, true);
     header.setUint16(22, 2, true);
-    header.setUint32(24, SAMPLE_RATE, true);
-    header.setUint32(28, SAMPLE_RATE * 4, true);
+    header.setUint32(24, rate, true);
+    header.setUint32(28, rate * 4, true);
     header.setUint16(32, 4, true);
     header.setUint16(34, 16, true);
     tag(36, 'data');
@@ -160,17 +241,19 @@ export function wavHeader(dataBytes) {
 }
 
 // A performance of the song rendered as korvex --render does: block after block until the
-// block with which it is over (`options` as for createPlayer). Returns the WAV file's bytes;
-// `onProgress(timeMs)` is called every 250 blocks.
+// block with which it is over (`options` as for createPlayer). Returns the WAV file's bytes,
+// the blocks and the seconds of audio; `onProgress(timeMs)` is called every 250 blocks.
 export function renderWav(engine, song, options, onProgress) {
     const player = engine.createPlayer(song, options);
-    const blockBytes = BLOCK_FRAMES * 4;
+    const rate = engine.sampleRate(player);
+    const blockFrames = engine.blockFrames(player);
+    const blockBytes = blockFrames * 4;
     let data = new Uint8Array(blockBytes * 1024);
     let size = 0;
     let blocks = 0;
     try {
         for (let at = { ended: false }; !at.ended;) {
-            const pcm = engine.read(player, BLOCK_FRAMES);
+            const pcm = engine.read(player, blockFrames);
             at = engine.position(player);
             if (size + blockBytes > data.length) {
                 const larger = new Uint8Array(data.length * 2);
@@ -185,7 +268,7 @@ export function renderWav(engine, song, options, onProgress) {
         engine.freePlayer(player);
     }
     const wav = new Uint8Array(44 + size);
-    wav.set(wavHeader(size), 0);
+    wav.set(wavHeader(size, rate), 0);
     wav.set(data.subarray(0, size), 44);
-    return { wav, blocks };
+    return { wav, blocks, seconds: size / 4 / rate };
 }

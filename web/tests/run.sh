@@ -6,6 +6,8 @@
 #   or differs by at most 4 LSB in a sample; how many samples differ is printed;
 # - real_time_test.mjs holds each module's length in frames and seeks in frames to those WAVs;
 # - browser_test.mjs plays the page in headless Chromium (see there);
+# - pages made by korvex --pack OUT.html hold songs that render as korvex --render renders them,
+#   and play in Chromium from file:// addresses (packed_page_test.mjs);
 # - studio_test.mjs drives the studio page there (see there).
 #   web/tests/run.sh BUILD_DIR WEB_BUILD_DIR
 set -euo pipefail
@@ -45,6 +47,36 @@ korvex --module "$tmp/modules/korvex.xm" --render "$tmp/limited.native.wav" --se
 web_render "$tmp/limited.web.wav" "$tmp/modules/korvex.xm" --seconds 7.5 || fail "--seconds: web render"
 cmp -s "$tmp/limited.native.wav" "$tmp/limited.web.wav" || fail "--seconds 7.5: the WAV files differ"
 
+# The controls, as korvex takes them: each render is korvex --render's with the same options,
+# byte for byte; refused values give korvex's reason and exit code 2.
+controlled=$tmp/modules/crowded.xm
+for options in "--rate 48000" "--rate 8000" "--interpolation none" "--interpolation cubic" \
+    "--gain -6" "--stereo 0" "--mute 1,3" "--solo 2" \
+    "--rate 96000 --interpolation cubic --gain=3.5 --stereo 50 --mute 2-4"; do
+    name=controls-$(printf '%s' "$options" | tr -c 'a-z0-9' '-')
+    # shellcheck disable=SC2086 # the options are words
+    korvex --module "$controlled" --render "$tmp/$name.native.wav" $options
+    # shellcheck disable=SC2086
+    web_render "$tmp/$name.web.wav" "$controlled" $options ||
+        { cat "$tmp/web.err" >&2; fail "$options: web render"; continue; }
+    cmp -s "$tmp/$name.native.wav" "$tmp/$name.web.wav" || fail "$options: the WAV files differ"
+done
+for options in "--rate 7" "--rate 192001" "--mute 40" "--solo 0" "--mute 3-1" "--interpolation sinc" \
+    "--gain abc" "--gain -61" "--stereo 101"; do
+    native_code=0 web_code=0
+    # shellcheck disable=SC2086
+    korvex --module "$controlled" --render "$tmp/refused.native.wav" $options || native_code=$?
+    # shellcheck disable=SC2086
+    web_render "$tmp/refused.web.wav" "$controlled" $options || web_code=$?
+    native_reason=$(sed -n 's/^korvex: //p' "$tmp/native.err")
+    web_reason=$(sed -n 's/^korvex_render: //p' "$tmp/web.err")
+    [ "$native_code" = 2 ] && [ "$web_code" = 2 ] || fail "$options: exit codes $native_code and $web_code"
+    [ -n "$web_reason" ] && [ "$native_reason" = "$web_reason" ] ||
+        fail "$options: reasons differ: '$native_reason' and '$web_reason'"
+    [ ! -e "$tmp/refused.web.wav" ] || fail "$options: the web render wrote a file"
+done
+echo "controls: renders with options and refused values compared with korvex's"
+
 # Refused files: the same one-line reason (after the program's name), exit code 2, no output.
 printf 'not a module at all\n' >"$tmp/bad.xm"
 head -c 200 "$tmp/modules/korvex.xm" >"$tmp/short.xm"
@@ -72,9 +104,40 @@ node "$root/tests/support/compare_wav.mjs" "$tmp/builtin10.native.wav" "$tmp/bui
 # The page in headless Chromium: the refused file's reason is the native loader's.
 "$build/korvex" --info "$tmp/bad.xm" >/dev/null 2>"$tmp/info.err" || true
 bad_reason=$(sed -n "s|^korvex: $tmp/bad.xm: ||p" "$tmp/info.err")
-title=$("$build/korvex" --info "$tmp/modules/korvex.xm" | sed -n 's/^title: *//p')
-timeout 600 node --experimental-websocket "$here/browser_test.mjs" "$web" \
-    "$tmp/modules/korvex.xm" "$title" "$tmp/bad.xm" "$bad_reason" "$tmp/korvex.native.wav" || fail "the page in Chromium"
+"$build/korvex" --info "$tmp/modules/korvex.xm" >"$tmp/korvex.info"
+title=$(sed -n 's/^title: *//p' "$tmp/korvex.info")
+timeout 600 node --experimental-websocket "$here/browser_test.mjs" "$web" "$tmp/modules/korvex.xm" \
+    "$title" "$tmp/bad.xm" "$bad_reason" "$tmp/korvex.native.wav" "$tmp/korvex.info" ||
+    fail "the page in Chromium"
+
+# Pages made by korvex --pack OUT.html with this build's player page: the song inside each,
+# played by the engine calls the page makes, is korvex --render's (a module with its program
+# byte for byte, Korvex's own song within 4 LSB); in Chromium from file:// addresses they play
+# (see packed_page_test.mjs).
+korvex_pack() { KORVEX_PLAYERS="$web" korvex "$@" >/dev/null; }
+korvex_pack --pack "$tmp/own.html" || fail "--pack own.html"
+korvex_pack "$tmp/modules/korvex.xm" --program "$root/data/korvex.kvp" --pack "$tmp/module.html" ||
+    fail "--pack module.html"
+korvex "$tmp/modules/korvex.xm" --program "$root/data/korvex.kvp" --render "$tmp/module-program.native.wav"
+timeout 600 node "$here/packed_render_test.mjs" "$web" "$tmp/module.html" "$tmp/module.packed.wav" \
+    >"$tmp/module.packed.out" || fail "module.html: its song does not play"
+cmp -s "$tmp/module-program.native.wav" "$tmp/module.packed.wav" || fail "module.html: the WAV files differ"
+timeout 600 node "$here/packed_render_test.mjs" "$web" "$tmp/own.html" "$tmp/own.packed.wav" \
+    >"$tmp/own.packed.out" || fail "own.html: its song does not play"
+node "$root/tests/support/compare_wav.mjs" "$tmp/builtin.native.wav" "$tmp/own.packed.wav" 4 || fail "own.html"
+marks=$(sed -n 's/^marks: //p' "$tmp/own.packed.out")
+korvex --render "$tmp/marks.wav" # its console text goes to standard error
+[ -n "$marks" ] && [ "$marks" = "$(tr -cd + <"$tmp/native.err")" ] || fail "own.html: its marks are not korvex's"
+# One base64 digit changed in the middle of the module's song.
+python3 - "$tmp/module.html" "$tmp/damaged.html" <<'PYTHON'
+import sys
+page = open(sys.argv[1]).read()
+at = page.index('>', page.index('data-crc="')) + 200
+page = page[:at] + ('B' if page[at] == 'A' else 'A') + page[at + 1:]
+open(sys.argv[2], 'w').write(page)
+PYTHON
+timeout 600 node --experimental-websocket "$here/packed_page_test.mjs" "$tmp/own.html" "$marks" \
+    "$tmp/module.html" "$title" "$tmp/damaged.html" "$web/korvex-player.html" || fail "packed pages in Chromium"
 
 # The studio in headless Chromium (see studio_test.mjs): its sounds against korvex's own.
 mkdir -p "$tmp/studio"
