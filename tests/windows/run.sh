@@ -5,7 +5,10 @@
 # - a bare argument starting with '/' is a module's path, never an option;
 # - every test module rendered by korvex.exe is byte-identical to Linux's WAV, into a file, into
 #   a file replaced, into standard output (redirected and piped) and cut short by --seconds;
-# - refused files and outputs give the same one-line reason and exit code, and write nothing;
+# - renders with the player's options (rate, interpolation, gain, stereo, mute, solo) are
+#   byte-identical to Linux's, and --info says the same;
+# - refused files, outputs and option values give the same one-line reason and exit code, and
+#   write nothing;
 # - the built-in song is identical or differs by at most 4 LSB in a sample (the C libraries'
 #   sin, exp, pow... differ in the last bits); how many samples differ is printed;
 # - --dump-slots makes its folders and writes the same slots;
@@ -116,6 +119,44 @@ check_refused "the module as output" --module "$module" --render "$module"
 check_refused "an unknown option" --frobnicate
 check_refused "a /-path that is no file" /frobnicate
 check_refused "a bad --seconds" --seconds abc
+
+# The player's options, one set a row, over the built-in song's module and a seed module of
+# four channels of every effect; the first 10 s are enough to hear every setting.
+option_sets=(
+    "--rate 48000"
+    "--rate 8000"
+    "--interpolation none"
+    "--interpolation cubic"
+    "--gain -6"
+    "--stereo 0"
+    "--mute 1,3"
+    "--solo 2"
+    "--rate 96000 --interpolation cubic --gain=-3.5 --stereo 40 --mute 2 --solo 1-3"
+)
+for options_module in "$module" "$tmp/modules/replay_linear.xm"; do
+    name=$(basename "$options_module" .xm)
+    for i in "${!option_sets[@]}"; do
+        read -ra options <<<"${option_sets[$i]}"
+        out="$tmp/options-$name-$i"
+        korvex --module "$options_module" "${options[@]}" --seconds 10 --render "$out.linux.wav"
+        korvex_exe --module "$options_module" "${options[@]}" --seconds 10 \
+            --render "$out.windows.wav" ||
+            { cat "$tmp/windows.err" >&2; fail "$name ${option_sets[$i]}: render"; continue; }
+        cmp -s "$out.linux.wav" "$out.windows.wav" || fail "$name ${option_sets[$i]}: the WAVs differ"
+    done
+    korvex --info "$options_module" >"$tmp/info.linux"
+    korvex_exe --info "$options_module" | text >"$tmp/info.windows" || fail "$name: --info"
+    cmp -s "$tmp/info.linux" "$tmp/info.windows" || fail "$name: --info differs"
+done
+echo "options: ${#option_sets[@]} sets on 2 modules, rendered and compared byte for byte"
+
+# Refused option values: one line, the same on both, exit code 2 and no file.
+for refused in "--rate 7" "--mute 40" "--interpolation sinc" "--gain abc" "--stereo 101"; do
+    read -ra options <<<"$refused"
+    check_refused "$refused" --module "$module" "${options[@]}" --render "$tmp/refused.wav"
+    [ "$(wc -l <"$tmp/linux.err")" = 1 ] || fail "$refused: not one line: $(cat "$tmp/linux.err")"
+    [ ! -e "$tmp/refused.wav" ] || { fail "$refused: a file was written"; rm -f "$tmp/refused.wav"; }
+done
 
 # The built-in song, to its 120 s and to a limit of its own.
 korvex --render "$tmp/builtin.linux.wav"
