@@ -12,7 +12,9 @@
 # - the built-in song is identical or differs by at most 4 LSB in a sample (the C libraries'
 #   sin, exp, pow... differ in the last bits); how many samples differ is printed;
 # - --dump-slots makes its folders and writes the same slots;
-# - live play without a sound card ends with the sound system's reason, as on Linux.
+# - live play without a sound card ends with the sound system's reason, as on Linux;
+# - with ALSA's null device as the sound card, live play's keys (mute, solo, volume, loop,
+#   pause, the instrument list and the keys' help, quit) work from a terminal.
 #   tests/windows/run.sh BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
 
@@ -182,6 +184,31 @@ timeout 120 wine "$windows/korvex.exe" --module "$module" </dev/null >"$tmp/live
 grep -q '^korvex: no sound: ' "$tmp/live.err" && [ "$live_code" = 1 ] ||
     fail "live play without a device: exit code $live_code, $(grep -v '^ALSA' "$tmp/live.err")"
 head -1 "$tmp/live.out" | text | grep -q "^Playing $module" || fail "live play: no header"
+
+# Live play's keys: ALSA's null device stands in for a sound card (it takes the sound and plays
+# nothing), and a terminal on standard input becomes Wine's console. Each key is typed once the
+# status line shows what the previous one did; a row past the first shows that the device plays,
+# and the right arrow seeks inside it.
+printf 'pcm.!default { type null }\n' >"$tmp/null-sound.conf"
+keys_code=0
+ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$tmp/null-sound.conf" \
+    python3 "$here/type_keys.py" "$tmp/keys.out" 120 \
+    'row +[1-9].*mute 4  loop\n' '2' \
+    'mute 2,4  loop\n' '#' \
+    'mute 1-2,4  loop\n' '#' \
+    'bpm \d+  loop\n' '--' \
+    'vol -4 dB  loop\n' '+' \
+    'vol -2 dB  loop\n' '\x1b[C' \
+    '0:1\d\.\d\d / .*vol -2 dB  loop\n' ' ' \
+    'vol -2 dB  loop  paused\n' 'l' \
+    'vol -2 dB  paused\n' 'i' \
+    'instrument +sample \(64\)' '?' \
+    'keys:' 'q' \
+    -- wine "$windows/korvex.exe" "$tmp/modules/replay_linear.xm" --mute 4 --loop \
+    2>"$tmp/keys.err" || keys_code=$?
+[ "$keys_code" = 0 ] ||
+    fail "live keys: exit code $keys_code, $(grep -v '^ALSA' "$tmp/keys.err" | tail -n 3)"
+text <"$tmp/keys.out" | grep -q "^Playing $tmp/modules/replay_linear.xm" || fail "live keys: no header"
 
 [ "$failed" -eq 0 ] || { echo "windows tests: $failed failed" >&2; exit 1; }
 echo "windows tests: passed"
