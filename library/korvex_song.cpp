@@ -269,6 +269,8 @@ uint64_t korvex_song_length_frames_with(const korvex_song* song,
         if (korvex_player_options_check(options) != KORVEX_OK) return 0;
         std::memcpy(&chosen, options, std::min(options->size, sizeof chosen));
     }
+    // Looping with no time limit never ends: its length is one pass to the song's end.
+    if (chosen.seconds == 0) chosen.loop = 0;
     PlayerSettings settings;
     api_player_settings(chosen, settings);
     try {

@@ -392,7 +392,8 @@ KORVEX_API int korvex_song_pattern_rows(const korvex_song *song, int pattern);
 KORVEX_API korvex_error korvex_song_pattern_cell(const korvex_song *song, int pattern, int row,
                                                  int channel, korvex_cell *cell);
 /* korvex_song_length_frames for a player with `options` (NULL: the defaults): the frames at
- * its rate. 0 for a NULL song or refused options. */
+ * its rate. A performance that loops with no time limit has no end: its length is one pass to
+ * the song's end. 0 for a NULL song or refused options. */
 KORVEX_API uint64_t korvex_song_length_frames_with(const korvex_song *song,
                                                    const korvex_player_options *options);
 

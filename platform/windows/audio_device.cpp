@@ -13,7 +13,10 @@ struct AudioOutput {
     HWAVEOUT handle = nullptr;
     WAVEHDR header = {};       // the one buffer over the ring, given to the device while playing
     bool header_given = false; // the header is prepared (and written): the ring is the device's
-    bool paused = false;       // waveOutPause called and no waveOutRestart since
+    // The main thread (the space key) and the output thread (holding the device for a seek) both
+    // pause and restart: the lock keeps each call and the flag that records it together.
+    SRWLOCK pause_lock = SRWLOCK_INIT;
+    bool paused = false; // waveOutPause called and no waveOutRestart since (under pause_lock)
     // The last count read from the device, answered when a read fails or comes in a unit that
     // cannot be turned into bytes (read and written by the thread asking for the count).
     std::atomic<uint32_t> last_bytes_played{0};
@@ -129,10 +132,12 @@ void audio_device_play_loop(AudioDevice& device, const void* ring, uint32_t byte
         return;
     }
     // Playing starts the ring, as on SDL, even on a device left paused.
+    AcquireSRWLockExclusive(&output->pause_lock);
     if (output->paused) {
         output->calls->restart(output->handle);
         output->paused = false;
     }
+    ReleaseSRWLockExclusive(&output->pause_lock);
 }
 
 uint32_t audio_device_bytes_played(const AudioDevice& device) {
@@ -174,11 +179,13 @@ void audio_device_ring_written(AudioDevice& device) {
 void audio_device_pause(AudioDevice& device, bool paused) {
     AudioOutput* output = device.output;
     if (output == nullptr) return;
+    AcquireSRWLockExclusive(&output->pause_lock);
     if (paused)
         output->calls->pause(output->handle);
     else
         output->calls->restart(output->handle);
     output->paused = paused;
+    ReleaseSRWLockExclusive(&output->pause_lock);
 }
 
 void audio_device_reset(AudioDevice& device) {

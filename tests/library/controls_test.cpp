@@ -267,6 +267,35 @@ TEST(Controls, ARateGivesTheLengthAndPitchItImplies) {
     }
 }
 
+// A performance looping for ever has the length of one pass (the player's header shows it),
+// found without playing on for ever; a time limit still ends a looping one.
+TEST(Controls, ALoopingPerformancesLengthIsOnePassOrItsLimit) {
+    Song s(tone_module(false));
+    const uint64_t one_pass = korvex_song_length_frames(s.song);
+    ASSERT_GT(one_pass, 0u);
+    for (int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        korvex_player_options plain = options_of(s.song, [&](korvex_player_options& x) {
+            x.sample_rate = rate;
+        });
+        korvex_player_options looping = options_of(s.song, [&](korvex_player_options& x) {
+            x.sample_rate = rate;
+            x.loop = 1;
+        });
+        EXPECT_EQ(korvex_song_length_frames_with(s.song, &looping),
+                  korvex_song_length_frames_with(s.song, &plain));
+    }
+    korvex_player_options limited = options_of(s.song, [](korvex_player_options& x) {
+        x.loop = 1;
+        x.seconds = 30;
+    });
+    uint64_t frames = korvex_song_length_frames_with(s.song, &limited);
+    EXPECT_GT(frames, one_pass);
+    // The limit is in song time, which runs a little slow against the audio.
+    EXPECT_GE(frames, 30u * 44100);
+    EXPECT_LT(frames, 33u * 44100);
+}
+
 TEST(Controls, FloatOutputIsTheSixteenBitOutputBeforeItsRounding) {
     Song s(tone_module());
     // +24 dB drives the loudest values past the 16-bit range: the floats keep them.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "live/ring_cursor.h"
@@ -200,6 +201,23 @@ TEST_F(WaveOutTest, OpensTheWaveMapperWith44100HzStereo16BitPcmAndNoCallback) {
     EXPECT_EQ(format.cbSize, 0);
     // Silent until a ring is played.
     EXPECT_EQ(device_fake.header, nullptr);
+}
+
+TEST_F(WaveOutTest, OpensAtTheChosenRateAndCountsMillisecondsAtIt) {
+    for (int32_t rate : {8000, 22050, 48000, 96000, 192000}) {
+        FakeDevice fake_at_rate;
+        next_device = &fake_at_rate;
+        AudioDevice at_rate;
+        ASSERT_TRUE(audio_device_open_with(at_rate, FAKE_CALLS, rate)) << rate;
+        EXPECT_EQ(fake_at_rate.format.nSamplesPerSec, DWORD(rate));
+        EXPECT_EQ(fake_at_rate.format.nAvgBytesPerSec, DWORD(rate) * 4) << rate;
+        EXPECT_EQ(fake_at_rate.format.nBlockAlign, 4) << rate;
+        audio_device_play_loop(at_rate, ring.data(), RING_BYTES);
+        fake_at_rate.answer_type = TIME_MS;
+        fake_at_rate.position = 1000;
+        EXPECT_EQ(audio_device_bytes_played(at_rate), uint32_t(rate) * 4) << rate;
+        audio_device_close(at_rate);
+    }
 }
 
 TEST_F(WaveOutTest, AFailedOpenLeavesTheDeviceClosedWithTheReasonAndTheCode) {
@@ -407,6 +425,28 @@ TEST_F(WaveOutTest, PlayLoopOnAPausedDeviceStartsIt) {
     EXPECT_EQ(device_fake.calls,
               (std::vector<std::string>{"open", "pause", "prepare", "write", "restart"}));
     EXPECT_FALSE(device_fake.paused);
+}
+
+// The main thread pauses on the space key while the output thread holds the device for a seek:
+// each pause or restart and the device's record of it stay together, so a ring played afterwards
+// finds the device as it really is.
+TEST_F(WaveOutTest, PausesFromTwoThreadsLeaveTheRecordAsTheDeviceIs) {
+    open_and_play();
+    constexpr int ROUNDS = 20000;
+    std::thread holder([this] {
+        for (int i = 0; i < ROUNDS; ++i)
+            audio_device_pause(device, true);
+    });
+    for (int i = 0; i < ROUNDS; ++i)
+        audio_device_pause(device, false);
+    holder.join();
+    EXPECT_EQ(device_fake.calls.size(), size_t{2 * ROUNDS});
+    // A paused device is restarted by the next play; a running one is left alone.
+    bool was_paused = device_fake.paused;
+    device_fake.calls.clear();
+    audio_device_play_loop(device, ring.data(), RING_BYTES);
+    EXPECT_FALSE(device_fake.paused);
+    EXPECT_EQ(device_fake.calls.back(), was_paused ? "restart" : "write");
 }
 
 // The system's own wave-out: with a sound card it opens (and is closed again at once), without

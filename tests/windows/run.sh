@@ -5,11 +5,16 @@
 # - a bare argument starting with '/' is a module's path, never an option;
 # - every test module rendered by korvex.exe is byte-identical to Linux's WAV, into a file, into
 #   a file replaced, into standard output (redirected and piped) and cut short by --seconds;
-# - refused files and outputs give the same one-line reason and exit code, and write nothing;
+# - renders with the player's options (rate, interpolation, gain, stereo, mute, solo) are
+#   byte-identical to Linux's, and --info says the same;
+# - refused files, outputs and option values give the same one-line reason and exit code, and
+#   write nothing;
 # - the built-in song is identical or differs by at most 4 LSB in a sample (the C libraries'
 #   sin, exp, pow... differ in the last bits); how many samples differ is printed;
 # - --dump-slots makes its folders and writes the same slots;
-# - live play without a sound card ends with the sound system's reason, as on Linux.
+# - live play without a sound card ends with the sound system's reason, as on Linux;
+# - with ALSA's null device as the sound card, live play's keys (mute, solo, volume, loop,
+#   pause, the instrument list and the keys' help, quit) work from a terminal.
 #   tests/windows/run.sh BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
 
@@ -117,6 +122,44 @@ check_refused "an unknown option" --frobnicate
 check_refused "a /-path that is no file" /frobnicate
 check_refused "a bad --seconds" --seconds abc
 
+# The player's options, one set a row, over the built-in song's module and a seed module of
+# four channels of every effect; the first 10 s are enough to hear every setting.
+option_sets=(
+    "--rate 48000"
+    "--rate 8000"
+    "--interpolation none"
+    "--interpolation cubic"
+    "--gain -6"
+    "--stereo 0"
+    "--mute 1,3"
+    "--solo 2"
+    "--rate 96000 --interpolation cubic --gain=-3.5 --stereo 40 --mute 2 --solo 1-3"
+)
+for options_module in "$module" "$tmp/modules/replay_linear.xm"; do
+    name=$(basename "$options_module" .xm)
+    for i in "${!option_sets[@]}"; do
+        read -ra options <<<"${option_sets[$i]}"
+        out="$tmp/options-$name-$i"
+        korvex --module "$options_module" "${options[@]}" --seconds 10 --render "$out.linux.wav"
+        korvex_exe --module "$options_module" "${options[@]}" --seconds 10 \
+            --render "$out.windows.wav" ||
+            { cat "$tmp/windows.err" >&2; fail "$name ${option_sets[$i]}: render"; continue; }
+        cmp -s "$out.linux.wav" "$out.windows.wav" || fail "$name ${option_sets[$i]}: the WAVs differ"
+    done
+    korvex --info "$options_module" >"$tmp/info.linux"
+    korvex_exe --info "$options_module" | text >"$tmp/info.windows" || fail "$name: --info"
+    cmp -s "$tmp/info.linux" "$tmp/info.windows" || fail "$name: --info differs"
+done
+echo "options: ${#option_sets[@]} sets on 2 modules, rendered and compared byte for byte"
+
+# Refused option values: one line, the same on both, exit code 2 and no file.
+for refused in "--rate 7" "--mute 40" "--interpolation sinc" "--gain abc" "--stereo 101"; do
+    read -ra options <<<"$refused"
+    check_refused "$refused" --module "$module" "${options[@]}" --render "$tmp/refused.wav"
+    [ "$(wc -l <"$tmp/linux.err")" = 1 ] || fail "$refused: not one line: $(cat "$tmp/linux.err")"
+    [ ! -e "$tmp/refused.wav" ] || { fail "$refused: a file was written"; rm -f "$tmp/refused.wav"; }
+done
+
 # The built-in song, to its 120 s and to a limit of its own.
 korvex --render "$tmp/builtin.linux.wav"
 korvex_exe --render "$tmp/builtin.windows.wav" || fail "built-in song: render"
@@ -141,6 +184,31 @@ timeout 120 wine "$windows/korvex.exe" --module "$module" </dev/null >"$tmp/live
 grep -q '^korvex: no sound: ' "$tmp/live.err" && [ "$live_code" = 1 ] ||
     fail "live play without a device: exit code $live_code, $(grep -v '^ALSA' "$tmp/live.err")"
 head -1 "$tmp/live.out" | text | grep -q "^Playing $module" || fail "live play: no header"
+
+# Live play's keys: ALSA's null device stands in for a sound card (it takes the sound and plays
+# nothing), and a terminal on standard input becomes Wine's console. Each key is typed once the
+# status line shows what the previous one did; a row past the first shows that the device plays,
+# and the right arrow seeks inside it.
+printf 'pcm.!default { type null }\n' >"$tmp/null-sound.conf"
+keys_code=0
+ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$tmp/null-sound.conf" \
+    python3 "$here/type_keys.py" "$tmp/keys.out" 120 \
+    'row +[1-9].*mute 4  loop\n' '2' \
+    'mute 2,4  loop\n' '#' \
+    'mute 1-2,4  loop\n' '#' \
+    'bpm \d+  loop\n' '--' \
+    'vol -4 dB  loop\n' '+' \
+    'vol -2 dB  loop\n' '\x1b[C' \
+    '0:1\d\.\d\d / .*vol -2 dB  loop\n' ' ' \
+    'vol -2 dB  loop  paused\n' 'l' \
+    'vol -2 dB  paused\n' 'i' \
+    'instrument +sample \(64\)' '?' \
+    'keys:' 'q' \
+    -- wine "$windows/korvex.exe" "$tmp/modules/replay_linear.xm" --mute 4 --loop \
+    2>"$tmp/keys.err" || keys_code=$?
+[ "$keys_code" = 0 ] ||
+    fail "live keys: exit code $keys_code, $(grep -v '^ALSA' "$tmp/keys.err" | tail -n 3)"
+text <"$tmp/keys.out" | grep -q "^Playing $tmp/modules/replay_linear.xm" || fail "live keys: no header"
 
 [ "$failed" -eq 0 ] || { echo "windows tests: $failed failed" >&2; exit 1; }
 echo "windows tests: passed"
