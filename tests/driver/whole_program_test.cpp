@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/driver/program_runner.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/unnamed_files.h"
 
@@ -359,8 +360,10 @@ TEST(WholeProgram, AnIgnoredSignalLeavesTheRenderToFinish) {
         for (int signal_number : {SIGHUP, SIGINT}) {
             TempFolder folder("korvex-ignoring");
             std::filesystem::path out = folder.path / "out.wav";
+            // Long enough that the signal comes while the render writes (a sanitized program
+            // renders many times slower).
             SignalledRun run = run_and_signal(
-                {"--render", out.string(), "--seconds", "300"},
+                {"--render", out.string(), "--seconds", SANITIZED ? "40" : "300"},
                 [&](int pid) { return writes_into(pid, folder.path); }, signal_number, 120, [&] {
                     prepare_child(temporary);
                     std::signal(signal_number, SIG_IGN);

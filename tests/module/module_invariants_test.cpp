@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/support/module_loading.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/seed_modules.h"
 #include "tests/support/song_invariants.h"
 
@@ -79,7 +80,7 @@ TEST(ModuleInvariants, EveryCutOfASeedModuleLoadsWhatItHolds) {
         std::vector<size_t> starts = offsets.patterns;
         starts.insert(starts.end(), offsets.instruments.begin(), offsets.instruments.end());
         starts.push_back(bytes.size());
-        for (size_t size = 0; size < bytes.size(); ++size) {
+        for (size_t size = 0; size < bytes.size(); size += SANITIZED_STEP) {
             const std::vector<uint8_t> cut = cut_to(bytes, size);
             std::string reason;
             std::string warning;
@@ -126,13 +127,15 @@ TEST(ModuleInvariants, SeedModulesLoadAndKeepTheGuarantees) {
 TEST(ModuleInvariants, ChangingAnyOneByteNeverBreaksAGuarantee) {
     for (const auto& [name, module] : seed_modules()) {
         const std::vector<uint8_t> bytes = xm_write(module);
-        for (size_t k = 17; k < bytes.size(); ++k)
-            for (uint8_t value : {0x00, 0x01, 0x61, 0x80, 0xFF}) {
+        size_t pass = 0;
+        for (uint8_t value : {0x00, 0x01, 0x61, 0x80, 0xFF}) {
+            for (size_t k = 17 + pass++ % SANITIZED_STEP; k < bytes.size(); k += SANITIZED_STEP) {
                 std::vector<uint8_t> changed = bytes;
                 changed[k] = value;
                 EXPECT_TRUE(loads_soundly(changed))
                     << name << ", byte " << k << " = " << int{value};
             }
+        }
     }
 }
 
@@ -145,23 +148,26 @@ TEST(ModuleInvariants, EveryCutAndEveryChangedByteOfAModSeedLoadsSoundly) {
         // The 15-sample original is known by its header and all its patterns.
         const size_t known_from =
             module.signature.empty() ? 600 + module.patterns.size() * 64 * 4 * 4 : 1084;
-        for (size_t size = 0; size < bytes.size(); ++size) {
+        for (size_t size = 0; size < bytes.size(); size += SANITIZED_STEP) {
             const std::vector<uint8_t> cut = cut_to(bytes, size);
             std::string reason;
             std::string warning;
             SongPtr song = load_module(cut, &reason, {}, &warning);
             EXPECT_EQ(bool(song), size >= known_from) << name << " cut to " << size << reason;
             EXPECT_TRUE(loads_soundly(cut)) << name << " cut to " << size;
-            if (song)
+            if (song) {
                 EXPECT_EQ(warning.rfind("file ends inside ", 0), 0u)
                     << name << " cut to " << size << ": " << warning;
+            }
         }
-        for (size_t k = 0; k < bytes.size(); ++k)
-            for (uint8_t value : {0x00, 0x01, 0x61, 0x80, 0xFF}) {
+        size_t pass = 0;
+        for (uint8_t value : {0x00, 0x01, 0x61, 0x80, 0xFF}) {
+            for (size_t k = pass++ % SANITIZED_STEP; k < bytes.size(); k += SANITIZED_STEP) {
                 std::vector<uint8_t> changed = bytes;
                 changed[k] = value;
                 EXPECT_TRUE(loads_soundly(changed))
                     << name << ", byte " << k << " = " << int{value};
             }
+        }
     }
 }
