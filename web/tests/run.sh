@@ -47,6 +47,22 @@ korvex --module "$tmp/modules/korvex.xm" --render "$tmp/limited.native.wav" --se
 web_render "$tmp/limited.web.wav" "$tmp/modules/korvex.xm" --seconds 7.5 || fail "--seconds: web render"
 cmp -s "$tmp/limited.native.wav" "$tmp/limited.web.wav" || fail "--seconds 7.5: the WAV files differ"
 
+# refused_alike WHAT MODULE [OPTIONS...]: korvex --render and the web render refuse alike: the
+# same one-line reason (after the program's name), exit code 2 and no output.
+refused_alike() {
+    local what=$1 module=$2 native_code=0 web_code=0
+    shift 2
+    korvex --module "$module" --render "$tmp/refused.native.wav" "$@" || native_code=$?
+    web_render "$tmp/refused.web.wav" "$module" "$@" || web_code=$?
+    local native_reason web_reason
+    native_reason=$(sed -n 's/^korvex: //p' "$tmp/native.err")
+    web_reason=$(sed -n 's/^korvex_render: //p' "$tmp/web.err")
+    [ "$native_code" = 2 ] && [ "$web_code" = 2 ] || fail "$what: exit codes $native_code and $web_code"
+    [ -n "$web_reason" ] && [ "$native_reason" = "$web_reason" ] ||
+        fail "$what: reasons differ: '$native_reason' and '$web_reason'"
+    [ ! -e "$tmp/refused.web.wav" ] || fail "$what: the web render wrote a file"
+}
+
 # The controls, as korvex takes them: each render is korvex --render's with the same options,
 # byte for byte; refused values give korvex's reason and exit code 2.
 controlled=$tmp/modules/crowded.xm
@@ -63,17 +79,8 @@ for options in "--rate 48000" "--rate 8000" "--interpolation none" "--interpolat
 done
 for options in "--rate 7" "--rate 192001" "--mute 40" "--solo 0" "--mute 3-1" "--interpolation sinc" \
     "--gain abc" "--gain -61" "--stereo 101"; do
-    native_code=0 web_code=0
-    # shellcheck disable=SC2086
-    korvex --module "$controlled" --render "$tmp/refused.native.wav" $options || native_code=$?
-    # shellcheck disable=SC2086
-    web_render "$tmp/refused.web.wav" "$controlled" $options || web_code=$?
-    native_reason=$(sed -n 's/^korvex: //p' "$tmp/native.err")
-    web_reason=$(sed -n 's/^korvex_render: //p' "$tmp/web.err")
-    [ "$native_code" = 2 ] && [ "$web_code" = 2 ] || fail "$options: exit codes $native_code and $web_code"
-    [ -n "$web_reason" ] && [ "$native_reason" = "$web_reason" ] ||
-        fail "$options: reasons differ: '$native_reason' and '$web_reason'"
-    [ ! -e "$tmp/refused.web.wav" ] || fail "$options: the web render wrote a file"
+    # shellcheck disable=SC2086 # the options are words
+    refused_alike "$options" "$controlled" $options
 done
 echo "controls: renders with options and refused values compared with korvex's"
 
@@ -81,15 +88,7 @@ echo "controls: renders with options and refused values compared with korvex's"
 printf 'not a module at all\n' >"$tmp/bad.xm"
 head -c 200 "$tmp/modules/korvex.xm" >"$tmp/short.xm"
 for refused in bad short; do
-    native_code=0 web_code=0
-    korvex --module "$tmp/$refused.xm" --render "$tmp/refused.native.wav" || native_code=$?
-    web_render "$tmp/refused.web.wav" "$tmp/$refused.xm" || web_code=$?
-    native_reason=$(sed -n 's/^korvex: //p' "$tmp/native.err")
-    web_reason=$(sed -n 's/^korvex_render: //p' "$tmp/web.err")
-    [ "$native_code" = 2 ] && [ "$web_code" = 2 ] || fail "$refused.xm: exit codes $native_code and $web_code"
-    [ -n "$web_reason" ] && [ "$native_reason" = "$web_reason" ] ||
-        fail "$refused.xm: reasons differ: '$native_reason' and '$web_reason'"
-    [ ! -e "$tmp/refused.web.wav" ] || fail "$refused.xm: the web render wrote a file"
+    refused_alike "$refused.xm" "$tmp/$refused.xm"
 done
 
 # The built-in song, to its 120 s and to a limit of its own.
