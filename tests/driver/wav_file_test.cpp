@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> read_file(const fs::path& path) {
+std::vector<uint8_t> read_wav_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -86,7 +86,7 @@ TEST(WavFile, DoublesAreWrittenExactlyAsMonoFloat64) {
     ASSERT_TRUE(wav_file_write_doubles((folder.path / "a.wav").string(), samples.data(),
                                        samples.size(), error))
         << error;
-    std::vector<uint8_t> b = read_file(folder.path / "a.wav");
+    std::vector<uint8_t> b = read_wav_bytes(folder.path / "a.wav");
     // RIFF, fmt (18 bytes with the extension size), fact, data.
     ASSERT_EQ(b.size(), 12u + 26u + 12u + 8u + 40u);
     EXPECT_EQ(tag(b, 0), "RIFF");
@@ -119,7 +119,7 @@ TEST(WavFile, Pcm16StereoHeader) {
     std::string error;
     ASSERT_TRUE(
         wav_file_write_pcm16_stereo((folder.path / "b.wav").string(), frames.data(), 2, error));
-    std::vector<uint8_t> b = read_file(folder.path / "b.wav");
+    std::vector<uint8_t> b = read_wav_bytes(folder.path / "b.wav");
     ASSERT_EQ(b.size(), 44u + 8u);
     EXPECT_EQ(u32(b, 16), 16u);
     EXPECT_EQ(u16(b, 20), 1);          // PCM
@@ -183,7 +183,7 @@ TEST(WavFile, SymlinksAreFollowedToTheFileTheyName) {
     std::string error;
     ASSERT_TRUE(wav_file_write_pcm16_stereo((folder.path / "direct.wav").string(), FRAMES.data(), 4,
                                             error));
-    std::vector<uint8_t> expected = read_file(folder.path / "direct.wav");
+    std::vector<uint8_t> expected = read_wav_bytes(folder.path / "direct.wav");
     struct Case {
         std::string link;               // made in "in"
         std::vector<std::string> chain; // each link's text, the first one's in "in"
@@ -204,7 +204,7 @@ TEST(WavFile, SymlinksAreFollowedToTheFileTheyName) {
         EXPECT_TRUE(fs::is_symlink(link)) << c.link;
         EXPECT_EQ(fs::read_symlink(link), c.chain[0]);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.path / c.target))) << c.link;
-        EXPECT_EQ(read_file(folder.path / c.target), expected) << c.link;
+        EXPECT_EQ(read_wav_bytes(folder.path / c.target), expected) << c.link;
     }
     // The links and the files they name, and no temporary beside any of them.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "in"), fs::directory_iterator()),
@@ -291,7 +291,7 @@ TEST(WavFile, AReplacedFileKeepsItsPermissionsAndOwnerAndAReadOnlyOneStays) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(read_file(read_only), std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(read_wav_bytes(read_only), std::vector<uint8_t>({'o', 'l', 'd'}));
     EXPECT_EQ(folder.entries(), 1u);
 }
 
@@ -308,7 +308,7 @@ TEST(WavFile, AppendedPiecesMakeTheSameFileAsOneWrite) {
     ASSERT_TRUE(wav_writer_append(writer, frames.data(), 4, error));
     ASSERT_TRUE(wav_writer_append(writer, frames.data() + 2, 12, error));
     ASSERT_TRUE(wav_writer_finish(writer, error)) << error;
-    EXPECT_EQ(read_file(folder.path / "pieces.wav"), read_file(folder.path / "whole.wav"));
+    EXPECT_EQ(read_wav_bytes(folder.path / "pieces.wav"), read_wav_bytes(folder.path / "whole.wav"));
     EXPECT_EQ(folder.entries(), 2u);
 }
 
@@ -371,7 +371,7 @@ TEST(WavFile, ALinkAnotherUserCouldHavePlantedIsNotFollowed) {
         std::string error;
         bool ok = wav_file_write_pcm16_stereo(written.string(), FRAMES.data(), 4, error);
         EXPECT_EQ(ok, c.followed) << c.what << ": " << error;
-        EXPECT_EQ(read_file(target).size(), c.followed ? 44u + 16u : 6u) << c.what;
+        EXPECT_EQ(read_wav_bytes(target).size(), c.followed ? 44u + 16u : 6u) << c.what;
         EXPECT_TRUE(fs::is_symlink(link)) << c.what;
         if (!c.followed) {
             EXPECT_EQ(error, "cannot write " + written.string() + ": the link " + link.string() +
@@ -394,9 +394,9 @@ TEST(WavFile, ALinkAtANameKorvexMakesIsReplacedNeverFollowed) {
     EXPECT_TRUE(output_replaceable(slot.string(), OutputFormat::wav, error));
     const double one = 1.0;
     ASSERT_TRUE(wav_file_write_doubles(slot.string(), &one, 1, error, OutputNaming::own)) << error;
-    EXPECT_EQ(read_file(precious).size(), 17u);
+    EXPECT_EQ(read_wav_bytes(precious).size(), 17u);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(slot)));
-    EXPECT_EQ(read_file(slot).size(), 58u + 8u);
+    EXPECT_EQ(read_wav_bytes(slot).size(), 58u + 8u);
     EXPECT_EQ(folder.entries(), 2u);
 }
 
@@ -415,7 +415,7 @@ TEST(WavFile, TheLongestNamesAreWrittenEitherWay) {
                 return ok ? 0 : 1;
             });
             EXPECT_EQ(result, 0) << length << (named ? " named" : " unnamed");
-            EXPECT_EQ(read_file(path).size(), 44u + 16u);
+            EXPECT_EQ(read_wav_bytes(path).size(), 44u + 16u);
             EXPECT_EQ(folder.entries(), 1u);
         }
     }
@@ -493,7 +493,7 @@ TEST(WavFile, UnderATemporaryNameTheCallersSignalsAreKept) {
     EXPECT_EQ(result, 0) << "10 no filter, 11 not opened, 12 no temporary, 13 SIGHUP not ignored,"
                             " 14 handler not reached, 15 temporary left, 16 handler not back,"
                             " 17 not written, 18 dispositions changed";
-    EXPECT_EQ(read_file(path).size(), 44u);
+    EXPECT_EQ(read_wav_bytes(path).size(), 44u);
 }
 
 TEST(WavFile, AnAbandonedFileLeavesNothing) {

@@ -12,14 +12,14 @@
 
 namespace {
 
-struct HookCall {
+struct FilledSampleCall {
     int32_t byte_count, bits, instrument_index, sample_index;
 };
-std::vector<HookCall> hook_calls;
+std::vector<FilledSampleCall> filled_sample_calls;
 
 void count_hook_call(void*, int16_t*, int32_t byte_count, int32_t bits, int32_t instrument,
                      int32_t sample) {
-    hook_calls.push_back({byte_count, bits, instrument, sample});
+    filled_sample_calls.push_back({byte_count, bits, instrument, sample});
 }
 
 MemoryBlob embedded_blob() {
@@ -45,7 +45,7 @@ TEST(EmbeddedModuleLoad, LoadsWithAndWithoutTheHook) {
     std::string reason;
     Song* plain = song_create(MEMORY_STREAM_CALLBACKS, &blob, {}, &reason);
     ASSERT_NE(plain, nullptr) << reason;
-    hook_calls.clear();
+    filled_sample_calls.clear();
     Song* hooked = song_create(MEMORY_STREAM_CALLBACKS, &blob, {count_hook_call, nullptr}, &reason);
     ASSERT_NE(hooked, nullptr) << reason;
 
@@ -68,9 +68,9 @@ TEST(EmbeddedModuleLoad, LoadsWithAndWithoutTheHook) {
         }
     }
     EXPECT_FALSE(expected.empty());
-    ASSERT_EQ(hook_calls.size(), expected.size());
+    ASSERT_EQ(filled_sample_calls.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k) {
-        const HookCall& call = hook_calls[k];
+        const FilledSampleCall& call = filled_sample_calls[k];
         EXPECT_TRUE(call.bits == 8 || call.bits == 16) << k;
         EXPECT_EQ(call.byte_count, static_cast<int32_t>(expected[k].length) * call.bits / 8) << k;
         EXPECT_EQ(call.instrument_index, expected[k].instrument_index) << k;

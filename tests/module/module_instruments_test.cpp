@@ -16,7 +16,7 @@ XmSample short_sample() {
     return sample;
 }
 
-XmModule module_with(std::vector<XmInstrument> instruments) {
+XmModule module_of_instruments(std::vector<XmInstrument> instruments) {
     XmModule module;
     module.patterns.resize(1);
     module.instruments = std::move(instruments);
@@ -37,7 +37,7 @@ TEST(ModuleInstruments, HeaderValuesLandInTheInstrument) {
     instrument.vibrato_depth = 15;
     instrument.vibrato_rate = 40;
     instrument.fadeout = 1000;
-    SongPtr song = load_module(xm_write(module_with({instrument})));
+    SongPtr song = load_module(xm_write(module_of_instruments({instrument})));
     ASSERT_TRUE(song);
     const Instrument& held = song->instruments[0];
     EXPECT_EQ(held.sample_count, 3u);
@@ -76,7 +76,7 @@ TEST(ModuleInstruments, FadeoutIsHeldDoubledWithin16Bits) {
         XmInstrument instrument;
         instrument.samples = {short_sample()};
         instrument.fadeout = static_cast<uint16_t>(file);
-        SongPtr song = load_module(xm_write(module_with({instrument})));
+        SongPtr song = load_module(xm_write(module_of_instruments({instrument})));
         ASSERT_TRUE(song);
         EXPECT_EQ(song->instruments[0].fadeout, held) << file;
     }
@@ -103,7 +103,7 @@ TEST(ModuleInstruments, EnvelopesStayInsideTheirPoints) {
             envelope->loop_end = c.file_loop_start;
             envelope->sustain = c.file_loop_start;
         }
-        SongPtr song = load_module(xm_write(module_with({instrument})));
+        SongPtr song = load_module(xm_write(module_of_instruments({instrument})));
         ASSERT_TRUE(song);
         const Instrument& held = song->instruments[0];
         const int count = c.file_count;
@@ -123,7 +123,7 @@ TEST(ModuleInstruments, SpareSlotsHoldTheSharedEmptySample) {
     for (int sample_count : {0, 1, 15, 16}) {
         XmInstrument instrument;
         instrument.samples.assign(sample_count, short_sample());
-        SongPtr song = load_module(xm_write(module_with({instrument})));
+        SongPtr song = load_module(xm_write(module_of_instruments({instrument})));
         ASSERT_TRUE(song) << sample_count;
         const Instrument& held = song->instruments[0];
         EXPECT_EQ(held.sample_count, static_cast<uint32_t>(sample_count));
@@ -154,7 +154,7 @@ TEST(ModuleInstruments, TheHeaderSizeSaysWhereTheInstrumentHeaderEnds) {
         second.samples = {short_sample()};
         second.samples[0].values = {10, 20, 30};
         second.fadeout = 5;
-        SongPtr song = load_module(xm_write(module_with({first, second})));
+        SongPtr song = load_module(xm_write(module_of_instruments({first, second})));
         ASSERT_TRUE(song) << c.header_size;
         EXPECT_EQ(song->instruments[0].sample_count, static_cast<uint32_t>(c.sample_count));
         for (int j = 0; j < c.sample_count; ++j)
@@ -165,7 +165,7 @@ TEST(ModuleInstruments, TheHeaderSizeSaysWhereTheInstrumentHeaderEnds) {
 }
 
 TEST(ModuleInstruments, NoInstrumentsAtAll) {
-    SongPtr song = load_module(xm_write(module_with({})));
+    SongPtr song = load_module(xm_write(module_of_instruments({})));
     ASSERT_TRUE(song);
     EXPECT_EQ(song->instrument_count, 0);
 }
@@ -198,7 +198,7 @@ TEST(ModuleInstruments, OnlyTheFirst16SamplesAreKept) {
         next.fadeout = 5;
         XmInstrument good;
         good.samples = {short_sample()};
-        const std::vector<uint8_t> bytes = xm_write(module_with({good, crowded, next}));
+        const std::vector<uint8_t> bytes = xm_write(module_of_instruments({good, crowded, next}));
         for (SampleLoadHook hook : {SampleLoadHook{}, SampleLoadHook{count, nullptr}}) {
             hook_calls_for_the_crowded = 0;
             std::string warning;
@@ -235,7 +235,7 @@ TEST(ModuleInstruments, AFileCutBeforeTheSampleDataLeavesTheInstrumentEmpty) {
     full.fadeout = 7;
     full.volume_envelope = {{{0, 64}, {10, 0}}, std::nullopt, 0, 0, 1, 1};
     XmOffsets offsets;
-    const std::vector<uint8_t> bytes = xm_write(module_with({full, empty, full}), &offsets);
+    const std::vector<uint8_t> bytes = xm_write(module_of_instruments({full, empty, full}), &offsets);
     ASSERT_TRUE(load_module(bytes));
     struct Case {
         size_t size;
@@ -290,7 +290,7 @@ TEST(ModuleInstruments, AHeaderSizePastTheEndOfTheFileEndsTheFileThere) {
             instrument.fadeout = 3;
             std::string warning;
             SongPtr song =
-                load_module(xm_write(module_with({instrument, instrument})), nullptr, {}, &warning);
+                load_module(xm_write(module_of_instruments({instrument, instrument})), nullptr, {}, &warning);
             ASSERT_TRUE(song) << header_size;
             EXPECT_EQ(warning, "file ends inside instrument 1; the rest is silent") << header_size;
             for (int i = 0; i < 2; ++i) {

@@ -15,19 +15,19 @@ namespace {
 constexpr int32_t TEMPO_10_SAMPLES_PER_ROW = 11025;
 constexpr int32_t TEMPO_HALF_SAMPLE_PER_ROW = 220500;
 
-struct Cell {
+struct SequencerCell {
     int note, slot, volume;
 };
-using Cells = std::map<std::pair<int, int>, Cell>; // (row, channel) -> cell
+using SequencerCells = std::map<std::pair<int, int>, SequencerCell>; // (row, channel) -> cell
 
 // An op 0x07 action into slot 9 reading the given cells.
-ActionSpec sequence(int channels, int rows, const Cells& cells,
+ActionSpec sequence(int channels, int rows, const SequencerCells& cells,
                     int32_t tempo = TEMPO_10_SAMPLES_PER_ROW) {
     ActionSpec action{0x07, 9, {}, {uint8_t(channels), uint8_t(rows), 1}, {tempo}};
     for (int r = 0; r < rows; r++) {
         for (int c = 0; c < channels; c++) {
             auto found = cells.find({r, c});
-            Cell cell = found == cells.end() ? Cell{0, 0, 0} : found->second;
+            SequencerCell cell = found == cells.end() ? SequencerCell{0, 0, 0} : found->second;
             for (int byte : {cell.note, cell.slot, cell.volume, 0, 0})
                 action.bytes.push_back(static_cast<uint8_t>(byte));
         }
@@ -37,7 +37,7 @@ ActionSpec sequence(int channels, int rows, const Cells& cells,
 
 struct RampCase {
     std::string name;
-    Cells cells;
+    SequencerCells cells;
     std::vector<std::pair<double, double>> row_volumes; // start and end volume of rows 0, 1, 2
     bool active_at_end;
 };

@@ -15,7 +15,7 @@
 namespace {
 
 // A plain sine at note 57 (warp 0.5, shape 0.5, gain 1) lasting `seconds`.
-TestProgram& sine(TestProgram& p, uint8_t target, float seconds) {
+TestProgram& sine_into(TestProgram& p, uint8_t target, float seconds) {
     return p.action(0x81, target, {seconds, 0.5f, 0.5f, 1.0f}, {57});
 }
 
@@ -26,7 +26,7 @@ TEST(LengthRules, SecondsTruncateTheFloatNearestTheWrittenValue) {
     } cases[] = {{1.9f, 83789}, {2.7f, 119070}, {0.5f, 22050}, {0.01f, 440}, {0.0f, 0}, {-1.0f, 0}};
     for (auto c : cases) {
         TestProgram p;
-        sine(p, 3, c.seconds);
+        sine_into(p, 3, c.seconds);
         TestRun r;
         r.run(p);
         EXPECT_EQ(r.slots.length[3], c.length) << c.seconds;
@@ -35,8 +35,8 @@ TEST(LengthRules, SecondsTruncateTheFloatNearestTheWrittenValue) {
 
 TEST(LengthRules, ZeroLengthEmptiesTheTarget) {
     TestProgram p;
-    sine(p, 4, 0.01f);
-    sine(p, 4, 0.0f);
+    sine_into(p, 4, 0.01f);
+    sine_into(p, 4, 0.0f);
     TestRun r;
     r.run(p);
     EXPECT_EQ(r.slots.length[4], 0);
@@ -189,7 +189,7 @@ TEST(Decoding, OversizedNoteDataIsConsumedButNotStoredBeyondItsArea) {
     std::vector<uint8_t> cells(20400, 9);
     TestProgram p;
     p.action(0x07, 4, {}, {16, 255, 1}, {}, cells, {30000});
-    sine(p, 5, 0.001f);
+    sine_into(p, 5, 0.001f);
     r.run(p);
     EXPECT_EQ(r.frame->byte_cursor, 3 + 20400 + 1);
     EXPECT_EQ(r.frame->note_data[NOTE_DATA_BYTES - 1], 9);
@@ -214,10 +214,10 @@ TEST(Decoding, StreamsReadPastTheirEndGiveZeros) {
 TEST(Decoding, TargetsOutsideTheTableAreDecodedAndSkipped) {
     TestRun r;
     TestProgram p;
-    sine(p, 0, 0.01f);
-    sine(p, 20, 0.01f);
-    sine(p, 255, 0.01f);
-    sine(p, 19, 0.03125f);
+    sine_into(p, 0, 0.01f);
+    sine_into(p, 20, 0.01f);
+    sine_into(p, 255, 0.01f);
+    sine_into(p, 19, 0.03125f);
     r.run(p);
     EXPECT_EQ(r.slots.length[0], 0);
     EXPECT_EQ(r.slots.length[19], 1378);
@@ -237,8 +237,8 @@ void log_progress(int action, void* user) {
 
 TEST(Progress, IsToldEachActionsNumberAfterThePreviousResultAndBeforeItsOwn) {
     TestProgram p;
-    sine(p, 1, 0.01f);
-    sine(p, 2, 0.01f);
+    sine_into(p, 1, 0.01f);
+    sine_into(p, 2, 0.01f);
     for (int threads : {1, 2}) {
         RenderSlots slots;
         ProgressLog log{&slots, {}};
@@ -257,7 +257,7 @@ TEST(Progress, NoActionsCallNothingAndANullCallbackIsSilence) {
     EXPECT_EQ(slots.length[0], 0);
 
     TestProgram p;
-    sine(p, 1, 0.01f);
+    sine_into(p, 1, 0.01f);
     render_program_run(p.program(), slots, nullptr, &log);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_EQ(slots.length[1], 440);
@@ -265,9 +265,9 @@ TEST(Progress, NoActionsCallNothingAndANullCallbackIsSilence) {
 
 TEST(RecordRun, LeavesTheLastRenderActionsRecordAtTheEndOfTheDecoding) {
     TestProgram p;
-    sine(p, 2, 0.01f);          // 0: 4 floats, 1 byte; renders 440 samples
+    sine_into(p, 2, 0.01f);          // 0: 4 floats, 1 byte; renders 440 samples
     p.action(0x08, 3, {}, {9}); // 1: a copy of the empty slot 9: 1 byte, nothing to render
-    sine(p, 0, 0.02f);          // 2: no such target: 4 floats, 1 byte, decoded only
+    sine_into(p, 0, 0.02f);          // 2: no such target: 4 floats, 1 byte, decoded only
     TestRun r;
     r.run(p);
     const ActionFrame& f = *r.frame;
@@ -285,7 +285,7 @@ TEST(RecordRun, LeavesTheLastRenderActionsRecordAtTheEndOfTheDecoding) {
     // With no render action, the decoding's own record.
     TestProgram deletes;
     deletes.action(0x1f, 2, {}, {});
-    sine(deletes, 0, 0.5f);
+    sine_into(deletes, 0, 0.5f);
     TestRun d;
     d.frame->sample_index = 77;
     d.run(deletes);
@@ -345,7 +345,7 @@ TEST(SampleLoop, ScratchSlotEndsEmptyAndTargetsAreReplacedWhole) {
     TestRun r;
     slot_fill(r.slots, 2, std::vector<double>(5000, 3.0));
     TestProgram p;
-    sine(p, 2, 0.001f);
+    sine_into(p, 2, 0.001f);
     r.run(p);
     EXPECT_EQ(r.slots.length[0], 0);
     EXPECT_EQ(r.slots.samples[0], nullptr);
@@ -460,7 +460,7 @@ TEST(ActionSteps, WhatOperationsCarryFromSampleToSampleIsClearedPerAction) {
     r.frame->band_compressor.detector = 8.0;
     r.frame->normalizer.gain = 9.0;
     TestProgram p;
-    sine(p, 2, 0.001f);
+    sine_into(p, 2, 0.001f);
     r.run(p);
     EXPECT_EQ(r.frame->resonator.position, 0.0);
     EXPECT_EQ(r.frame->resonator.velocity, 0.0);
