@@ -43,16 +43,23 @@ template <Interpolation I, class Fetch> inline double fetch_value(const Fetch& f
     } else if constexpr (I == Interpolation::none) {
         return fetch.at(position_whole(p));
     } else {
+        // The Catmull-Rom cubic s0 + t * (c + t * (b + t * a)) with
+        //   a = (3 * (s0 - s1) + after - before) / 2,
+        //   b = (2 * before - 5 * s0 + 4 * s1 - after) / 2,
+        //   c = (s1 - before) / 2.
+        // Twice each coefficient is a whole number, found exactly in integers, and halving is
+        // exact in binary: s0 + (t * (2c + t * (2b + t * 2a))) / 2 rounds to the same double as
+        // the form above, in fewer operations.
         uint32_t index = position_whole(p);
-        double before = fetch.at(index - 1);
-        double s0 = fetch.at(index);
-        double s1 = fetch.at(index + 1);
-        double after = fetch.at(index + 2);
+        int32_t before = fetch.at(index - 1);
+        int32_t s0 = fetch.at(index);
+        int32_t s1 = fetch.at(index + 1);
+        int32_t after = fetch.at(index + 2);
         double t = position_weight(p);
-        double a = 0.5 * (3.0 * (s0 - s1) + after - before);
-        double b = before - 2.5 * s0 + 2.0 * s1 - 0.5 * after;
-        double c = 0.5 * (s1 - before);
-        return s0 + t * (c + t * (b + t * a));
+        double a2 = 3 * (s0 - s1) + after - before;
+        double b2 = 2 * before - 5 * s0 + 4 * s1 - after;
+        double c2 = s1 - before;
+        return s0 + 0.5 * (t * (c2 + t * (b2 + t * a2)));
     }
 }
 
