@@ -93,8 +93,8 @@ async function start(song) {
 
 async function play() {
     if (context && context.state !== 'running') await context.resume();
+    if (context && context.state === 'running') $('message').textContent = '';
     if (!node || !loaded) return;
-    $('message').textContent = '';
     if (ended) node.port.postMessage({ type: 'rewind' });
     ended = false;
     node.port.postMessage({ type: 'play' });
@@ -114,15 +114,21 @@ function stop() {
     $('message').textContent = 'Stopped. Play plays it from the start.';
 }
 
+// Play or pause; while the browser holds the sound back, the first press lets it go.
+function toggle() {
+    if (playing && context && context.state === 'running') pause();
+    else play();
+}
+
 function setUp() {
     $('banner').textContent = BANNER;
-    $('play').onclick = () => (playing ? pause() : play());
+    $('play').onclick = toggle;
     document.addEventListener('keydown', (event) => {
         if (event.code === 'Escape') {
             stop();
         } else if (event.code === 'Space' && event.target.tagName !== 'BUTTON') {
             event.preventDefault();
-            playing ? pause() : play();
+            toggle();
         }
     });
 }
