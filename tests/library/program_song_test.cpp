@@ -8,6 +8,7 @@
 
 #include "library/api_records.h"
 #include "synth/rendered_samples.h"
+#include "tests/support/program_text.h"
 #include "tests/support/seed_modules.h"
 
 namespace {
@@ -21,14 +22,6 @@ action shaped-sine -> "beep"
   warp = 0.5
   note = A-4
 )";
-
-korvex_program* program_of(const std::string& text) {
-    char error[512];
-    korvex_program* program =
-        korvex_program_load_text(text.data(), text.size(), "test.kvp", error, sizeof error);
-    EXPECT_NE(program, nullptr) << error;
-    return program;
-}
 
 // Two instruments, each with a looped 8-bit sample of 2000 values (loop 500..1500).
 std::vector<uint8_t> two_instrument_module() {

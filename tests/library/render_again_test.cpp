@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korvex/korvex.h"
+#include "tests/support/program_text.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ std::string builtin_text() {
     korvex_program_text(program, text.data(), text.size() + 1);
     korvex_program_free(program);
     return text;
-}
-
-korvex_program* program_of(const std::string& text) {
-    char error[512];
-    korvex_program* program =
-        korvex_program_load_text(text.data(), text.size(), "test.kvp", error, sizeof error);
-    EXPECT_NE(program, nullptr) << error;
-    return program;
 }
 
 // The text with its first `from` replaced by `to`.
