@@ -115,6 +115,13 @@ timeout 600 node --experimental-websocket "$here/browser_test.mjs" "$web" "$tmp/
 # (see packed_page_test.mjs).
 korvex_pack() { KORVEX_PLAYERS="$web" korvex "$@" >/dev/null; }
 korvex_pack --pack "$tmp/own.html" || fail "--pack own.html"
+# A page it made is replaced; any other page is not, unless --force.
+korvex_pack --pack "$tmp/own.html" || fail "--pack over a page it made"
+printf '<!DOCTYPE html>\n<p>my page</p>\n' >"$tmp/mine.html"
+code=0
+korvex_pack --pack "$tmp/mine.html" || code=$?
+[ "$code" = 2 ] && grep -q "not replaced" "$tmp/native.err" && grep -q "my page" "$tmp/mine.html" ||
+    fail "--pack over another page: exit code $code, '$(cat "$tmp/native.err")'"
 korvex_pack "$tmp/modules/korvex.xm" --program "$root/data/korvex.kvp" --pack "$tmp/module.html" ||
     fail "--pack module.html"
 korvex "$tmp/modules/korvex.xm" --program "$root/data/korvex.kvp" --render "$tmp/module-program.native.wav"
