@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "library/api_records.h"
+#include "numeric/math_functions.h"
 
 namespace {
 
@@ -32,11 +33,12 @@ void update_channel_gain(korvex_player& p, int channel) {
 } // namespace
 
 float api_gain_factor(double gain_db) {
-    return static_cast<float>(std::pow(10.0, gain_db / 20.0));
+    return static_cast<float>(math_pow(10.0, gain_db / 20.0));
 }
 
 korvex_error api_player_settings(const korvex_player_options& options, PlayerSettings& settings) {
-    if (options.sample_rate < KORVEX_MIN_SAMPLE_RATE || options.sample_rate > KORVEX_MAX_SAMPLE_RATE)
+    if (options.sample_rate < KORVEX_MIN_SAMPLE_RATE ||
+        options.sample_rate > KORVEX_MAX_SAMPLE_RATE)
         return KORVEX_ERROR_RATE;
     if (!interpolation_known(options.interpolation)) return KORVEX_ERROR_INTERPOLATION;
     if (!gain_allowed(options.gain_db)) return KORVEX_ERROR_GAIN;

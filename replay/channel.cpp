@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "numeric/math_functions.h"
 #include "replay/replay.h"
 
 namespace {
 
 // The Amiga period table: 13.375 * 2^(k/12), cut toward zero; 1/12 is a single-precision value.
 int amiga_table(int k) {
-    return static_cast<int>(13.375 * std::pow(2.0, k * static_cast<double>(0.083333336f)));
+    return static_cast<int>(13.375 * math_pow(2.0, k * static_cast<double>(0.083333336f)));
 }
 
 int partner_number(int index) {
@@ -76,7 +77,7 @@ uint64_t channel_frequency(const Channel& channel, const Song& song, int32_t mix
     if (song.flags & SONG_LINEAR_FREQUENCIES) {
         double octaves =
             (4608.0 - channel.period + channel.period_delta) * static_cast<double>(0.0013020834f);
-        f = std::trunc(8363.0 * std::pow(2.0, octaves));
+        f = std::trunc(8363.0 * math_pow(2.0, octaves));
     } else {
         f = 14317056 / (channel.period + channel.period_delta);
     }
@@ -84,8 +85,7 @@ uint64_t channel_frequency(const Channel& channel, const Song& song, int32_t mix
     return static_cast<uint64_t>(std::clamp(f, 100.0, ceiling));
 }
 
-void voice_set_frequency(Voice& voice, const Channel& channel, const Song& song,
-                         int32_t mix_rate) {
+void voice_set_frequency(Voice& voice, const Channel& channel, const Song& song, int32_t mix_rate) {
     uint64_t g = channel_frequency(channel, song, mix_rate);
     uint64_t rate = static_cast<uint64_t>(mix_rate);
     voice.step = static_cast<uint32_t>(g / rate);

@@ -1,6 +1,8 @@
 // Instrument envelopes, the fade-out after key-off and the instrument's auto-vibrato.
 #include "replay/envelopes.h"
 
+#include "numeric/math_functions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,7 +60,7 @@ bool envelope_reach_point(const Channel& channel, const EnvelopeShape& envelope,
 int auto_vibrato_wave(int type, int p) {
     switch (type) {
     case 0:
-        return static_cast<int>(std::sin(p * static_cast<double>(0.024543688f)) * 64);
+        return static_cast<int>(math_sin(p * static_cast<double>(0.024543688f)) * 64);
     case 1:
         return p < 128 ? 64 : -64;
     case 2:
@@ -137,8 +139,8 @@ void channel_set_envelope_position(Channel& channel, const Instrument& instrumen
     int start = std::max(position, static_cast<int>(envelope.points[j].tick));
     channel.volume_env.tick = start;
     channel.volume_env.slope = segment_slope(envelope, j);
-    channel.volume_env.fixed =
-        point_value(envelope, j) * 65536 + (start - envelope.points[j].tick) * channel.volume_env.slope;
+    channel.volume_env.fixed = point_value(envelope, j) * 65536 +
+                               (start - envelope.points[j].tick) * channel.volume_env.slope;
     channel.volume_env.value = channel.volume_env.fixed >> 16;
     channel.volume_env.point = j + 1;
 }

@@ -1,6 +1,8 @@
 // Pitch and volume modulation of a channel: tone portamento, vibrato, tremolo and tremor.
 #include "replay/modulation.h"
 
+#include "numeric/math_functions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,7 @@ enum class Wave { sine, ramp, square };
 int wave_magnitude(Wave wave, int p) {
     switch (wave) {
     case Wave::sine:
-        return static_cast<int>(std::fabs(std::sin(2 * p * static_cast<double>(0.049087375f))) *
+        return static_cast<int>(std::fabs(math_sin(2 * p * static_cast<double>(0.049087375f))) *
                                 256);
     case Wave::ramp: {
         int r = (p & 31) * 8;

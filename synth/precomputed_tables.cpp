@@ -1,6 +1,7 @@
 // Pre-computed tables of the wave-table oscillator and the FIR equaliser.
 #include "synth/precomputed_tables.h"
 
+#include "numeric/math_functions.h"
 #include "synth/action_frame.h"
 #include "synth/generators/breakpoints.h"
 #include "synth/generators/oscillators.h"
@@ -32,7 +33,7 @@ double roll_off(double weight, int mode, int k) {
     case 2:
         return weight * (1.0 / k) * (1.0 / k);
     case 3:
-        return weight * (1 / std::log(100.0 * (k - 1) + 10));
+        return weight * (1 / math_log(100.0 * (k - 1) + 10));
     default:
         return weight;
     }
@@ -40,7 +41,7 @@ double roll_off(double weight, int mode, int k) {
 
 // An equaliser level as a gain: 200 is 0.99, 100 is 0.09, 0 is 0; 100 levels are a factor of 10.
 double level_gain(double level) {
-    return std::pow(100.0, (level - 200) * 0.005) - 0.01;
+    return math_pow(100.0, (level - 200) * 0.005) - 0.01;
 }
 
 } // namespace
@@ -71,8 +72,8 @@ void tables_build_wave(ActionFrame& frame) {
         double s = synth_sin_cycle(v * f[5] * 0.1 + f[6]);
         double gate = std::fabs(s * f[4] * 0.5 + gate_offset);
         double weight = roll_off(gate * envelope, frame.bparam[2], k);
-        frame.harmonic[k].cos_amp = std::sin(phase) * f[1] * weight;
-        frame.harmonic[k].sin_amp = std::cos(phase) * f[1] * weight;
+        frame.harmonic[k].cos_amp = math_sin(phase) * f[1] * weight;
+        frame.harmonic[k].sin_amp = math_cos(phase) * f[1] * weight;
     }
     synth_additive_cycle(frame.harmonic, frame.wave_table, WAVE_TABLE_LENGTH);
 }
@@ -95,7 +96,7 @@ void tables_build_eq_kernel(ActionFrame& frame) {
         kernel[centre] += (hi + lo) * w * 0.5;
         double K = PI_CUT / (hi - lo);
         for (int j = 1; j <= centre; j++) {
-            double c = w * (std::sin(j * hi) + std::sin(j * lo)) *
+            double c = w * (math_sin(j * hi) + math_sin(j * lo)) *
                        ((1 / (K - j) - 1 / (K + j)) * 0.25 + 1.0 / (2 * j));
             kernel[centre - j] += c;
             kernel[centre + j] += c;

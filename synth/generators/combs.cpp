@@ -1,6 +1,7 @@
 // Comb stages built from a delay line, a random walk and a two-pole smoother.
 #include "synth/generators/combs.h"
 
+#include "numeric/math_functions.h"
 #include "synth/generators/delay_lines.h"
 #include "synth/generators/oscillators.h"
 #include "synth/generators/random_walks.h"
@@ -30,6 +31,6 @@ double synth_modulated_comb_at(SynthState& state, int k, int line, double x, dou
     double l = synth_lowpass2(state, k, h, cutoff, 0.0);
     double s = synth_sin_cycle(l);
     double delay = (s * g + 1) * d;
-    double feedback = std::exp((((s * g + 1) * d) * -6.0) / e);
+    double feedback = math_exp((((s * g + 1) * d) * -6.0) / e);
     return synth_comb(state, line, x, delay, feedback);
 }

@@ -1,6 +1,8 @@
 // Shaping curves between amplitudes and 0..1 levels on a logarithmic scale.
 #include "synth/generators/curves.h"
 
+#include "numeric/math_functions.h"
+
 #include <cmath>
 
 double synth_clip(double x) {
@@ -21,7 +23,7 @@ namespace {
 double log_curve(double x, double efolds, double inverse) {
     if (!(x > 0)) return 0.0; // also for NaN
     if (x > 1) x = 1;
-    double v = std::log(x) + efolds;
+    double v = math_log(x) + efolds;
     if (v < 0) v = 0;
     return v * inverse;
 }
@@ -43,12 +45,12 @@ double synth_log_curve6(double amplitude) {
 double synth_exp_curve9(double level) {
     // Only an exact 0 is silent: negative levels give amplitudes below e^-9.
     if (level == 0 || std::isnan(level)) return 0.0;
-    return std::exp(9.0 * (level - 1.0));
+    return math_exp(9.0 * (level - 1.0));
 }
 
 double synth_exp_curve6(double level) {
     if (!(level > 0)) return 0.0;
-    return std::exp(6.0 * (level - 1.0));
+    return math_exp(6.0 * (level - 1.0));
 }
 
 double synth_signed_log_curve9(double x) {

@@ -2,6 +2,7 @@
 // delay-network reverb.
 #include "synth/generators/effects.h"
 
+#include "numeric/math_functions.h"
 #include "synth/action_frame.h"
 #include "synth/generators/combs.h"
 #include "synth/generators/curves.h"
@@ -78,10 +79,10 @@ void effect_flanger(ActionFrame& frame) {
 
 void effect_prepare_reverb(ActionFrame& frame) {
     const double* f = frame.fparam;
-    frame.setup.loop_feedback = std::exp((f[4] * -6.0) / ((f[3] * 0.5) + f[7]));
+    frame.setup.loop_feedback = math_exp((f[4] * -6.0) / ((f[3] * 0.5) + f[7]));
     // These positions are fifth powers, not the 6 e-fold scale.
-    frame.setup.loop_high_cutoff = std::pow(f[6], 5.0);
-    frame.setup.loop_low_cutoff = std::pow(f[5], 5.0);
+    frame.setup.loop_high_cutoff = math_pow(f[6], 5.0);
+    frame.setup.loop_low_cutoff = math_pow(f[5], 5.0);
     for (int i = 0; i < REVERB_COMB_COUNT; i++) {
         const CombStage& stage = REVERB_COMBS[i];
         frame.setup.comb_delay[i] = f[stage.delay_param] * stage.samples_per_ms;

@@ -2,6 +2,8 @@
 // exponential release.
 #include "synth/generators/envelope.h"
 
+#include "numeric/math_functions.h"
+
 #include <cmath>
 
 double synth_envelope(double attack_ms, double decay_ms, double sustain, double base, double t) {
@@ -11,5 +13,5 @@ double synth_envelope(double attack_ms, double decay_ms, double sustain, double 
     if (t < a) return t / a;
     double e = a + d;
     if (t < e) return ((e - t) * (1 - sustain)) / d + sustain;
-    return std::pow(base, (t - e) * 0.0001) * sustain;
+    return math_pow(base, (t - e) * 0.0001) * sustain;
 }

@@ -2,6 +2,7 @@
 // band waveshaper and the swept resonant filter.
 #include "synth/generators/filters.h"
 
+#include "numeric/math_functions.h"
 #include "synth/action_frame.h"
 #include "synth/generators/breakpoints.h"
 #include "synth/generators/curves.h"
@@ -14,7 +15,7 @@ namespace {
 // A signed value reshaped through a transfer curve drawn on the 6 e-fold level scale; values at
 // or below the scale's floor (about -52 dB) pass unchanged.
 double shape_on_level_scale(const BreakpointTable& curve, int points, double x) {
-    if (!(std::log(std::fabs(x)) > -6)) return x;
+    if (!(math_log(std::fabs(x)) > -6)) return x;
     return synth_signed_exp_curve6(
         synth_breakpoint_signed(curve.x, curve.y, points, synth_signed_log_curve6(x)));
 }

@@ -2,6 +2,7 @@
 // pitches, with volumes ramped linearly across each row.
 #include "synth/generators/note_sequencer.h"
 
+#include "numeric/math_functions.h"
 #include "synth/action_frame.h"
 #include "synth/generators/oscillators.h"
 #include "synth/generators/synth_state.h"
@@ -41,7 +42,7 @@ void start_row(ActionFrame& frame, int channels) {
         if (cell.note != 0) {
             frame.chan_note[c] = cell.note;
             // Note 48 plays the source at its own rate; notes do not loop.
-            frame.chan_rate[c] = std::pow(2.0, (frame.chan_note[c] - 48.0) * ONE_TWELFTH);
+            frame.chan_rate[c] = math_pow(2.0, (frame.chan_note[c] - 48.0) * ONE_TWELFTH);
             frame.synth.phase[c] = 0.0;
             frame.chan_active[c] = 1;
             frame.chan_slot[c] = cell.slot;

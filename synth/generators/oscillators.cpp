@@ -1,6 +1,7 @@
 // Oscillator primitives over a run's phase accumulators and pseudo-random source.
 #include "synth/generators/oscillators.h"
 
+#include "numeric/math_functions.h"
 #include "synth/generators/synth_state.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ double wrap_position(double x, double m) {
 } // namespace
 
 double synth_note_to_hz(double note) {
-    return 440.0 * std::pow(2.0, (note - 57.0) * ONE_TWELFTH);
+    return 440.0 * math_pow(2.0, (note - 57.0) * ONE_TWELFTH);
 }
 
 double synth_random_between(SynthState& state, double a, double b) {
@@ -50,7 +51,7 @@ double synth_phase_add(SynthState& state, int index, double amount) {
 }
 
 double synth_sin_cycle(double x) {
-    return std::sin(x * TWO_PI_CUT);
+    return math_sin(x * TWO_PI_CUT);
 }
 
 double synth_table_read_cyclic(const double* table, int length, double position) {

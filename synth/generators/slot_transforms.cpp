@@ -2,6 +2,7 @@
 // keeps its previous content until the action ends, so reading it reads the old sound.
 #include "synth/generators/slot_transforms.h"
 
+#include "numeric/math_functions.h"
 #include "synth/action_frame.h"
 #include "synth/generators/breakpoints.h"
 #include "synth/generators/curves.h"
@@ -36,8 +37,8 @@ void start_grain(ActionFrame& frame, int i, int n) {
     frame.grain_gain[i] = synth_random_between(frame.synth, f[11], f[12]);
     frame.grain_attack[i] = synth_random_between(frame.synth, f[1], f[2]) + 0.01;
     frame.grain_decay[i] = synth_random_between(frame.synth, f[3], f[4]) + 0.01;
-    frame.grain_rate[i] = std::pow(2.0, synth_random_between(frame.synth, f[5], f[6]));
-    frame.grain_glide[i] = std::pow(2.0, synth_random_between(frame.synth, f[7], f[8]));
+    frame.grain_rate[i] = math_pow(2.0, synth_random_between(frame.synth, f[5], f[6]));
+    frame.grain_glide[i] = math_pow(2.0, synth_random_between(frame.synth, f[7], f[8]));
     frame.grain_left[i] = (frame.grain_decay[i] + frame.grain_attack[i]) * 44.1;
     // The room the grain needs, assuming it plays at its average rate.
     double span = (frame.grain_glide[i] * 0.5 + frame.grain_rate[i]) * frame.grain_left[i];
@@ -182,7 +183,7 @@ void transform_crop(ActionFrame& frame) {
 
 void transform_prepare_envelope(ActionFrame& frame) {
     // fparam[0] = 1 is unity gain, 2 ten times, 0 a tenth.
-    frame.setup.envelope_gain = std::pow(10.0, frame.fparam[0] - 1);
+    frame.setup.envelope_gain = math_pow(10.0, frame.fparam[0] - 1);
 }
 
 void transform_envelope(ActionFrame& frame) {

@@ -2,6 +2,7 @@
 // oscillators, each run once per output sample.
 #include "synth/generators/sound_generators.h"
 
+#include "numeric/math_functions.h"
 #include "synth/action_frame.h"
 #include "synth/generators/breakpoints.h"
 #include "synth/generators/curves.h"
@@ -13,14 +14,14 @@
 #include <cmath>
 
 double shaped_oscillator_warp(double p, double warp) {
-    if (warp > 0.5) return (std::pow(p, 6.0) * (warp - 0.5) + (1 - warp) * p) * 2;
-    return ((1 - std::pow(p - 1, 6.0)) * (0.5 - warp) + warp * p) * 2;
+    if (warp > 0.5) return (math_pow(p, 6.0) * (warp - 0.5) + (1 - warp) * p) * 2;
+    return ((1 - math_pow(p - 1, 6.0)) * (0.5 - warp) + warp * p) * 2;
 }
 
 double shaped_oscillator_shape(double v, double shape) {
-    if (shape < 0.5) return (std::pow(v, 5.0) * (0.5 - shape) + v * shape) * 2;
+    if (shape < 0.5) return (math_pow(v, 5.0) * (0.5 - shape) + v * shape) * 2;
     double m = std::fabs(v);
-    double s = ((1 - std::pow(m - 1, 6.0)) * (shape - 0.5) + (1 - shape) * m) * 2;
+    double s = ((1 - math_pow(m - 1, 6.0)) * (shape - 0.5) + (1 - shape) * m) * 2;
     return v < 0 ? -s : s;
 }
 

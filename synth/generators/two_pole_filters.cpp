@@ -1,6 +1,7 @@
 // Bilinear-transform resonant two-pole sections sharing one history per filter number.
 #include "synth/generators/two_pole_filters.h"
 
+#include "numeric/math_functions.h"
 #include "synth/generators/synth_state.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ double clamp_cutoff(double f) {
 // of the kept factors stays small enough to inline into every filter call.
 [[gnu::noinline]] TwoPoleSection section(bool high_pass, double f, double q) {
     double w = clamp_cutoff(f) * PI_CUT;
-    double c = high_pass ? std::tan(w) : 1 / std::tan(w);
+    double c = high_pass ? math_tan(w) : 1 / math_tan(w);
     double r = (1 - q) * 1.4142135623;
     double a = 1 / ((c + r) * c + 1);
     TwoPoleSection s;

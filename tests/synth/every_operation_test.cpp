@@ -4,8 +4,8 @@
 // written rendering of the same program; so speed work cannot change a bit of an operation
 // that the embedded program does not use without this test noticing.
 #include "action_run.h"
+#include "numeric/math_functions.h"
 #include "synth/op_table.h"
-#include "tests/support/c_library.h"
 
 #include <gtest/gtest.h>
 
@@ -94,20 +94,20 @@ TEST(EveryOperation, EachSlotOfTheProgramMatchesItsRecordedDigest) {
     const struct {
         int slot;
         size_t length;
-        uint64_t digest;       // glibc
-        uint64_t mingw_digest; // mingw-w64 (Windows)
+        uint64_t digest;          // glibc
+        uint64_t portable_digest; // the portable functions: Windows, the web
     } expected[] = {
-        {1, 4410, 0x08a62973df6dd5a3ull, 0xec08d73d99cc776full},
-        {2, 5291, 0x5a18bd5ef2ccbd20ull, 0xddf10c182a198e1eull},
-        {3, 4410, 0x0e32b1d223fdaad5ull, 0xa765892ba503f992ull},
-        {5, 4410, 0x7746eb4e877ea902ull, 0x15bae3e27ef83412ull},
+        {1, 4410, 0x08a62973df6dd5a3ull, 0x47ca0f29615e255eull},
+        {2, 5291, 0x5a18bd5ef2ccbd20ull, 0x14b5ae28b90caa88ull},
+        {3, 4410, 0x0e32b1d223fdaad5ull, 0x6ae0a70bd1a6ddafull},
+        {5, 4410, 0x7746eb4e877ea902ull, 0xed2dbf773178435bull},
     };
     ActionRun run;
     run.run(program);
     for (const auto& e : expected) {
         std::vector<double> samples = run.slot(e.slot);
         ASSERT_EQ(samples.size(), e.length) << "slot " << e.slot;
-        EXPECT_EQ(digest(samples), MINGW_C_LIBRARY ? e.mingw_digest : e.digest)
+        EXPECT_EQ(digest(samples), MATH_PORTABLE ? e.portable_digest : e.digest)
             << "slot " << e.slot << std::hex << ": 0x" << digest(samples);
     }
 }

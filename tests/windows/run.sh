@@ -9,9 +9,11 @@
 #   byte-identical to Linux's, and --info says the same;
 # - refused files, outputs and option values give the same one-line reason and exit code, and
 #   write nothing;
-# - the built-in song is identical or differs by at most 4 LSB in a sample (the C libraries'
-#   sin, exp, pow... differ in the last bits); how many samples differ is printed;
-# - --dump-slots makes its folders and writes the same slots;
+# - the built-in song is identical or differs by at most 4 LSB in a sample (Windows makes its
+#   sounds with the portable sin, exp, pow..., Linux with glibc's, which differ in the last
+#   bits); how many samples differ is printed;
+# - --dump-slots makes its folders and writes the same slots, each sample within 2^20 units in
+#   the last place of the slot's peak (2^-32 of it) of Linux's;
 # - live play without a sound card ends with the sound system's reason, as on Linux;
 # - with ALSA's null device as the sound card, live play's keys (mute, solo, volume, loop,
 #   pause, the instrument list and the keys' help, quit) work from a terminal.
@@ -175,6 +177,8 @@ korvex --dump-slots "$tmp/slots/linux"
 korvex_exe --dump-slots "$tmp\\slots\\windows\\made" || fail "--dump-slots"
 [ "$(ls "$tmp/slots/linux")" = "$(ls "$tmp/slots/windows/made" 2>/dev/null)" ] ||
     fail "--dump-slots wrote other files"
+node "$root/tests/support/compare_slots.mjs" "$tmp/slots/linux" "$tmp/slots/windows/made" 1048576 ||
+    fail "--dump-slots: the slots differ from Linux's"
 
 # Live play: Wine has no sound card here, so the device cannot open; as on Linux the program
 # says why and, with no keys to wait for, ends with exit code 1.
