@@ -10,7 +10,7 @@
 #include "driver/play_choice.h"
 #include "driver/player_status.h"
 #include "driver/printable.h"
-#include "driver/status_line.h"
+#include "face/status_line.h"
 #include "live/live_engine.h"
 #include "platform/console.h"
 

@@ -14,7 +14,7 @@
 #include "driver/module_source.h"
 #include "driver/program_source.h"
 #include "driver/render_command.h"
-#include "driver/render_phase.h"
+#include "face/render_phase.h"
 #include "driver/output_file.h"
 #include "driver/pack_command.h"
 #include "driver/printable.h"

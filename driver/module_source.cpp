@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/printable.h"
-#include "driver/render_phase.h"
+#include "face/render_phase.h"
 #include "platform/files.h"
 
 namespace {

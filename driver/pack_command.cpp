@@ -1,7 +1,7 @@
 // --pack: the song (the module with silence where the program fills it, the program as text),
 // compressed with liblzma in the .lzma format that the players unpack, put into a player that
 // ./build.sh tiny, windows or web built: behind a program's stub, where the trailer of
-// driver/pack_trailer.h says, or into a page's song element.
+// face/pack_trailer.h says, or into a page's song element.
 #include "driver/pack_command.h"
 
 #include <algorithm>
@@ -12,15 +12,15 @@
 
 #include "driver/module_source.h"
 #include "driver/output_file.h"
-#include "driver/pack_song.h"
 #include "driver/printable.h"
 #include "driver/render_command.h"
+#include "face/pack_song.h"
 #include "platform/files.h"
 
 #ifdef KORVEX_PACK
 #include <lzma.h>
 
-#include "driver/pack_trailer.h"
+#include "face/pack_trailer.h"
 #endif
 
 namespace {
@@ -108,11 +108,6 @@ std::string compress(const std::string& data) {
     return out;
 }
 
-void put_le32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>(value >> shift & 0xFF));
-}
-
 // A program: the player's stub and program, the packed song, and the trailer that says where
 // each lies.
 std::string program_with_song(const std::string& player, const PackTrailer& trailer,
@@ -120,20 +115,18 @@ std::string program_with_song(const std::string& player, const PackTrailer& trai
                               uint32_t song_crc) {
     std::string out = player.substr(0, player.size() - PACK_TRAILER_SIZE);
     out += song_packed;
-    put_le32(out, trailer.program_size);
-    put_le32(out, trailer.program_packed);
-    put_le32(out, trailer.program_crc);
-    put_le32(out, song_size);
-    put_le32(out, static_cast<uint32_t>(song_packed.size()));
-    put_le32(out, song_crc);
-    put_le32(out, trailer.start);
-    out += "KVX1";
+    PackTrailer with_song = trailer;
+    with_song.song_size = song_size;
+    with_song.song_packed = static_cast<uint32_t>(song_packed.size());
+    with_song.song_crc = song_crc;
+    uint8_t bytes[PACK_TRAILER_SIZE];
+    pack_trailer_write(&with_song, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), PACK_TRAILER_SIZE);
     return out;
 }
 
 std::string base64(const std::string& bytes) {
-    static const char DIGITS[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
     for (size_t at = 0; at < bytes.size(); at += 3) {
@@ -150,14 +143,14 @@ std::string base64(const std::string& bytes) {
 }
 
 // The page's empty song element, which a page made for a song holds filled.
-constexpr const char* PAGE_SONG_ELEMENT = "<script id=\"korvex-song\" type=\"application/octet-stream\">";
+constexpr const char* PAGE_SONG_ELEMENT =
+    "<script id=\"korvex-song\" type=\"application/octet-stream\">";
 constexpr const char* PAGE_SONG_END = "</script>";
 
 // True when `page` is the page that ./build.sh web made to be filled: one empty song element.
 bool page_is_player(const std::string& page) {
     size_t at = page.find(PAGE_SONG_ELEMENT);
-    return at != std::string::npos &&
-           page.find(PAGE_SONG_ELEMENT, at + 1) == std::string::npos &&
+    return at != std::string::npos && page.find(PAGE_SONG_ELEMENT, at + 1) == std::string::npos &&
            page.compare(at + std::strlen(PAGE_SONG_ELEMENT), std::strlen(PAGE_SONG_END),
                         PAGE_SONG_END) == 0;
 }
@@ -168,9 +161,10 @@ bool page_is_player(const std::string& page) {
 std::string page_with_song(const std::string& page, const std::string& song_packed,
                            uint32_t song_size, uint32_t song_crc) {
     size_t at = page.find(PAGE_SONG_ELEMENT);
-    std::string element = "<script id=\"korvex-song\" type=\"application/octet-stream\" data-size=\"" +
-                          std::to_string(song_size) + "\" data-crc=\"" + std::to_string(song_crc) +
-                          "\">" + base64(song_packed);
+    std::string element =
+        "<script id=\"korvex-song\" type=\"application/octet-stream\" data-size=\"" +
+        std::to_string(song_size) + "\" data-crc=\"" + std::to_string(song_crc) + "\">" +
+        base64(song_packed);
     return page.substr(0, at) + element + page.substr(at + std::strlen(PAGE_SONG_ELEMENT));
 }
 #endif
@@ -235,8 +229,7 @@ int pack_command_run(const PackRequest& request, const korvex_program* program) 
         if (program != nullptr) {
             // The samples the program fills are stored silent: the player renders them again.
             packed.module.resize(korvex_song_export_xm_recipe(song, program, nullptr, 0));
-            korvex_song_export_xm_recipe(song, program, packed.module.data(),
-                                         packed.module.size());
+            korvex_song_export_xm_recipe(song, program, packed.module.data(), packed.module.size());
         } else {
             packed.module = std::move(bytes);
         }
@@ -269,8 +262,8 @@ int pack_command_run(const PackRequest& request, const korvex_program* program) 
     std::string out = kind == PackKind::web_page
                           ? page_with_song(player, song_packed, song_size, song_crc)
                           : program_with_song(player, trailer, song_packed, song_size, song_crc);
-    size_t player_size = kind == PackKind::web_page ? player.size()
-                                                     : player.size() - PACK_TRAILER_SIZE;
+    size_t player_size =
+        kind == PackKind::web_page ? player.size() : player.size() - PACK_TRAILER_SIZE;
     if (!output_file_write_whole(request.out, out.data(), out.size(), error)) return fail(error);
     if (kind == PackKind::linux_program && !file_make_executable(request.out))
         return fail(output_failure(request.out, "make executable"));

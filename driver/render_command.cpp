@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/play_choice.h"
-#include "driver/status_line.h"
+#include "face/status_line.h"
 #include "driver/wav_file.h"
 #include "platform/files.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs a program behind its self-extracting stub: STUB, then PROGRAM compressed by xz in the
 # .lzma format (which xz writes with an end mark and no size), then the trailer of
-# driver/pack_trailer.h with no song (korvex --pack adds one).
+# face/pack_trailer.h with no song (korvex --pack adds one).
 #   tiny/pack.sh STUB PROGRAM OUT
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: tiny/pack.sh STUB PROGRAM OUT" >&2; exit 2; }

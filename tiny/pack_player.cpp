@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/pack_song.h"
-#include "driver/render_phase.h"
+#include "face/pack_song.h"
+#include "face/render_phase.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "tiny/tiny_play.h"

@@ -7,7 +7,7 @@
 // WAV data.
 #include <cstdio>
 
-#include "driver/render_phase.h"
+#include "face/render_phase.h"
 #include "platform/console.h"
 #include "tiny/tiny_play.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/status_line.h"
+#include "face/status_line.h"
 #include "live/live_engine.h"
 #include "platform/console.h"
 

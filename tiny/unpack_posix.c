@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/pack_trailer.h"
+#include "face/pack_trailer.h"
 
 static int fail(const char *why) {
     static const char lead[] = "korvex: cannot unpack the program: ";

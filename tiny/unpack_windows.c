@@ -1,7 +1,7 @@
 /* The self-extracting stub of korvex-tiny.exe and of the players that --pack fills: the stub is
  * followed in the same file by the program, LZMA-compressed (the .lzma format, with an end
  * mark), by the song a player plays, compressed the same way (nothing for korvex-tiny.exe), and
- * by the trailer that says where they are (driver/pack_trailer.h).
+ * by the trailer that says where they are (face/pack_trailer.h).
  * The stub reads its own file, unpacks the program with the LZMA SDK's decoder into a temporary
  * file, the song behind it, checks both against their checksums, runs the program on the same
  * console with the same command line, waits for it, removes the file and ends with its exit
@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "LzmaDec.h"
-#include "driver/pack_trailer.h"
+#include "face/pack_trailer.h"
 
 /* The compiler may turn loops into these calls; without the C run-time they are ours. */
 void *memcpy(void *dst, const void *src, size_t count) {

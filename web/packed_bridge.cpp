@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "driver/pack_song.h"
-#include "driver/pack_trailer.h"
+#include "face/pack_song.h"
+#include "face/pack_trailer.h"
 #include "korvex/korvex.h"
 
 extern "C" {

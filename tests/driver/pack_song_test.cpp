@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/pack_song.h"
+#include "face/pack_song.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // each handed to the console (flushed) on its own, and the slots it rendered. (That each text
 // comes before the result it announces enters the slot table is the render run's promise,
 // tested with the run.)
-#include "driver/render_phase.h"
+#include "face/render_phase.h"
 
 #include <gtest/gtest.h>
 

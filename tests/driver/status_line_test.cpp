@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/status_line.h"
+#include "face/status_line.h"
 
 TEST(StatusLine, MarksEveryEighthRowAndKeepsItsWidth) {
     const std::string tail = "      \r";

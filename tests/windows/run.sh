@@ -17,12 +17,17 @@
 # - live play without a sound card ends with the sound system's reason, as on Linux;
 # - with ALSA's null device as the sound card, live play's keys (mute, solo, volume, loop,
 #   pause, the instrument list and the keys' help, quit) work from a terminal.
-#   tests/windows/run.sh BUILD_DIR WINDOWS_BUILD_DIR
+# - given the web build too, the built-in song rendered by the web's Node renderer is Windows's
+#   WAV byte for byte (both make its sounds with the portable functions).
+#   tests/windows/run.sh BUILD_DIR WINDOWS_BUILD_DIR [WEB_BUILD_DIR]
 set -euo pipefail
 
-[ $# -eq 2 ] || { echo "usage: tests/windows/run.sh BUILD_DIR WINDOWS_BUILD_DIR" >&2; exit 2; }
+[ $# -eq 2 ] || [ $# -eq 3 ] ||
+    { echo "usage: tests/windows/run.sh BUILD_DIR WINDOWS_BUILD_DIR [WEB_BUILD_DIR]" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
+web=""
+[ $# -eq 3 ] && web=$(cd "$3" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 tmp=$(mktemp -d)
@@ -167,6 +172,12 @@ korvex --render "$tmp/builtin.linux.wav"
 korvex_exe --render "$tmp/builtin.windows.wav" || fail "built-in song: render"
 node "$root/tests/support/compare_wav.mjs" "$tmp/builtin.linux.wav" "$tmp/builtin.windows.wav" 4 ||
     fail "built-in song"
+if [ -n "$web" ]; then
+    timeout 600 node "$web/korvex_render.js" "$tmp/builtin.web.wav" 2>"$tmp/web.err" ||
+        fail "built-in song: web render"
+    cmp -s "$tmp/builtin.windows.wav" "$tmp/builtin.web.wav" ||
+        fail "built-in song: the web's render differs from Windows's"
+fi
 korvex --render "$tmp/builtin10.linux.wav" --seconds 10.25
 korvex_exe --render "$tmp/builtin10.windows.wav" --seconds 10.25 || fail "built-in song, 10.25 s: render"
 node "$root/tests/support/compare_wav.mjs" "$tmp/builtin10.linux.wav" "$tmp/builtin10.windows.wav" 4 ||

@@ -1,5 +1,5 @@
 // The banner and the run of the embedded render program.
-#include "driver/render_phase.h"
+#include "face/render_phase.h"
 
 void render_phase_print_banner(std::FILE* out) {
     static const char* const WRITES[] = {
@@ -18,7 +18,8 @@ void render_phase_print_banner(std::FILE* out) {
 
 void render_phase_print_title_banner(std::FILE* out, const char* title) {
     std::fputs("=========================================================================\n\n"
-               "            ", out);
+               "            ",
+               out);
     std::fputs(title, out);
     std::fputs("\n             \n\n"
                "=========================================================================\n\n",

@@ -1,5 +1,5 @@
 // The status line: order, row and song time of the sound being heard.
-#include "driver/status_line.h"
+#include "face/status_line.h"
 
 #include <cmath>
 #include <cstring>

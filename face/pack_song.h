@@ -12,7 +12,20 @@
 #include <vector>
 
 constexpr uint32_t PACK_SONG_BUILTIN = 1;
+
+// The footer's fields, each 32 bits: offsets from its start.
+constexpr size_t PACK_SONG_FLAGS_AT = 0;
+constexpr size_t PACK_SONG_MODULE_SIZE_AT = 4;
+constexpr size_t PACK_SONG_PROGRAM_SIZE_AT = 8;
+constexpr size_t PACK_SONG_TITLE_SIZE_AT = 12;
+constexpr size_t PACK_SONG_MAGIC_AT = 16;
+constexpr char PACK_SONG_MAGIC[4] = {'K', 'V', 'X', 'S'};
 constexpr size_t PACK_SONG_FOOTER_SIZE = 20;
+static_assert(PACK_SONG_MODULE_SIZE_AT == PACK_SONG_FLAGS_AT + 4 &&
+              PACK_SONG_PROGRAM_SIZE_AT == PACK_SONG_MODULE_SIZE_AT + 4 &&
+              PACK_SONG_TITLE_SIZE_AT == PACK_SONG_PROGRAM_SIZE_AT + 4 &&
+              PACK_SONG_MAGIC_AT == PACK_SONG_TITLE_SIZE_AT + 4 &&
+              PACK_SONG_FOOTER_SIZE == PACK_SONG_MAGIC_AT + sizeof PACK_SONG_MAGIC);
 
 struct PackedSong {
     uint32_t flags = 0;
