@@ -29,7 +29,7 @@ std::vector<unsigned char> start_bytes(const ActionFrame& decoded, SlotSet reads
         if (!(reads >> s & 1)) copy->slots.length[s] = 0;
     }
     std::fill(std::begin(copy->synth.delay_lines), std::end(copy->synth.delay_lines), nullptr);
-    if (!op_uses_delay_lines(op_describe(decoded.op_byte))) copy->synth.delay_pos = 0;
+    if (!op_describe(decoded.op_byte).uses_delay_lines) copy->synth.delay_pos = 0;
     return bytes;
 }
 
@@ -71,7 +71,7 @@ void render_anew(KeptAction& action, const ActionFrame& decoded, int32_t delay_p
     if (repeats) frame->out = action.repeated_out;
     action.output =
         std::shared_ptr<double>(new double[decoded.out_length], std::default_delete<double[]>());
-    bool lend = op_uses_delay_lines(op_describe(decoded.op_byte));
+    bool lend = op_describe(decoded.op_byte).uses_delay_lines;
     if (lend && memo.delay_memory.lines == nullptr) memo.delay_memory = delay_memory_make();
     if (lend) delay_memory_lend(memo.delay_memory, frame->synth);
     action_reset(*frame);

@@ -92,7 +92,7 @@ bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& 
         decoding.readers[s].push_back(k);
     }
     OpDescription op = op_describe(decoded.op_byte);
-    action.uses_delay_lines = op_uses_delay_lines(op);
+    action.uses_delay_lines = op.uses_delay_lines;
     if (!op.operation) {
         action.out_from = last_rendered;
         if (last_rendered >= 0) action.needs.push_back(last_rendered);
