@@ -1,6 +1,7 @@
 // What each value an op takes from the streams means: its name in the text form of render
-// programs, its kind, its unit and its neutral value. Beside the op table, row for row; the text
-// parser, the printer and the reference in the docs read it.
+// programs, its kind, its unit and its neutral value (the op table's parameters column holds one
+// list of them per op), and the op's keyword; the text parser, the printer and the reference in
+// the docs read them.
 #pragma once
 
 #include <cstdint>
@@ -47,18 +48,6 @@ struct OpParameter {
     const char* meaning;
     std::span<const ParameterChoice> choices;
 };
-
-struct OpParameters {
-    uint8_t op_byte;
-    const char* summary; // what its action makes, in one sentence
-    // In stream order within each place; every float and byte the op takes is here, used or not.
-    std::span<const OpParameter> parameters;
-};
-
-// The parameters of the op byte's row (indexed by op index). An op byte outside the 32 rows
-// takes its op index's floats and bytes, here `float-N` and `byte-N`, all 0 when left out and
-// without meaning; op_parameter_taken says which of them it takes.
-OpParameters op_parameters(uint8_t op_byte);
 
 // Whether the op byte takes the parameter: every one of its row's, and for an op byte outside
 // the rows, the floats and bytes within its op index's counts.

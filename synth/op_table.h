@@ -1,9 +1,13 @@
 // The one description of the 32 op bytes of a render program, read by the decoder, the length
-// rules and the per-sample dispatch.
+// rules, the per-sample dispatch, the runs that lend delay lines, and the text form of programs
+// (the parameters' names, kinds and units).
 #pragma once
+
+#include "synth/op_parameters.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 struct ActionFrame;
 
@@ -54,6 +58,9 @@ struct OpDescription {
     uint8_t extra; // StreamExtra bits
     LengthRule length_rule;
     uint8_t reads; // SlotReads bits
+    // Whether its steps read or write the delay lines (the chorus, the flanger and the two
+    // reverbs); an action of any other op renders without them.
+    bool uses_delay_lines;
     // Once the action is decoded and has a target, from its parameters alone, or null; what it
     // changes in the parameters, later actions see.
     ActionStep decode;
@@ -65,20 +72,26 @@ struct OpDescription {
     uint16_t cost;
     // Unique; with its spaces turned into '-', the op's keyword in the text form of programs.
     const char* name;
+    // Every float, byte, int and curve the op takes from the streams, in stream order within
+    // each place, used or not: what the text form calls it and how it writes it.
+    std::span<const OpParameter> parameters;
+    const char* summary; // what its action makes, in one sentence
 };
 
 // Indexed by op index (op byte & OP_INDEX_MASK).
 extern const std::array<OpDescription, OP_COUNT> OP_TABLE;
 
+// Whether the op byte is its row's own (op byte 0x81 is; 0x01 and 0x41, of the same op index,
+// are not).
+bool op_has_row(uint8_t op_byte);
+
 // The row of an op byte. An op byte outside the 32 shares its op index's parameter counts and
 // length rule (an op index 32..63, which has no row, takes no parameters and keeps its target's
-// length) but takes no extra stream data, reads no slot but by its input flag and has no steps
-// of its own.
+// length) but takes no extra stream data, reads no slot but by its input flag, uses no delay
+// line and has no steps of its own; its parameters are its op index's floats and bytes by place,
+// `float-N` and `byte-N`, all 0 when left out and without meaning (op_parameter_taken says
+// which of them it takes).
 OpDescription op_describe(uint8_t op_byte);
-
-// Whether the op's steps read or write the delay lines (the chorus, the flanger and the two
-// reverbs); an action of any other op renders without them.
-bool op_uses_delay_lines(const OpDescription& op);
 
 // Whether the op's steps read no slot but through the input flag, so that its action may
 // render over its target's own samples: sample n is read just before sample n is written.

@@ -39,7 +39,7 @@ struct ActionBlock {
     ProgramAction action;
     int line = 0, column = 0; // of the op
     std::string keyword;
-    OpParameters parameters{};
+    std::span<const OpParameter> parameters;
     std::vector<int> given; // per entry of parameters: the line it was given on, 0 if not
     std::vector<NoteRow> rows;
     bool faulty = false; // a mistake was reported inside it
@@ -246,8 +246,8 @@ bool parameter_line(Reader& r, const std::vector<TextToken>& t) {
     if (r.block->unknown) return false;
     ActionBlock& b = *r.block;
     const std::vector<TextToken> values(t.begin() + 2, t.end());
-    for (size_t i = 0; i < b.parameters.parameters.size(); i++) {
-        const OpParameter& p = b.parameters.parameters[i];
+    for (size_t i = 0; i < b.parameters.size(); i++) {
+        const OpParameter& p = b.parameters[i];
         if (p.kind == ParameterKind::point_count || t[0].text != p.name ||
             !op_parameter_taken(b.action.op_byte, p))
             continue;
@@ -365,10 +365,10 @@ bool action_line(Reader& r, const std::vector<TextToken>& t) {
     b.line = r.line;
     b.column = t[1].column;
     b.keyword = op_keyword(op_byte);
-    b.parameters = op_parameters(op_byte);
-    b.given.assign(b.parameters.parameters.size(), 0);
+    b.parameters = op_describe(op_byte).parameters;
+    b.given.assign(b.parameters.size(), 0);
     b.action.op_byte = op_byte;
-    for (const OpParameter& p : b.parameters.parameters) {
+    for (const OpParameter& p : b.parameters) {
         if (!p.optional) continue;
         if (p.place == ParameterPlace::float_param) b.action.floats[p.index] = p.neutral;
         if (p.place == ParameterPlace::byte_param)
@@ -418,8 +418,8 @@ bool action_end(Reader& r) {
     r.block.reset();
     if (b.unknown) return false;
     std::string missing;
-    for (size_t i = 0; i < b.parameters.parameters.size(); i++) {
-        const OpParameter& p = b.parameters.parameters[i];
+    for (size_t i = 0; i < b.parameters.size(); i++) {
+        const OpParameter& p = b.parameters[i];
         if (p.optional || p.kind == ParameterKind::point_count || b.given[i] != 0 ||
             !op_parameter_taken(b.action.op_byte, p))
             continue;

@@ -1,12 +1,12 @@
-// A program rendered again: decoded action by action as render_plan_make decodes it, each
-// action's starting point compared with the one the memo kept, and only the actions whose
-// starting point or inputs differ rendered, in order, on the calling thread.
+// A program rendered again: the plan render_plan_make decodes, with records alone, filtered
+// through the memo: each action's starting point compared with the one the memo kept, and only
+// the actions whose starting point or inputs differ rendered, in order, on the calling thread.
 #include "synth/render_again.h"
 
 #include "synth/action_frame.h"
 #include "synth/op_table.h"
-#include "synth/precomputed_tables.h"
 #include "synth/render_action.h"
+#include "synth/render_plan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,7 +29,7 @@ std::vector<unsigned char> start_bytes(const ActionFrame& decoded, SlotSet reads
         if (!(reads >> s & 1)) copy->slots.length[s] = 0;
     }
     std::fill(std::begin(copy->synth.delay_lines), std::end(copy->synth.delay_lines), nullptr);
-    if (!op_uses_delay_lines(op_describe(decoded.op_byte))) copy->synth.delay_pos = 0;
+    if (!op_describe(decoded.op_byte).uses_delay_lines) copy->synth.delay_pos = 0;
     return bytes;
 }
 
@@ -62,23 +62,20 @@ bool starts_alike(const KeptAction& now, const KeptAction& before) {
            std::memcmp(&now.repeated_out, &before.repeated_out, sizeof(double)) == 0;
 }
 
-// Renders a decoded action into a new buffer of its own, in a record of its own (the decoder's
-// record goes on to the next action unchanged), as a full run's worker does.
-void render_anew(KeptAction& action, const ActionFrame& decoded, int32_t delay_pos, bool repeats,
-                 RenderMemo& memo) {
-    auto frame = std::make_unique<ActionFrame>(decoded);
-    frame->synth.delay_pos = delay_pos;
-    if (repeats) frame->out = action.repeated_out;
+// Renders a planned action, in its own record, into a new buffer, as a full run's worker does.
+void render_anew(KeptAction& action, PlannedAction& planned, RenderMemo& memo) {
+    ActionFrame& frame = *planned.frame;
+    if (planned.out_from >= 0) frame.out = action.repeated_out;
     action.output =
-        std::shared_ptr<double>(new double[decoded.out_length], std::default_delete<double[]>());
-    bool lend = op_uses_delay_lines(op_describe(decoded.op_byte));
+        std::shared_ptr<double>(new double[planned.length], std::default_delete<double[]>());
+    bool lend = planned.uses_delay_lines;
     if (lend && memo.delay_memory.lines == nullptr) memo.delay_memory = delay_memory_make();
-    if (lend) delay_memory_lend(memo.delay_memory, frame->synth);
-    action_reset(*frame);
-    action_render(*frame, action.output.get());
-    if (lend) delay_memory_return(memo.delay_memory, frame->synth);
-    action.length = decoded.out_length;
-    action.last_out = frame->out;
+    if (lend) delay_memory_lend(memo.delay_memory, frame.synth);
+    action_reset(frame);
+    action_render(frame, action.output.get());
+    if (lend) delay_memory_return(memo.delay_memory, frame.synth);
+    action.length = planned.length;
+    action.last_out = frame.out;
     action.result = memo.next_result++;
 }
 
@@ -111,68 +108,56 @@ void keep_if_alike(KeptAction& action, const RenderMemo& memo, int k) {
 
 int run(const RenderProgram& program, RenderMemo& memo, RenderSlots& slots, RenderProgress progress,
         void* user) {
+    RenderSlots empty;
+    RenderPlan plan = render_plan_make(program, empty, nullptr, PlanMemory::records);
+    if (plan.short_of_memory) throw std::bad_alloc();
     std::vector<KeptAction> kept;
-    kept.reserve(std::max(program.action_count, 0));
+    kept.reserve(plan.actions.size());
     std::array<uint64_t, SLOT_COUNT> held{};
     std::array<std::shared_ptr<double>, SLOT_COUNT> buffers;
-    // The decoding as render_plan_make does it, in one value-initialized record.
-    auto decoder = std::make_unique<ActionFrame>();
-    ActionFrame& frame = *decoder;
-    frame.row = -1;
-    tables_fill_bands(frame);
-    RenderSlots empty;
-    frame.slots = slot_view(empty);
-    int32_t delay_pos = 0;
-    double last_out = 0.0; // the output value the last rendered action left
-    bool rendered_any = false;
+    std::array<int32_t, SLOT_COUNT> lengths{};
     int rendered = 0;
 
-    for (frame.action = 0; frame.action < program.action_count; frame.action++) {
-        int k = frame.action;
-        ActionEffect effect = action_decode(program, frame);
-        if (effect == ActionEffect::render && frame.out_length == 0) effect = ActionEffect::clear;
-        if (effect == ActionEffect::none) {
+    for (size_t k = 0; k < plan.actions.size(); k++) {
+        PlannedAction& planned = plan.actions[k];
+        int target = planned.target;
+        if (planned.effect == ActionEffect::none) {
             kept.emplace_back();
             continue;
         }
-        int target = frame.target;
-        if (effect == ActionEffect::clear) {
+        if (planned.effect == ActionEffect::clear) {
             kept.emplace_back();
             held[target] = 0;
             buffers[target] = nullptr;
-            frame.slots.samples[target] = nullptr;
-            frame.slots.length[target] = 0;
+            lengths[target] = 0;
             continue;
         }
-        // An op byte without an operation repeats the value the last rendered action left.
-        bool repeats = op_describe(frame.op_byte).operation == nullptr && rendered_any;
-        frame.synth.delay_pos = delay_pos;
-        KeptAction action = starting_point(frame, held, repeats ? last_out : 0.0);
-        frame.synth.delay_pos = 0;
-        const KeptAction* before = kept_alike(memo, action, k);
+        // The record's view shows the kept results the actions before it leave. An op byte
+        // without an operation repeats the value the last rendered action left.
+        ActionFrame& frame = *planned.frame;
+        for (int s = 0; s < SLOT_COUNT; s++)
+            frame.slots.samples[s] = buffers[s].get();
+        double repeated = planned.out_from >= 0 ? kept[planned.out_from].last_out : 0.0;
+        KeptAction action = starting_point(frame, held, repeated);
+        const KeptAction* before = kept_alike(memo, action, static_cast<int>(k));
         if (before) {
             action = *before;
         } else {
-            render_anew(action, frame, delay_pos, repeats, memo);
+            render_anew(action, planned, memo);
             rendered++;
-            if (progress) progress(k, user);
-            keep_if_alike(action, memo, k);
+            if (progress) progress(static_cast<int>(k), user);
+            keep_if_alike(action, memo, static_cast<int>(k));
         }
-        delay_pos = static_cast<int32_t>((static_cast<int64_t>(delay_pos) + action.length) %
-                                         DELAY_LINE_LENGTH);
-        last_out = action.last_out;
-        rendered_any = true;
         held[target] = action.result;
         buffers[target] = action.output;
-        frame.slots.samples[target] = action.output.get();
-        frame.slots.length[target] = action.length;
+        lengths[target] = action.length;
         kept.push_back(std::move(action));
     }
 
     memo.changed = 0;
     for (int s = 1; s < SLOT_COUNT; s++) {
         if (held[s] != memo.slot_results[s]) memo.changed |= SlotSet{1} << s;
-        slots.length[s] = held[s] != 0 ? frame.slots.length[s] : 0;
+        slots.length[s] = held[s] != 0 ? lengths[s] : 0;
         // The slot shares the kept buffer: both hold it until the last of them lets go.
         slots.samples[s] =
             buffers[s] ? SlotSamples(buffers[s].get(), SlotMemory(buffers[s])) : SlotSamples();

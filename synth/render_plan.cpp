@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -83,7 +84,7 @@ bool renders_in_place(const ActionFrame& decoded, const Decoding& decoding, int 
 // left, if all of them are among k's ancestors. Either way it adds nothing to what k waits for,
 // and the threads keep their freedom.
 bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& decoding,
-                 int last_rendered, int32_t delay_pos, SlotStore& outputs) {
+                 int last_rendered, int32_t delay_pos, SlotStore& outputs, PlanMemory memory) {
     PlannedAction& action = plan.actions[k];
     SlotSet reads = action_reads(decoded);
     for (int s = 1; s < SLOT_COUNT; s++) {
@@ -92,7 +93,7 @@ bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& 
         decoding.readers[s].push_back(k);
     }
     OpDescription op = op_describe(decoded.op_byte);
-    action.uses_delay_lines = op_uses_delay_lines(op);
+    action.uses_delay_lines = op.uses_delay_lines;
     if (!op.operation) {
         action.out_from = last_rendered;
         if (last_rendered >= 0) action.needs.push_back(last_rendered);
@@ -108,6 +109,12 @@ bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& 
     // outputs would be touched for them alone.
     action.record = SlotSamples(new (std::nothrow) double[RECORD_DOUBLES]);
     if (!action.record) return false;
+    action.length = decoded.out_length;
+    // The decoder's bytes, padding and all: render_program_again compares records as bytes.
+    action.frame = new (action.record.get()) ActionFrame;
+    std::memcpy(static_cast<void*>(action.frame), &decoded, sizeof(ActionFrame));
+    action.frame->synth.delay_pos = delay_pos;
+    if (memory == PlanMemory::records) return true;
     action.in_place = renders_in_place(decoded, decoding, k);
     if (action.in_place) {
         action.out = plan.actions[decoding.owner[decoded.target]].output.get();
@@ -119,9 +126,6 @@ bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& 
         action.out = action.output.get();
         if (!action.out) return false;
     }
-    action.length = decoded.out_length;
-    action.frame = new (action.record.get()) ActionFrame(decoded);
-    action.frame->synth.delay_pos = delay_pos;
     return true;
 }
 
@@ -130,8 +134,10 @@ bool plan_render(RenderPlan& plan, int k, const ActionFrame& decoded, Decoding& 
 void plan_clear(PlannedAction& action) {
     action.effect = ActionEffect::clear;
     action.needs.clear();
+    action.length = 0;
     action.record = SlotSamples();
     action.output = SlotSamples();
+    action.frame = nullptr;
     action.out = nullptr;
     action.in_place = false;
     action.uses_delay_lines = false;
@@ -141,7 +147,7 @@ void plan_clear(PlannedAction& action) {
 } // namespace
 
 RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slots,
-                            const ActionFrame* start) {
+                            const ActionFrame* start, PlanMemory memory) {
     RenderPlan plan;
     plan.actions.resize(std::max(program.action_count, 0));
     // Every action is decoded in one record, which the actions' parameters, curves and decode
@@ -168,10 +174,12 @@ RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slo
         action.effect = action_decode(program, frame);
         action.target = frame.target;
         if (action.effect == ActionEffect::none) continue;
+        if (action.effect == ActionEffect::render && frame.out_length == 0) plan_clear(action);
         if (action.effect == ActionEffect::render &&
-            (frame.out_length == 0 ||
-             !plan_render(plan, k, frame, decoding, last_rendered, delay_pos, outputs)))
+            !plan_render(plan, k, frame, decoding, last_rendered, delay_pos, outputs, memory)) {
             plan_clear(action);
+            plan.short_of_memory = true;
+        }
         int target = frame.target;
         if (action.effect == ActionEffect::clear) {
             frame.slots.samples[target] = nullptr;

@@ -16,9 +16,9 @@ struct PlannedAction {
     // does one the system has no memory for (its record or its output).
     ActionEffect effect = ActionEffect::none;
     int target = 0;
-    int32_t length = 0;            // of its output
-    SlotSamples record;            // render: the memory `frame` lives in
-    ActionFrame* frame = nullptr;  // render: decoded, with its delay position and view
+    int32_t length = 0;           // of its output
+    SlotSamples record;           // render: the memory `frame` lives in
+    ActionFrame* frame = nullptr; // render: decoded, with its delay position and view
     // render: where it renders, `output`, or when it renders in place (`in_place`), the buffer
     // its target holds, an earlier action's output; `output` then stays empty.
     double* out = nullptr;
@@ -41,7 +41,15 @@ struct RenderPlan {
     // render action's record kept after the run for the caller to look into.
     std::unique_ptr<ActionFrame> decoded;
     bool keep_records = false;
+    // Some action with samples to render clears its target instead, for want of memory.
+    bool short_of_memory = false;
 };
+
+// What a plan takes memory for: each render action's record and output, for a run that renders
+// the plan; or the records alone, for a caller that renders into buffers of its own. A plan
+// of records alone renders nothing in place, and its records' views show the lengths that the
+// actions before them leave but not where their samples would be (null).
+enum class PlanMemory : uint8_t { records_and_outputs, records };
 
 // Decodes every action as a run on `slots` would (slot 0 taken as empty), in one record that
 // starts as `start` when given (a copy: `start` is not changed) and value-initialized
@@ -53,4 +61,5 @@ struct RenderPlan {
 // when its op allows it and every other reader of that output is among the actions it waits
 // for.
 RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slots,
-                            const ActionFrame* start = nullptr);
+                            const ActionFrame* start = nullptr,
+                            PlanMemory memory = PlanMemory::records_and_outputs);

@@ -1,5 +1,6 @@
-// The op parameters table against the op table: every value an op takes from the streams is
-// described once, with a name the text form can use, and lookups by keyword find each row.
+// The op table's parameters column against its counts and extra stream data: every value an op
+// takes from the streams is described once, with a name the text form can use, and lookups by
+// keyword find each row.
 #include "synth/op_parameters.h"
 #include "synth/op_table.h"
 #include "synth/program_text.h"
@@ -18,11 +19,10 @@ namespace {
 TEST(OpParameters, EachRowDescribesExactlyWhatItsOpTakes) {
     for (const OpDescription& row : OP_TABLE) {
         SCOPED_TRACE(op_keyword(row.op_byte));
-        OpParameters parameters = op_parameters(row.op_byte);
-        EXPECT_EQ(parameters.op_byte, row.op_byte);
+        EXPECT_GT(std::string(row.summary).size(), 0u);
         std::set<int> floats, bytes, ints, curves;
         std::set<std::string> names;
-        for (const OpParameter& p : parameters.parameters) {
+        for (const OpParameter& p : row.parameters) {
             EXPECT_TRUE(op_parameter_taken(row.op_byte, p));
             if (p.kind != ParameterKind::point_count) {
                 EXPECT_TRUE(names.insert(p.name).second) << "two parameters named " << p.name;
@@ -41,8 +41,7 @@ TEST(OpParameters, EachRowDescribesExactlyWhatItsOpTakes) {
                 auto counts = [&](const OpParameter& q) {
                     return q.kind == ParameterKind::point_count && q.index == p.index + 1;
                 };
-                EXPECT_TRUE(std::any_of(parameters.parameters.begin(),
-                                        parameters.parameters.end(), counts))
+                EXPECT_TRUE(std::any_of(row.parameters.begin(), row.parameters.end(), counts))
                     << p.name;
             }
         }
@@ -79,15 +78,17 @@ TEST(OpParameters, KeywordsAreUniqueAndLeadBackToTheirOpByte) {
     EXPECT_FALSE(op_byte_of_keyword("0x81", op_byte));
 }
 
-// Op bytes outside the rows: those of a row's op index take its counts as raw values; those
-// of op indices 32..63, which have no row, take nothing.
+// Op bytes outside the rows: those of a row's op index take its counts as raw values, and no
+// more of the row (not even the delay lines of 0x12, the chorus's index); those of op indices
+// 32..63, which have no row, take nothing.
 TEST(OpParameters, OpBytesOutsideTheRowsTakeRawValues) {
     struct Case {
         uint8_t op_byte;
         const char* keyword;
         int floats, bytes;
     } cases[] = {{0x41, "0x41", 4, 1}, {0x01, "0x01", 4, 1}, {0xc0, "0xc0", 14, 4},
-                 {0x21, "0x21", 0, 0}, {0xff, "0xff", 0, 0},  {0x60, "0x60", 0, 0}};
+                 {0x12, "0x12", 6, 1}, {0x21, "0x21", 0, 0}, {0xff, "0xff", 0, 0},
+                 {0x60, "0x60", 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(op_keyword(c.op_byte), c.keyword);
         OpDescription op = op_describe(c.op_byte);
@@ -95,8 +96,9 @@ TEST(OpParameters, OpBytesOutsideTheRowsTakeRawValues) {
         EXPECT_EQ(op.byte_count, c.bytes) << c.keyword;
         EXPECT_EQ(op.extra, EXTRA_NONE) << c.keyword;
         EXPECT_EQ(op.operation, nullptr) << c.keyword;
+        EXPECT_FALSE(op.uses_delay_lines) << c.keyword;
         int taken_floats = 0, taken_bytes = 0;
-        for (const OpParameter& p : op_parameters(c.op_byte).parameters) {
+        for (const OpParameter& p : op.parameters) {
             if (!op_parameter_taken(c.op_byte, p)) continue;
             EXPECT_TRUE(p.optional) << p.name;
             (p.place == ParameterPlace::float_param ? taken_floats : taken_bytes)++;
@@ -127,7 +129,7 @@ TEST(OpParameters, TheDocsDescribeEveryOpAndParameter) {
         ASSERT_NE(start, std::string::npos) << heading;
         size_t end = docs.find("\n### ", start + 1);
         std::string section = docs.substr(start, end == std::string::npos ? end : end - start);
-        for (const OpParameter& p : op_parameters(row.op_byte).parameters) {
+        for (const OpParameter& p : row.parameters) {
             if (p.kind == ParameterKind::point_count) continue;
             std::string cell = std::string("| `") + p.name + "` | ";
             EXPECT_NE(section.find(cell), std::string::npos) << heading << ": " << p.name;

@@ -1,6 +1,7 @@
 // The decoding of a whole program before its actions render: what each action waits for,
 // where its delay position starts, what it finds in the slots, and that no operation reads a
 // slot its action does not wait for.
+#include "synth/embedded_render_program.h"
 #include "synth/op_table.h"
 #include "synth/render_memory.h"
 #include "synth/render_plan.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,9 @@ std::vector<uint8_t> one_row(std::vector<std::array<uint8_t, 3>> channels) {
     return bytes;
 }
 
-TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereTheLastEnded) {
+// Twelve actions: sines, a mix, an in-place invert, a delete, a copy of an empty slot, a
+// sequencer, an op byte without an operation, a target outside the table, a delay network.
+TestProgram twelve_actions() {
     TestProgram p;
     sine(p, 2, 0.01f);                                                     // 0
     sine(p, 3, 0.005f);                                                    // 1
@@ -44,7 +48,11 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
     sine(p, 0, 0.01f);                         // 9: no such target
     p.action(0x5e, 4, {0.9f, 0.6f, 0.1f, 0.4f, 30, 1}, {1}); // 10: delay network over the mix
     p.action(0x5a, 8, {}, {});                 // 11: invert of 8, which nothing else reads
+    return p;
+}
 
+TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereTheLastEnded) {
+    TestProgram p = twelve_actions();
     struct Expected {
         ActionEffect effect;
         int32_t length;
@@ -92,6 +100,49 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
     // The chain through 0, 2, 7, 8 weighs more than any that 1 starts.
     EXPECT_GT(plan.actions[0].chain_cost, plan.actions[1].chain_cost);
     EXPECT_GT(plan.actions[2].chain_cost, plan.actions[7].chain_cost);
+}
+
+// A plan of records alone is a run's plan without outputs: the same actions, lengths, waits,
+// repeated values and delay-line use, and records equal byte for byte (padding too: a memo
+// compares them as bytes) but for the samples their views point at, which stay null.
+TEST(RenderPlan, APlanOfRecordsAloneDecodesAsARunsPlanWithoutOutputs) {
+    TestProgram twelve = twelve_actions();
+    const struct {
+        const char* name;
+        RenderProgram program;
+    } programs[] = {{"twelve actions", twelve.program()},
+                    {"embedded program", embedded_render_program()}};
+    for (const auto& [name, program] : programs) {
+        SCOPED_TRACE(name);
+        RenderSlots slots;
+        RenderPlan run = render_plan_make(program, slots);
+        RenderPlan records = render_plan_make(program, slots, nullptr, PlanMemory::records);
+        ASSERT_EQ(records.actions.size(), run.actions.size());
+        EXPECT_FALSE(records.short_of_memory);
+        int rendering = 0;
+        for (size_t k = 0; k < run.actions.size(); k++) {
+            const PlannedAction& a = run.actions[k];
+            const PlannedAction& b = records.actions[k];
+            ASSERT_EQ(b.effect, a.effect) << k;
+            EXPECT_EQ(b.target, a.target) << k;
+            EXPECT_EQ(b.length, a.length) << k;
+            EXPECT_EQ(b.needs, a.needs) << k;
+            EXPECT_EQ(b.out_from, a.out_from) << k;
+            EXPECT_EQ(b.uses_delay_lines, a.uses_delay_lines) << k;
+            EXPECT_EQ(b.out, nullptr) << k;
+            EXPECT_EQ(b.output, nullptr) << k;
+            EXPECT_FALSE(b.in_place) << k;
+            if (a.effect != ActionEffect::render) continue;
+            rendering++;
+            for (const double* samples : b.frame->slots.samples)
+                EXPECT_EQ(samples, nullptr) << k;
+            auto expected = std::make_unique<ActionFrame>();
+            std::memcpy(static_cast<void*>(expected.get()), a.frame, sizeof(ActionFrame));
+            expected->slots.samples.fill(nullptr);
+            EXPECT_EQ(std::memcmp(expected.get(), b.frame, sizeof(ActionFrame)), 0) << k;
+        }
+        EXPECT_GT(rendering, 8);
+    }
 }
 
 TEST(RenderPlan, EachRecordSeesTheSlotsAsTheActionsBeforeItLeaveThem) {
