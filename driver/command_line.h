@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "driver/module_source.h"
-#include "driver/play_choice.h"
+#include "face/sound_options.h"
 
-// The longest --seconds: a day of song time.
-constexpr double MAX_SECONDS = 86400.0;
 
 struct CommandLine {
     bool valid = true;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "driver/play_choice.h"
+#include "face/play_choice.h"
 #include "driver/player_status.h"
 #include "driver/printable.h"
 #include "face/status_line.h"

@@ -91,7 +91,7 @@ int run_render(const CommandLine& line, const korvex_program* program) {
     }
     std::fputc('\n', stderr);
     if (!render_command_run(song, wav, play_options(song, line.play),
-                            play_muted_channels(line.play), error))
+                            play_choice_muted(line.play), error))
         return fail(error);
     return 0;
 }
@@ -135,7 +135,7 @@ int run_live(const CommandLine& line, const korvex_program* program) {
         return 1;
     }
     LiveEnd end = live_session_run(song, play_options(song, line.play), LiveFace::builtin,
-                                   play_muted_channels(line.play));
+                                   play_choice_muted(line.play));
     korvex_song_free(song);
     return end == LiveEnd::no_device ? 1 : 0;
 }

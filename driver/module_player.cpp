@@ -36,7 +36,7 @@ int module_player_run(const std::vector<std::string>& paths, const PlayChoice& c
                    stdout);
         std::fflush(stdout);
         LiveEnd end = live_session_run(song, options, LiveFace::module,
-                                       play_muted_channels(choice), length);
+                                       play_choice_muted(choice), length);
         korvex_song_free(song);
         if (end == LiveEnd::quit) break;
         if (end == LiveEnd::no_device) return 1;

@@ -6,7 +6,7 @@
 
 #include "driver/live_session.h"
 #include "driver/module_source.h"
-#include "driver/play_choice.h"
+#include "face/play_choice.h"
 
 // Plays `paths` in order, each as `choice` says (by default to its end). Keys: q or Escape
 // quit, space pauses, left and right seek 10 s, n and p go to the next and previous module.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/play_choice.h"
+#include "face/play_choice.h"
 #include "face/status_line.h"
 #include "driver/wav_file.h"
 #include "platform/files.h"

@@ -44,7 +44,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(sound.play.muted, 0b1101u);
     EXPECT_EQ(sound.play.soloed, 0x80000000u);
     // Solo mutes every other channel; --mute mutes its own besides.
-    EXPECT_EQ(play_muted_channels(sound.play), 0x7FFFFFFFu);
+    EXPECT_EQ(play_choice_muted(sound.play), 0x7FFFFFFFu);
     EXPECT_EQ(parse({"--gain=+3"}).play.gain_db, 3.0);
     EXPECT_EQ(parse({"--interpolation", "none"}).play.interpolation, KORVEX_INTERPOLATION_NONE);
     CommandLine defaults = parse({"a.xm"});
@@ -52,7 +52,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(defaults.play.interpolation, KORVEX_INTERPOLATION_LINEAR);
     EXPECT_EQ(defaults.play.gain_db, 0.0);
     EXPECT_EQ(defaults.play.stereo, 100);
-    EXPECT_EQ(play_muted_channels(defaults.play), 0u);
+    EXPECT_EQ(play_choice_muted(defaults.play), 0u);
 }
 
 // Bare files and --module, in the order given; "-" is standard input, not an option.

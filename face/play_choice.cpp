@@ -1,5 +1,5 @@
 // What the command line asks of a performance, as a player's options and its muted channels.
-#include "driver/play_choice.h"
+#include "face/play_choice.h"
 
 korvex_player_options play_options(const korvex_song* song, const PlayChoice& choice) {
     korvex_player_options options;
@@ -13,7 +13,7 @@ korvex_player_options play_options(const korvex_song* song, const PlayChoice& ch
     return options;
 }
 
-uint32_t play_muted_channels(const PlayChoice& choice) {
+uint32_t play_choice_muted(const PlayChoice& choice) {
     uint32_t muted = choice.muted;
     if (choice.soloed != 0) muted |= ~choice.soloed;
     return muted;

@@ -23,7 +23,7 @@ korvex_player_options play_options(const korvex_song* song, const PlayChoice& ch
 
 // The channels (bit c: channel c + 1) a performance starts with muted: those --mute names and,
 // with --solo, every one it does not name.
-uint32_t play_muted_channels(const PlayChoice& choice);
+uint32_t play_choice_muted(const PlayChoice& choice);
 
 // Mutes the channels of `muted` that the player's song has.
 void play_mute_channels(korvex_player* player, uint32_t muted);
