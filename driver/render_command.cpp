@@ -4,36 +4,25 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/wav_file.h"
 #include "face/play_choice.h"
 #include "face/status_line.h"
-#include "driver/wav_file.h"
 #include "platform/files.h"
-
-bool render_seconds_fit(double seconds, std::string& error) {
-    if (seconds <= RENDER_MAX_SECONDS) return true;
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "--seconds %g does not fit one WAV file: a render holds at most %.0f seconds "
-                  "of song time",
-                  seconds, RENDER_MAX_SECONDS);
-    error = text;
-    return false;
-}
 
 bool render_output_distinct(const std::string& output_path,
                             const std::vector<std::string>& input_paths, std::string& error) {
     FileIdentity output;
-    bool exists = output_path == "-" ? standard_output_identity(output)
-                                     : file_identity(output_path, output);
+    bool exists =
+        output_path == "-" ? standard_output_identity(output) : file_identity(output_path, output);
     if (!exists) return true;
     for (const std::string& input_path : input_paths) {
         // A module read from standard input may be the very file standard output appends to
         // (`korvex - --render - <m.xm >>m.xm`). Only a regular file is compared there: a
         // socket or terminal is both standard input and output without being a module.
         FileIdentity input;
-        bool known = input_path == "-"
-                         ? standard_input_kind() == FileKind::regular && standard_input_identity(input)
-                         : file_identity(input_path, input);
+        bool known = input_path == "-" ? standard_input_kind() == FileKind::regular &&
+                                             standard_input_identity(input)
+                                       : file_identity(input_path, input);
         if (known && same_file(input, output)) {
             std::string name = output_path == "-" ? "standard output" : output_path;
             std::string module = input_path == "-" ? "read from standard input" : input_path;
@@ -62,7 +51,8 @@ bool render_command_run(korvex_song* song, WavWriter& wav, const korvex_player_o
     play_mute_channels(player, muted);
     int16_t pcm[KORVEX_MAX_BLOCK_FRAMES * KORVEX_CHANNELS];
     const int block_frames = korvex_player_block_frames(player);
-    const size_t block_bytes = static_cast<size_t>(block_frames) * KORVEX_CHANNELS * sizeof(int16_t);
+    const size_t block_bytes =
+        static_cast<size_t>(block_frames) * KORVEX_CHANNELS * sizeof(int16_t);
     int blocks = 0;
     uint64_t frames = 0;
     bool written = player != nullptr;

@@ -12,63 +12,6 @@
 // The sample data is handed over in memory order and WAV is little-endian.
 static_assert(std::endian::native == std::endian::little);
 
-namespace {
-
-struct HeaderBytes {
-    uint8_t bytes[64];
-    size_t size = 0;
-};
-
-void put16(HeaderBytes& out, uint16_t v) {
-    out.bytes[out.size++] = static_cast<uint8_t>(v);
-    out.bytes[out.size++] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(HeaderBytes& out, uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.bytes[out.size++] = static_cast<uint8_t>(v >> shift);
-}
-
-void put_tag(HeaderBytes& out, const char* tag) {
-    for (int i = 0; i < 4; i++)
-        out.bytes[out.size++] = static_cast<uint8_t>(tag[i]);
-}
-
-// RIFF header, "fmt " chunk and the "data" chunk's header. Non-PCM formats carry the extension
-// size field and a "fact" chunk with the frame count, as readers of float WAVs expect. Without
-// `sizes_known` every size is the stream's: the length is not known yet.
-HeaderBytes header(const WavFormat& f, uint64_t data_bytes, bool sizes_known) {
-    bool pcm = f.format_tag == WAV_FORMAT_PCM;
-    uint16_t block_align = static_cast<uint16_t>(f.channels * (f.bits_per_sample / 8));
-    uint32_t data_size = sizes_known ? static_cast<uint32_t>(data_bytes) : WAV_STREAM_SIZE;
-    uint32_t riff_size =
-        sizes_known ? static_cast<uint32_t>(wav_header_size(f) - 8 + data_bytes) : WAV_STREAM_SIZE;
-    uint32_t frames = !sizes_known ? WAV_STREAM_SIZE : block_align ? data_size / block_align : 0;
-    HeaderBytes out;
-    put_tag(out, "RIFF");
-    put32(out, riff_size);
-    put_tag(out, "WAVE");
-    put_tag(out, "fmt ");
-    put32(out, pcm ? 16 : 18);
-    put16(out, f.format_tag);
-    put16(out, f.channels);
-    put32(out, f.sample_rate);
-    put32(out, f.sample_rate * block_align);
-    put16(out, block_align);
-    put16(out, f.bits_per_sample);
-    if (!pcm) {
-        put16(out, 0);
-        put_tag(out, "fact");
-        put32(out, 4);
-        put32(out, frames);
-    }
-    put_tag(out, "data");
-    put32(out, data_size);
-    return out;
-}
-
-} // namespace
-
 bool wav_writer_open_output(WavWriter& writer, const Output& output, const WavFormat& format,
                             std::string& error) {
     writer = WavWriter{};
@@ -76,7 +19,7 @@ bool wav_writer_open_output(WavWriter& writer, const Output& output, const WavFo
     if (!output_file_open(writer.out, output, error)) return false;
     // The stream's header: a file's sizes are filled in by wav_writer_finish, and its length
     // does not change.
-    HeaderBytes head = header(format, 0, false);
+    WavHeader head = wav_header(format, 0, false);
     return output_file_write(writer.out, head.bytes, head.size, error);
 }
 
@@ -101,7 +44,7 @@ bool wav_writer_append(WavWriter& writer, const void* data, size_t byte_count, s
 bool wav_writer_finish(WavWriter& writer, std::string& error) {
     OutputFile& out = writer.out;
     if (out.start >= 0) {
-        HeaderBytes head = header(writer.format, writer.data_bytes, true);
+        WavHeader head = wav_header(writer.format, writer.data_bytes, true);
         auto end = static_cast<int64_t>(out.start + head.size + writer.data_bytes);
         if (std::fflush(out.file) != 0 || !file_seek(out.file, out.start) ||
             std::fwrite(head.bytes, 1, head.size, out.file) != head.size ||

@@ -8,14 +8,14 @@
 #include "korvex/korvex.h"
 
 struct PlayChoice {
-    double seconds = 0;  // --seconds N; 0 when not given
-    bool loop = false;   // --loop
-    int rate = KORVEX_SAMPLE_RATE;                    // --rate HZ
+    double seconds = 0;                              // --seconds N; 0 when not given
+    bool loop = false;                               // --loop
+    int rate = KORVEX_SAMPLE_RATE;                   // --rate HZ
     int interpolation = KORVEX_INTERPOLATION_LINEAR; // --interpolation none|linear|cubic
-    double gain_db = 0;  // --gain DB
-    int stereo = 100;    // --stereo PERCENT
-    uint32_t muted = 0;  // --mute LIST: bit c for channel c + 1
-    uint32_t soloed = 0; // --solo LIST: likewise
+    double gain_db = 0;                              // --gain DB
+    int stereo = 100;                                // --stereo PERCENT
+    uint32_t muted = 0;                              // --mute LIST: bit c for channel c + 1
+    uint32_t soloed = 0;                             // --solo LIST: likewise
 };
 
 // The song's default options with what `choice` gives in their place.

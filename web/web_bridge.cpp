@@ -8,10 +8,20 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
+#include "face/render_limits.h"
+#include "face/sound_options.h"
+#include "face/wav_format.h"
 #include "korvex/korvex.h"
 
 namespace {
+
+void copy_error(const std::string& text, char* error, size_t error_size) {
+    size_t n = std::min(text.size(), error_size - 1);
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), error);
+    error[n] = '\0';
+}
 
 // Calls Module.onRenderAction(action) when the JavaScript side set it.
 EM_JS(void, report_render_action, (int action), {
@@ -94,5 +104,57 @@ EMSCRIPTEN_KEEPALIVE int korvex_web_info_samples(const korvex_song_info* i) { re
 EMSCRIPTEN_KEEPALIVE int korvex_web_info_linear_frequencies(const korvex_song_info* i) { return i->linear_frequencies; }
 EMSCRIPTEN_KEEPALIVE int korvex_web_info_default_speed(const korvex_song_info* i) { return i->default_speed; }
 EMSCRIPTEN_KEEPALIVE int korvex_web_info_default_bpm(const korvex_song_info* i) { return i->default_bpm; }
+
+
+// The sound options (--seconds, --rate, ...) read as korvex reads them: the same table and
+// readers, into one PlayChoice.
+EMSCRIPTEN_KEEPALIVE PlayChoice* korvex_web_choice_create() { return new PlayChoice(); }
+EMSCRIPTEN_KEEPALIVE void korvex_web_choice_free(PlayChoice* choice) { delete choice; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_choice_takes(const char* name) {
+    return sound_option_find(name) != nullptr;
+}
+// Reads `value` (null: missing) as option `name`'s: 1 when taken, otherwise 0 with korvex's line
+// in `error`.
+EMSCRIPTEN_KEEPALIVE int korvex_web_choice_read(PlayChoice* choice, const char* name,
+                                                const char* value, char* error,
+                                                size_t error_size) {
+    const SoundOption* option = sound_option_find(name);
+    if (option == nullptr) return 0;
+    std::string line = value == nullptr ? sound_option_missing(*option)
+                                        : sound_option_read(*option, value, *choice);
+    copy_error(line, error, error_size);
+    return line.empty();
+}
+EMSCRIPTEN_KEEPALIVE double korvex_web_choice_seconds(const PlayChoice* c) { return c->seconds; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_choice_rate(const PlayChoice* c) { return c->rate; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_choice_interpolation(const PlayChoice* c) {
+    return c->interpolation;
+}
+EMSCRIPTEN_KEEPALIVE double korvex_web_choice_gain_db(const PlayChoice* c) { return c->gain_db; }
+EMSCRIPTEN_KEEPALIVE int korvex_web_choice_stereo(const PlayChoice* c) { return c->stereo; }
+// The channels heard muted (bit c: channel c + 1): those muted, and with a solo every other.
+EMSCRIPTEN_KEEPALIVE uint32_t korvex_web_choice_muted(const PlayChoice* c) {
+    return play_choice_muted(*c);
+}
+
+// The header of a 16-bit stereo WAV file of `data_bytes` at `rate`, as korvex --render writes
+// it, into `out` (64 bytes); its size.
+EMSCRIPTEN_KEEPALIVE int korvex_web_wav_header(uint8_t* out, double data_bytes, int rate) {
+    WavFormat format = WAV_PCM16_STEREO;
+    format.sample_rate = static_cast<uint32_t>(rate);
+    WavHeader header = wav_header(format, static_cast<uint64_t>(data_bytes), true);
+    std::copy(header.bytes, header.bytes + header.size, out);
+    return static_cast<int>(header.size);
+}
+
+// 1 when a render of `seconds` of song time fits one WAV file; otherwise 0 with korvex's line
+// in `error`.
+EMSCRIPTEN_KEEPALIVE int korvex_web_render_seconds_fit(double seconds, char* error,
+                                                       size_t error_size) {
+    std::string line;
+    bool fits = render_seconds_fit(seconds, line);
+    copy_error(line, error, error_size);
+    return fits;
+}
 
 } // extern "C"

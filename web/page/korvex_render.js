@@ -10,9 +10,6 @@
 const fs = require('fs');
 const path = require('path');
 
-// The longest render that fits one WAV file (as korvex computes it).
-const RENDER_MAX_SECONDS = 21863.52;
-
 function fail(message) {
     process.stderr.write(`korvex_render: ${message}\n`);
     process.exit(2);
@@ -20,89 +17,17 @@ function fail(message) {
 
 const USAGE = 'usage: node korvex_render.js OUT.wav [MODULE.xm] [--seconds N] [--rate HZ] ' +
     '[--interpolation none|linear|cubic] [--gain DB] [--stereo PERCENT] [--mute LIST] [--solo LIST]';
-// What each option takes, in korvex's words for a value it refuses.
-const NEEDS = {
-    '--seconds': null,
-    '--rate': 'a rate from 8000 to 192000 Hz',
-    '--interpolation': 'none, linear or cubic',
-    '--gain': 'a number of dB from -60 to 24',
-    '--stereo': 'a percentage from 0 to 100',
-    '--mute': 'channel numbers from 1 to 32, such as 2 or 1,3-5',
-    '--solo': 'channel numbers from 1 to 32, such as 2 or 1,3-5',
-};
-const MAX_CHANNELS = 32;
-
-// A whole number from `low` to `high`, written as at most 9 decimal digits; null otherwise.
-function whole(text, low, high) {
-    if (!/^\d{1,9}$/.test(text)) return null;
-    const number = Number(text);
-    return number >= low && number <= high ? number : null;
-}
-
-// Channels as trackers number them: "2", "1,3", "1-4,7"; the set of their numbers from 0.
-function channels(text) {
-    const found = new Set();
-    for (const item of text.split(',')) {
-        const dash = item.indexOf('-');
-        const first = whole(dash < 0 ? item : item.slice(0, dash), 1, MAX_CHANNELS);
-        if (first === null) return null;
-        const last = dash < 0 ? first : whole(item.slice(dash + 1), first, MAX_CHANNELS);
-        if (last === null) return null;
-        for (let c = first; c <= last; c++) found.add(c - 1);
-    }
-    return found;
-}
-
-// The option's value read as korvex reads it; fails with korvex's line when refused.
-function optionValue(option, value, parsed) {
-    const refuse = () => fail(`option ${option} needs ${NEEDS[option]}`);
-    switch (option) {
-    case '--seconds':
-        if (!/^(\d+\.?\d*|\.\d+)$/.test(value)) fail(`--seconds ${value}: not a number of seconds`);
-        parsed.seconds = Number(value);
-        break;
-    case '--rate':
-        parsed.rate = whole(value, 8000, 192000) ?? refuse();
-        break;
-    case '--interpolation':
-        if (!['none', 'linear', 'cubic'].includes(value)) refuse();
-        parsed.interpolation = value;
-        break;
-    case '--gain': {
-        const number = Number(value);
-        if (!/^[-+]?(\d+\.?\d*|\.\d+)$/.test(value) || value.length > 24 || !(number >= -60 && number <= 24))
-            refuse();
-        parsed.gainDb = number;
-        break;
-    }
-    case '--stereo':
-        parsed.stereo = whole(value, 0, 100) ?? refuse();
-        break;
-    case '--mute':
-        parsed.muted = channels(value) ?? refuse();
-        break;
-    case '--solo':
-        parsed.soloed = channels(value) ?? refuse();
-        break;
-    }
-}
-
-function parseArguments(args) {
-    const parsed = { output: null, module: null, seconds: null, rate: 44100, interpolation: 'linear',
-        gainDb: 0, stereo: 100, muted: new Set(), soloed: null };
+// The command line: the output, a module, and the sound options as pairs of name and value
+// (null when the value is missing), which the engine reads by korvex's own table.
+function parseArguments(args, engine) {
+    const parsed = { output: null, module: null, options: [] };
     for (let i = 0; i < args.length; i++) {
         const arg = args[i];
         const equals = arg.indexOf('=');
         const option = arg.startsWith('--') ? (equals < 0 ? arg : arg.slice(0, equals)) : null;
-        if (option !== null && option in NEEDS) {
-            if (equals >= 0) {
-                optionValue(option, arg.slice(equals + 1), parsed);
-            } else {
-                if (i + 1 >= args.length)
-                    fail(option === '--seconds' ? '--seconds needs a number of seconds'
-                                                : `option ${option} needs ${NEEDS[option]}`);
-                optionValue(option, args[++i], parsed);
-            }
+        if (option !== null && engine.isSoundOption(option)) {
+            if (equals >= 0) parsed.options.push([option, arg.slice(equals + 1)]);
+            else parsed.options.push([option, i + 1 < args.length ? args[++i] : null]);
         } else if (option !== null || parsed.module !== null) {
             fail(USAGE);
         } else if (parsed.output === null) {
@@ -113,14 +38,6 @@ function parseArguments(args) {
     }
     if (parsed.output === null) fail(USAGE);
     return parsed;
-}
-
-// The channels (from 0) heard muted: those muted, and with a solo every channel but those.
-function mutedChannels(args) {
-    const muted = new Set(args.muted);
-    if (args.soloed)
-        for (let c = 0; c < MAX_CHANNELS; c++) if (!args.soloed.has(c)) muted.add(c);
-    return [...muted];
 }
 
 // Written whole to a temporary name beside the output and renamed into place.
@@ -136,16 +53,20 @@ function writeWav(output, bytes) {
 }
 
 async function main() {
-    const args = parseArguments(process.argv.slice(2));
-    const seconds = args.seconds ?? 0; // 0: the song's own performance
-    if (seconds > RENDER_MAX_SECONDS)
-        fail(`--seconds ${seconds} does not fit one WAV file: a render holds at most ` +
-             `${Math.round(RENDER_MAX_SECONDS)} seconds of song time`);
     // This emscripten's ES module reaches Node's modules through the CommonJS names.
     globalThis.require = require;
     globalThis.__dirname = __dirname;
     const web = await import(path.join(__dirname, 'korvex_web.mjs'));
     const engine = await web.KorvexEngine.create();
+    const args = parseArguments(process.argv.slice(2), engine);
+    let options;
+    try {
+        options = engine.readSoundOptions(args.options);
+    } catch (e) {
+        fail(e.message);
+    }
+    const refused = engine.renderSecondsRefused(options.seconds);
+    if (refused) fail(refused);
     let song;
     if (args.module === null) {
         song = engine.loadBuiltin((action) => process.stderr.write(`Render action no.${action}\r`));
@@ -165,8 +86,6 @@ async function main() {
         const warning = engine.songWarning(song);
         if (warning) process.stderr.write(`${args.module}: ${warning}\n`);
     }
-    const options = { seconds, rate: args.rate, interpolation: args.interpolation, gainDb: args.gainDb,
-        stereo: args.stereo, muted: mutedChannels(args) };
     const { wav, blocks, seconds: audio } = web.renderWav(engine, song, options, (ms) =>
         process.stderr.write(`Rendering: ${web.statusSeconds(ms).toFixed(1).padStart(6)} seconds of song time\r`));
     engine.freeSong(song);

@@ -119,6 +119,76 @@ export class KorvexEngine {
         };
     }
 
+    // `text` as a C string in the engine's memory for the length of `use(at)`.
+    withString(text, use) {
+        const m = this.m;
+        const size = new TextEncoder().encode(text).length + 1;
+        const at = m._malloc(size);
+        try {
+            m.stringToUTF8(text, at, size);
+            return use(at);
+        } finally {
+            m._free(at);
+        }
+    }
+
+    // True for the options that choose how a song sounds: --seconds, --rate, --interpolation,
+    // --gain, --stereo, --mute and --solo.
+    isSoundOption(name) {
+        return this.withString(name, (at) => this.m._korvex_web_choice_takes(at) !== 0);
+    }
+
+    // Those options read by korvex's own table and readers: `pairs` of name and value (null
+    // when the value is missing), into createPlayer's options (seconds 0: the song's own
+    // performance). Throws an Error with korvex's line for a value it refuses.
+    readSoundOptions(pairs) {
+        const m = this.m;
+        const choice = m._korvex_web_choice_create();
+        try {
+            for (const [name, value] of pairs) {
+                const taken = this.withString(name, (nameAt) => value === null
+                    ? m._korvex_web_choice_read(choice, nameAt, 0, this.errorAt, ERROR_SIZE)
+                    : this.withString(value, (valueAt) =>
+                        m._korvex_web_choice_read(choice, nameAt, valueAt, this.errorAt, ERROR_SIZE)));
+                if (!taken) throw new Error(m.UTF8ToString(this.errorAt));
+            }
+            const mutedBits = m._korvex_web_choice_muted(choice) >>> 0;
+            const muted = [];
+            for (let c = 0; c < 32; c++) if (mutedBits >>> c & 1) muted.push(c);
+            return {
+                seconds: m._korvex_web_choice_seconds(choice),
+                rate: m._korvex_web_choice_rate(choice),
+                interpolation: INTERPOLATION[m._korvex_web_choice_interpolation(choice)],
+                gainDb: m._korvex_web_choice_gain_db(choice),
+                stereo: m._korvex_web_choice_stereo(choice),
+                muted,
+            };
+        } finally {
+            m._korvex_web_choice_free(choice);
+        }
+    }
+
+    // The header of a 16-bit stereo WAV file of `dataBytes` at `rate`, as korvex --render writes
+    // it.
+    wavHeader(dataBytes, rate = SAMPLE_RATE) {
+        const m = this.m;
+        const at = m._malloc(64);
+        try {
+            const size = m._korvex_web_wav_header(at, dataBytes, rate);
+            return m.HEAPU8.slice(at, at + size);
+        } finally {
+            m._free(at);
+        }
+    }
+
+    // Korvex's line when a render of `seconds` of song time does not fit one WAV file; empty
+    // when it does.
+    renderSecondsRefused(seconds) {
+        const m = this.m;
+        return m._korvex_web_render_seconds_fit(seconds, this.errorAt, ERROR_SIZE) ? ''
+            : m.UTF8ToString(this.errorAt);
+    }
+
     // A performance of `song`: by default the song's own (the built-in song 120 s of song time,
     // a module to its end); `seconds` sets another limit, `loop` plays on past the end or not.
     // How it sounds: the output `rate` in Hz, the `interpolation` (INTERPOLATION), the gain in
@@ -220,26 +290,6 @@ export class KorvexEngine {
     }
 }
 
-// The 44-byte header of a 16-bit stereo WAV at `rate` Hz holding `dataBytes` of samples.
-export function wavHeader(dataBytes, rate = SAMPLE_RATE) {
-    const header = new DataView(new ArrayBuffer(44));
-    const tag = (at, text) => [...text].forEach((c, i) => header.setUint8(at + i, c.charCodeAt(0)));
-    tag(0, 'RIFF');
-    header.setUint32(4, 36 + dataBytes, true);
-    tag(8, 'WAVE');
-    tag(12, 'fmt ');
-    header.setUint32(16, 16, true);
-    header.setUint16(20, 1, true);
-    header.setUint16(22, 2, true);
-    header.setUint32(24, rate, true);
-    header.setUint32(28, rate * 4, true);
-    header.setUint16(32, 4, true);
-    header.setUint16(34, 16, true);
-    tag(36, 'data');
-    header.setUint32(40, dataBytes, true);
-    return new Uint8Array(header.buffer);
-}
-
 // A performance of the song rendered as korvex --render does: block after block until the
 // block with which it is over (`options` as for createPlayer). Returns the WAV file's bytes,
 // the blocks and the seconds of audio; `onProgress(timeMs)` is called every 250 blocks.
@@ -267,8 +317,9 @@ export function renderWav(engine, song, options, onProgress) {
     } finally {
         engine.freePlayer(player);
     }
-    const wav = new Uint8Array(44 + size);
-    wav.set(wavHeader(size, rate), 0);
-    wav.set(data.subarray(0, size), 44);
+    const header = engine.wavHeader(size, rate);
+    const wav = new Uint8Array(header.length + size);
+    wav.set(header, 0);
+    wav.set(data.subarray(0, size), header.length);
     return { wav, blocks, seconds: size / 4 / rate };
 }
