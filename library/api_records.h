@@ -14,9 +14,9 @@
 #include "synth/render_slots.h"
 
 struct korvex_song {
-    Song* song;          // owned; freed with the handle
-    std::string warning; // what the load overlooked, in one line; empty when nothing
-    bool builtin;        // Korvex's own song, whose performance is the program's
+    Song* song;               // owned; freed with the handle
+    std::string warning;      // what the load overlooked, in one line; empty when nothing
+    bool builtin;             // Korvex's own song, whose performance is the program's
     bool synthesized = false; // loaded with a program's sounds
     // The bits each sample was filled at (see SongSynthesis).
     std::vector<uint8_t> filled_bits;
@@ -37,12 +37,11 @@ struct korvex_slots {
 
 struct korvex_player {
     const korvex_song* song;
-    Player player;
+    Player player; // the playback, with the rules of where the performance ends
     int16_t block[MAX_BLOCK_FRAMES * 2]; // the block the next frames are read from; its floats
                                          // are in player.mix
-    int32_t block_used; // frames of it already read; player.block_frames: none left
+    int32_t block_used;       // frames of it already read; player.block_frames: none left
     korvex_position position; // of the block that holds the last frame read
-    PerformanceRules rules;   // where the performance ends, from the player's options
     // Each channel's mute and volume, which together make the player's channel gains.
     bool muted[MAX_CHANNELS];
     double channel_volume[MAX_CHANNELS];

@@ -94,7 +94,6 @@ korvex_error korvex_player_set_channel_volume(korvex_player* player, int channel
 
 korvex_error korvex_player_set_loop(korvex_player* player, int loop) {
     if (player == nullptr) return KORVEX_ERROR_NULL;
-    player->rules.loop = loop != 0;
     player->player.rules.loop = loop != 0;
     return KORVEX_OK;
 }

@@ -17,10 +17,12 @@ void take_block(korvex_player& p, int16_t* pcm) {
     p.position = player_fill_block(p.player, pcm);
 }
 
-// Starts (or starts again) the performance from the song's start, with the settings it has.
+// Starts (or starts again) the performance from the song's start, with the rules and the
+// settings it has.
 void restart(korvex_player& p) {
+    PerformanceRules rules = p.player.rules;
     PlayerSettings settings = p.player.settings;
-    player_start(p.player, *p.song->song, p.rules, settings);
+    player_start(p.player, *p.song->song, rules, settings);
     p.block_used = p.player.block_frames;
     p.position = {};
 }
@@ -74,7 +76,7 @@ korvex_player* korvex_player_create_with(const korvex_song* song,
     auto* p = new (std::nothrow) korvex_player;
     if (p == nullptr) return nullptr;
     p->song = song;
-    p->rules = performance_rules(chosen.seconds, chosen.loop != 0);
+    p->player.rules = performance_rules(chosen.seconds, chosen.loop != 0);
     p->player.settings = settings;
     for (int c = 0; c < MAX_CHANNELS; ++c) {
         p->muted[c] = false;
@@ -125,7 +127,8 @@ size_t korvex_player_read_float(korvex_player* player, float* frames, size_t cou
     size_t done = 0;
     while (done < count) {
         ensure_block(p);
-        size_t n = std::min(count - done, static_cast<size_t>(p.player.block_frames - p.block_used));
+        size_t n =
+            std::min(count - done, static_cast<size_t>(p.player.block_frames - p.block_used));
         // The block's values before their rounding to 16 bits, over 32768 (exact: a power of 2).
         const float* mixed = p.player.mix + 2 * static_cast<size_t>(p.block_used);
         for (size_t i = 0; i < 2 * n; ++i)
