@@ -27,6 +27,8 @@ extern "C" const char* korvex_error_text(korvex_error error) {
         return "no such pattern or row";
     case KORVEX_ERROR_MEMORY:
         return "out of memory";
+    case KORVEX_ERROR_SLOT:
+        return "no such slot (1..19)";
     }
     return "unknown error";
 }

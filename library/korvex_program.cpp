@@ -100,4 +100,23 @@ const double* korvex_slots_samples(const korvex_slots* slots, int slot) {
     return slots != nullptr ? slot_samples(slots->slots, slot) : nullptr;
 }
 
+korvex_slots* korvex_slots_create(void) {
+    return new (std::nothrow) korvex_slots;
+}
+
+korvex_error korvex_slots_set(korvex_slots* slots, int slot, const double* samples,
+                              int32_t length) {
+    if (slots == nullptr || (samples == nullptr && length > 0)) return KORVEX_ERROR_NULL;
+    if (slot < 1 || slot >= KORVEX_SLOT_COUNT || length < 0) return KORVEX_ERROR_SLOT;
+    SlotSamples copy;
+    if (length > 0) {
+        copy = SlotSamples(new (std::nothrow) double[length]);
+        if (!copy) return KORVEX_ERROR_MEMORY;
+        std::memcpy(copy.get(), samples, static_cast<size_t>(length) * sizeof(double));
+    }
+    slots->slots.samples[slot] = std::move(copy);
+    slots->slots.length[slot] = length;
+    return KORVEX_OK;
+}
+
 } // extern "C"

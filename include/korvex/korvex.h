@@ -39,9 +39,9 @@
  * program built against an older header would no longer work: 2 when korvex_position, which
  * callers allocate, grew by its speed and bpm. */
 #define KORVEX_VERSION_MAJOR 2
-#define KORVEX_VERSION_MINOR 0
+#define KORVEX_VERSION_MINOR 1
 #define KORVEX_VERSION_PATCH 0
-#define KORVEX_VERSION_STRING "2.0.0"
+#define KORVEX_VERSION_STRING "2.1.0"
 
 #if defined(_WIN32) && defined(KORVEX_SHARED_LIBRARY)
 #define KORVEX_API __declspec(dllexport)
@@ -83,7 +83,8 @@ typedef enum korvex_error {
     KORVEX_ERROR_VOLUME = 8,        /* a channel volume outside 0..1 */
     KORVEX_ERROR_INSTRUMENT = 9,    /* an instrument or sample the song does not have */
     KORVEX_ERROR_PATTERN = 10,      /* a pattern or row the song does not have */
-    KORVEX_ERROR_MEMORY = 11        /* out of memory */
+    KORVEX_ERROR_MEMORY = 11,       /* out of memory */
+    KORVEX_ERROR_SLOT = 12          /* a slot outside 1..19, or a negative length */
 } korvex_error;
 
 /* The cause in a few words ("output rate out of range"); never NULL. */
@@ -254,6 +255,14 @@ KORVEX_API void korvex_slots_free(korvex_slots *slots);
  * samples themselves (NULL for those), valid until the slots are freed. */
 KORVEX_API int32_t korvex_slots_length(const korvex_slots *slots, int slot);
 KORVEX_API const double *korvex_slots_samples(const korvex_slots *slots, int slot);
+/* Empty slots, to be filled with samples rendered elsewhere (by another instance of the library,
+ * say, on another thread or in a Worker); NULL when out of memory. Free them with
+ * korvex_slots_free. */
+KORVEX_API korvex_slots *korvex_slots_create(void);
+/* Slot `slot` (1..19) takes a copy of `length` samples in place of what it held; with a length
+ * of 0 it becomes empty. On an error the slot stays as it was. */
+KORVEX_API korvex_error korvex_slots_set(korvex_slots *slots, int slot, const double *samples,
+                                         int32_t length);
 /* The slot's sound as a song's sample takes it: each value clipped to -1..1, times 32765,
  * truncated toward zero. Writes the first min(count, length) values into `values` (which may
  * be NULL with a count of 0) and returns the slot's length, as korvex_slots_length does. */

@@ -536,4 +536,42 @@ TEST(Api, TheBuiltinProgramRendersItsSlotsAndTellsEachAction) {
     korvex_program_free(nullptr);
 }
 
+// Slots filled from samples rendered elsewhere: a copy is kept, a length of 0 empties the slot,
+// and a refused call leaves the slot as it was.
+TEST(Api, SlotsMadeEmptyTakeCopiesOfSamplesRenderedElsewhere) {
+    korvex_slots* slots = korvex_slots_create();
+    ASSERT_NE(slots, nullptr);
+    EXPECT_EQ(korvex_slots_length(slots, 3), 0);
+    std::vector<double> sound = {0.5, -2.0, 0.25};
+    ASSERT_EQ(korvex_slots_set(slots, 3, sound.data(), 3), KORVEX_OK);
+    sound[0] = 0.0; // the slot holds its own copy
+    ASSERT_EQ(korvex_slots_length(slots, 3), 3);
+    EXPECT_EQ(korvex_slots_samples(slots, 3)[0], 0.5);
+    int16_t values[3];
+    EXPECT_EQ(korvex_slots_pcm16(slots, 3, values, 3), 3);
+    EXPECT_EQ(values[1], -32765); // clipped, as a song's sample takes it
+    const struct {
+        korvex_slots* slots;
+        int slot;
+        const double* samples;
+        int32_t length;
+        korvex_error error;
+    } refused[] = {
+        {nullptr, 3, sound.data(), 3, KORVEX_ERROR_NULL},
+        {slots, 3, nullptr, 3, KORVEX_ERROR_NULL},
+        {slots, 0, sound.data(), 3, KORVEX_ERROR_SLOT},
+        {slots, KORVEX_SLOT_COUNT, sound.data(), 3, KORVEX_ERROR_SLOT},
+        {slots, 3, sound.data(), -1, KORVEX_ERROR_SLOT},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(korvex_slots_set(r.slots, r.slot, r.samples, r.length), r.error)
+            << "slot " << r.slot << ", length " << r.length;
+        EXPECT_EQ(korvex_slots_samples(slots, 3)[0], 0.5);
+    }
+    EXPECT_STREQ(korvex_error_text(KORVEX_ERROR_SLOT), "no such slot (1..19)");
+    ASSERT_EQ(korvex_slots_set(slots, 3, nullptr, 0), KORVEX_OK);
+    EXPECT_EQ(korvex_slots_length(slots, 3), 0);
+    korvex_slots_free(slots);
+}
+
 } // namespace

@@ -24,17 +24,6 @@ const VOICES_MAX = 16;
 const RELEASE_FRAMES = 441; // a released key fades out over 10 ms
 const C4 = 49; // the note at which a slot plays as rendered
 
-// A slot's samples as a song's sample holds them, over 32768: clipped to -1..1, times 32765,
-// truncated toward zero.
-function songValues(samples) {
-    const values = new Float32Array(samples.length);
-    for (let i = 0; i < samples.length; i++) {
-        const clipped = Math.min(1, Math.max(-1, samples[i]));
-        values[i] = Math.trunc(clipped * 32765) / 32768;
-    }
-    return values;
-}
-
 class StudioProcessor extends AudioWorkletProcessor {
     constructor() {
         super();
@@ -106,6 +95,17 @@ class StudioProcessor extends AudioWorkletProcessor {
         }
     }
 
+    // A slot's samples as a song's sample holds them (korvex_slots_pcm16), over 32768.
+    songValues(slot) {
+        const m = this.m;
+        const count = this.slotSamples[slot].length;
+        const at = m._malloc(Math.max(count * 2, 2));
+        m._korvex_slots_pcm16(this.slots, slot, at, count);
+        const values = Float32Array.from(m.HEAP16.subarray(at / 2, at / 2 + count), (v) => v / 32768);
+        m._free(at);
+        return values;
+    }
+
     // New sounds from the render Worker: the program they were rendered from (its text as UTF-8,
     // which reads without errors there) and the slots that changed. The playing song takes them
     // at its next block.
@@ -116,13 +116,13 @@ class StudioProcessor extends AudioWorkletProcessor {
         const program = m._korvex_program_load_text(at, bytes.length, 0, this.errorAt, ERROR_SIZE);
         m._free(at);
         if (!program) throw new Error(m.UTF8ToString(this.errorAt));
-        if (!this.slots) this.slots = m._korvex_studio_slots_create();
+        if (!this.slots) this.slots = m._korvex_slots_create();
         for (const { slot, samples } of changed) {
             const data = m._malloc(Math.max(samples.length * 8, 8));
             m.HEAPF64.set(samples, data / 8);
-            const set = m._korvex_studio_slots_set(this.slots, slot, data, samples.length);
+            const error = m._korvex_slots_set(this.slots, slot, data, samples.length);
             m._free(data);
-            if (!set) throw new Error('out of memory');
+            if (error !== 0) throw new Error(m.UTF8ToString(m._korvex_error_text(error)));
             // Turned into the keyboard's values when a key first plays the slot.
             this.slotSamples[slot] = samples;
             this.slotValues[slot] = null;
@@ -207,7 +207,7 @@ class StudioProcessor extends AudioWorkletProcessor {
 
     noteOn(key, slot, note) {
         if (!this.slotValues[slot] && this.slotSamples[slot])
-            this.slotValues[slot] = songValues(this.slotSamples[slot]);
+            this.slotValues[slot] = this.songValues(slot);
         const data = this.slotValues[slot];
         if (!data || data.length === 0) return;
         if (this.voices.length >= VOICES_MAX) this.voices.shift();
