@@ -27,8 +27,14 @@ void render_phase_print_title_banner(std::FILE* out, const char* title) {
     std::fflush(out);
 }
 
+void render_phase_action_words(char* text, int action) {
+    std::snprintf(text, RENDER_ACTION_TEXT_SIZE, "Render action no.%d", action);
+}
+
 void render_phase_print_action(int action, void* console) {
     auto* out = static_cast<std::FILE*>(console);
-    std::fprintf(out, "Render action no.%d\r%21s", action, "");
+    char words[RENDER_ACTION_TEXT_SIZE];
+    render_phase_action_words(words, action);
+    std::fprintf(out, "%s\r%21s", words, "");
     std::fflush(out);
 }

@@ -11,8 +11,12 @@ void render_phase_print_banner(std::FILE* out);
 // The same banner with a song's title in the place of Korvex's own name and credits.
 void render_phase_print_title_banner(std::FILE* out, const char* title);
 
-// The progress text of one render action ("Render action no.N\r" and 21 spaces), flushed;
-// `console` is the std::FILE* to print to.
+// Room for the words of one render action's progress and their terminating zero.
+constexpr int RENDER_ACTION_TEXT_SIZE = 32;
+// The words of one render action's progress, "Render action no.N", into `text`.
+void render_phase_action_words(char* text, int action);
+// The progress text of one render action (its words, "\r" and 21 spaces), flushed; `console`
+// is the std::FILE* to print to.
 void render_phase_print_action(int action, void* console);
 
 // Prints the banner, then renders `program` with its progress text; every text is flushed as it

@@ -88,6 +88,13 @@ std::string status_line_text(int order, int row, float seconds) {
     return text;
 }
 
+std::string status_line_words(int order, int row, float seconds) {
+    std::string text = status_line_text(order, row, seconds);
+    // The time follows "seconds ", padded to five places; the marker follows the time.
+    size_t time = text.find_first_not_of(' ', text.find("seconds ") + 8);
+    return text.substr(0, text.find(' ', time));
+}
+
 void status_line_draw(std::FILE* out, StatusLine& line, int order, int row, uint32_t time_ms) {
     char text[STATUS_LINE_SIZE];
     status_line_format(text, order, row, status_seconds(static_cast<int32_t>(time_ms)));

@@ -23,6 +23,9 @@ float status_seconds(int32_t time_ms);
 void status_line_format(char* text, int order, int row, float seconds);
 // The same line as a string.
 std::string status_line_text(int order, int row, float seconds);
+// Its words alone, "ord %2d row %2d seconds %5.02f", without the marker and the carriage
+// return: what the web pages show.
+std::string status_line_words(int order, int row, float seconds);
 
 // Draws the line of what is heard at `heard` on `out` when its text differs from the one
 // `line` shows, and keeps it there. The first one starts with a carriage return, so that it

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "face/render_limits.h"
+#include "face/render_phase.h"
 #include "face/sound_options.h"
+#include "face/status_line.h"
 #include "face/wav_format.h"
 #include "korvex/korvex.h"
 
@@ -58,7 +60,8 @@ EMSCRIPTEN_KEEPALIVE korvex_player* korvex_web_player_create(const korvex_song* 
     options.gain_db = gain_db;
     options.stereo_separation = stereo;
     *error = korvex_player_options_check(&options);
-    korvex_player* player = *error == KORVEX_OK ? korvex_player_create_with(song, &options) : nullptr;
+    korvex_player* player =
+        *error == KORVEX_OK ? korvex_player_create_with(song, &options) : nullptr;
     if (player == nullptr && *error == KORVEX_OK) *error = KORVEX_ERROR_MEMORY;
     return player;
 }
@@ -77,47 +80,97 @@ EMSCRIPTEN_KEEPALIVE int korvex_web_player_seek_frames(korvex_player* player, do
     return korvex_player_seek_frames(player, static_cast<uint64_t>(wanted));
 }
 
-EMSCRIPTEN_KEEPALIVE size_t korvex_web_position_size() { return sizeof(korvex_position); }
-EMSCRIPTEN_KEEPALIVE int korvex_web_position_order(const korvex_position* at) { return at->order; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_position_row(const korvex_position* at) { return at->row; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_position_pattern(const korvex_position* at) { return at->pattern; }
-EMSCRIPTEN_KEEPALIVE uint32_t korvex_web_position_time_ms(const korvex_position* at) { return at->time_ms; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_position_ended(const korvex_position* at) { return at->ended; }
+EMSCRIPTEN_KEEPALIVE size_t korvex_web_position_size() {
+    return sizeof(korvex_position);
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_position_order(const korvex_position* at) {
+    return at->order;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_position_row(const korvex_position* at) {
+    return at->row;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_position_pattern(const korvex_position* at) {
+    return at->pattern;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t korvex_web_position_time_ms(const korvex_position* at) {
+    return at->time_ms;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_position_ended(const korvex_position* at) {
+    return at->ended;
+}
 
 // The song's instruments and their samples, as korvex --info lists them.
-EMSCRIPTEN_KEEPALIVE size_t korvex_web_instrument_size() { return sizeof(korvex_instrument_info); }
-EMSCRIPTEN_KEEPALIVE const char* korvex_web_instrument_name(const korvex_instrument_info* i) { return i->name; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_instrument_samples(const korvex_instrument_info* i) { return i->samples; }
-EMSCRIPTEN_KEEPALIVE size_t korvex_web_sample_size() { return sizeof(korvex_sample_info); }
-EMSCRIPTEN_KEEPALIVE const char* korvex_web_sample_name(const korvex_sample_info* s) { return s->name; }
-EMSCRIPTEN_KEEPALIVE uint32_t korvex_web_sample_length(const korvex_sample_info* s) { return s->length; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_sample_loop(const korvex_sample_info* s) { return s->loop; }
+EMSCRIPTEN_KEEPALIVE size_t korvex_web_instrument_size() {
+    return sizeof(korvex_instrument_info);
+}
+EMSCRIPTEN_KEEPALIVE const char* korvex_web_instrument_name(const korvex_instrument_info* i) {
+    return i->name;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_instrument_samples(const korvex_instrument_info* i) {
+    return i->samples;
+}
+EMSCRIPTEN_KEEPALIVE size_t korvex_web_sample_size() {
+    return sizeof(korvex_sample_info);
+}
+EMSCRIPTEN_KEEPALIVE const char* korvex_web_sample_name(const korvex_sample_info* s) {
+    return s->name;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t korvex_web_sample_length(const korvex_sample_info* s) {
+    return s->length;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_sample_loop(const korvex_sample_info* s) {
+    return s->loop;
+}
 
-EMSCRIPTEN_KEEPALIVE size_t korvex_web_info_size() { return sizeof(korvex_song_info); }
-EMSCRIPTEN_KEEPALIVE const char* korvex_web_info_title(const korvex_song_info* i) { return i->title; }
-EMSCRIPTEN_KEEPALIVE const char* korvex_web_info_tracker(const korvex_song_info* i) { return i->tracker; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_info_channels(const korvex_song_info* i) { return i->channels; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_info_orders(const korvex_song_info* i) { return i->orders; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_info_patterns(const korvex_song_info* i) { return i->patterns; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_info_instruments(const korvex_song_info* i) { return i->instruments; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_info_samples(const korvex_song_info* i) { return i->samples; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_info_linear_frequencies(const korvex_song_info* i) { return i->linear_frequencies; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_info_default_speed(const korvex_song_info* i) { return i->default_speed; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_info_default_bpm(const korvex_song_info* i) { return i->default_bpm; }
-
+EMSCRIPTEN_KEEPALIVE size_t korvex_web_info_size() {
+    return sizeof(korvex_song_info);
+}
+EMSCRIPTEN_KEEPALIVE const char* korvex_web_info_title(const korvex_song_info* i) {
+    return i->title;
+}
+EMSCRIPTEN_KEEPALIVE const char* korvex_web_info_tracker(const korvex_song_info* i) {
+    return i->tracker;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_channels(const korvex_song_info* i) {
+    return i->channels;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_orders(const korvex_song_info* i) {
+    return i->orders;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_patterns(const korvex_song_info* i) {
+    return i->patterns;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_instruments(const korvex_song_info* i) {
+    return i->instruments;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_samples(const korvex_song_info* i) {
+    return i->samples;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_linear_frequencies(const korvex_song_info* i) {
+    return i->linear_frequencies;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_default_speed(const korvex_song_info* i) {
+    return i->default_speed;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_info_default_bpm(const korvex_song_info* i) {
+    return i->default_bpm;
+}
 
 // The sound options (--seconds, --rate, ...) read as korvex reads them: the same table and
 // readers, into one PlayChoice.
-EMSCRIPTEN_KEEPALIVE PlayChoice* korvex_web_choice_create() { return new PlayChoice(); }
-EMSCRIPTEN_KEEPALIVE void korvex_web_choice_free(PlayChoice* choice) { delete choice; }
+EMSCRIPTEN_KEEPALIVE PlayChoice* korvex_web_choice_create() {
+    return new PlayChoice();
+}
+EMSCRIPTEN_KEEPALIVE void korvex_web_choice_free(PlayChoice* choice) {
+    delete choice;
+}
 EMSCRIPTEN_KEEPALIVE int korvex_web_choice_takes(const char* name) {
     return sound_option_find(name) != nullptr;
 }
 // Reads `value` (null: missing) as option `name`'s: 1 when taken, otherwise 0 with korvex's line
 // in `error`.
 EMSCRIPTEN_KEEPALIVE int korvex_web_choice_read(PlayChoice* choice, const char* name,
-                                                const char* value, char* error,
-                                                size_t error_size) {
+                                                const char* value, char* error, size_t error_size) {
     const SoundOption* option = sound_option_find(name);
     if (option == nullptr) return 0;
     std::string line = value == nullptr ? sound_option_missing(*option)
@@ -125,13 +178,21 @@ EMSCRIPTEN_KEEPALIVE int korvex_web_choice_read(PlayChoice* choice, const char* 
     copy_error(line, error, error_size);
     return line.empty();
 }
-EMSCRIPTEN_KEEPALIVE double korvex_web_choice_seconds(const PlayChoice* c) { return c->seconds; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_choice_rate(const PlayChoice* c) { return c->rate; }
+EMSCRIPTEN_KEEPALIVE double korvex_web_choice_seconds(const PlayChoice* c) {
+    return c->seconds;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_choice_rate(const PlayChoice* c) {
+    return c->rate;
+}
 EMSCRIPTEN_KEEPALIVE int korvex_web_choice_interpolation(const PlayChoice* c) {
     return c->interpolation;
 }
-EMSCRIPTEN_KEEPALIVE double korvex_web_choice_gain_db(const PlayChoice* c) { return c->gain_db; }
-EMSCRIPTEN_KEEPALIVE int korvex_web_choice_stereo(const PlayChoice* c) { return c->stereo; }
+EMSCRIPTEN_KEEPALIVE double korvex_web_choice_gain_db(const PlayChoice* c) {
+    return c->gain_db;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_choice_stereo(const PlayChoice* c) {
+    return c->stereo;
+}
 // The channels heard muted (bit c: channel c + 1): those muted, and with a solo every other.
 EMSCRIPTEN_KEEPALIVE uint32_t korvex_web_choice_muted(const PlayChoice* c) {
     return play_choice_muted(*c);
@@ -155,6 +216,23 @@ EMSCRIPTEN_KEEPALIVE int korvex_web_render_seconds_fit(double seconds, char* err
     bool fits = render_seconds_fit(seconds, line);
     copy_error(line, error, error_size);
     return fits;
+}
+
+// The texts the program shows, for the pages to show the same: a render action's progress
+// ("Render action no.N"), the banner (Korvex's own, or with a song's title when `title` is not
+// null), the song time as the status line counts it and the status line's words. Each text goes
+// into `out` (`out_size` bytes).
+EMSCRIPTEN_KEEPALIVE void korvex_web_render_action_text(int action, char* out, size_t out_size) {
+    char words[RENDER_ACTION_TEXT_SIZE];
+    render_phase_action_words(words, action);
+    copy_error(words, out, out_size);
+}
+EMSCRIPTEN_KEEPALIVE float korvex_web_status_seconds(uint32_t time_ms) {
+    return status_seconds(static_cast<int32_t>(time_ms));
+}
+EMSCRIPTEN_KEEPALIVE void korvex_web_status_text(int order, int row, float seconds, char* out,
+                                                 size_t out_size) {
+    copy_error(status_line_words(order, row, seconds), out, out_size);
 }
 
 } // extern "C"

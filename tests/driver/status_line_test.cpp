@@ -20,8 +20,12 @@ TEST(StatusLine, MarksEveryEighthRowAndKeepsItsWidth) {
         {12, 63, 119.999f, "ord 12 row 63 seconds 120.00 " + no_marker + tail},
         {30, 1, 5.0f, "ord 30 row  1 seconds  5.00 " + no_marker + tail},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(status_line_text(c.order, c.row, c.seconds), c.expected);
+        // The words the web pages show: the line up to the time.
+        EXPECT_EQ(status_line_words(c.order, c.row, c.seconds),
+                  c.expected.substr(0, c.expected.find(' ', c.expected.find("."))));
+    }
 }
 
 TEST(StatusLine, SongTimeIsTheMillisecondsReadUnsignedAsAFloat) {

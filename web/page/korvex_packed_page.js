@@ -50,7 +50,7 @@ function fromWorklet(message) {
         if (!message.builtin) document.title = `${message.title} — Korvex`;
         break;
     case 'render':
-        $('progress').textContent = `Render action no.${message.action}`;
+        $('progress').textContent = message.text;
         break;
     case 'filled':
         $('filled').textContent += '+';

@@ -49,7 +49,7 @@ async function audio() {
 function fromWorklet(message) {
     switch (message.type) {
     case 'render':
-        $('progress').textContent = `Render action no.${message.action}`;
+        $('progress').textContent = message.text;
         break;
     case 'loaded':
         loaded = true;
@@ -214,7 +214,7 @@ async function renderWav() {
     worker.onmessage = (event) => {
         const message = event.data;
         if (message.type === 'render') {
-            $('progress').textContent = `Render action no.${message.action}`;
+            $('progress').textContent = message.text;
         } else if (message.type === 'progress') {
             $('progress').textContent = `Rendering: ${message.seconds.toFixed(1)} seconds of song time`;
         } else {

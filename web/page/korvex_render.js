@@ -69,7 +69,7 @@ async function main() {
     if (refused) fail(refused);
     let song;
     if (args.module === null) {
-        song = engine.loadBuiltin((action) => process.stderr.write(`Render action no.${action}\r`));
+        song = engine.loadBuiltin((action) => process.stderr.write(`${engine.renderActionText(action)}\r`));
         process.stderr.write('\n');
     } else {
         let bytes;
@@ -87,7 +87,7 @@ async function main() {
         if (warning) process.stderr.write(`${args.module}: ${warning}\n`);
     }
     const { wav, blocks, seconds: audio } = web.renderWav(engine, song, options, (ms) =>
-        process.stderr.write(`Rendering: ${web.statusSeconds(ms).toFixed(1).padStart(6)} seconds of song time\r`));
+        process.stderr.write(`Rendering: ${engine.statusSeconds(ms).toFixed(1).padStart(6)} seconds of song time\r`));
     engine.freeSong(song);
     writeWav(args.output, wav);
     process.stderr.write(`Rendered ${blocks} blocks, ${audio.toFixed(2)} seconds of audio\n`);

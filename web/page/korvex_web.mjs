@@ -10,22 +10,6 @@ const LOOPS = [null, 'loop', 'ping-pong loop'];
 export const BLOCK_FRAMES = 884;
 const ERROR_SIZE = 256;
 
-// The song time as the status line counts it: a float of time_ms * 0.001f.
-export function statusSeconds(timeMs) {
-    return Math.fround((timeMs >>> 0) * Math.fround(0.001));
-}
-
-function pad2(n) {
-    return String(n).padStart(2, ' ');
-}
-
-// "ord %2d row %2d seconds %5.02f", the console's status line without its marker: by default
-// in song time, as Korvex's own song counts it; a module shows real time (`seconds` given).
-export function statusText(position, seconds = statusSeconds(position.timeMs)) {
-    const shown = seconds.toFixed(2).padStart(5, ' ');
-    return `ord ${pad2(position.order)} row ${pad2(position.row)} seconds ${shown}`;
-}
-
 export class KorvexEngine {
     static async create(options = {}) {
         return new KorvexEngine(await createKorvexEngine(options));
@@ -34,6 +18,7 @@ export class KorvexEngine {
     constructor(module) {
         this.m = module;
         this.errorAt = module._malloc(ERROR_SIZE);
+        this.textAt = module._malloc(ERROR_SIZE); // the texts the program shows
         this.positionAt = module._malloc(module._korvex_web_position_size());
         this.infoAt = module._malloc(module._korvex_web_info_size());
         this.frames = 0;
@@ -166,6 +151,24 @@ export class KorvexEngine {
         } finally {
             m._korvex_web_choice_free(choice);
         }
+    }
+
+    // The texts the program shows: a render action's progress ("Render action no.N"), the song
+    // time as the status line counts it (a float of time_ms * 0.001f), and the status line's
+    // words, "ord %2d row %2d seconds %5.02f": by default in song time, as Korvex's own song
+    // counts it; a module shows real time (`seconds` given).
+    renderActionText(action) {
+        this.m._korvex_web_render_action_text(action, this.textAt, ERROR_SIZE);
+        return this.m.UTF8ToString(this.textAt);
+    }
+
+    statusSeconds(timeMs) {
+        return this.m._korvex_web_status_seconds(timeMs >>> 0);
+    }
+
+    statusText(position, seconds = this.statusSeconds(position.timeMs)) {
+        this.m._korvex_web_status_text(position.order, position.row, seconds, this.textAt, ERROR_SIZE);
+        return this.m.UTF8ToString(this.textAt);
     }
 
     // The header of a 16-bit stereo WAV file of `dataBytes` at `rate`, as korvex --render writes

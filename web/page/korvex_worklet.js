@@ -2,7 +2,7 @@
 // on the audio thread, before playback starts) or a module's bytes, and fills each 128-frame
 // quantum from korvex_player_read. Reports to the page through its port:
 //   {type: 'title', title, builtin} a packed song unpacked, before its render phase
-//   {type: 'render', action}        before each action of the render phase
+//   {type: 'render', text}          before each action of the render phase, its progress text
 //   {type: 'filled'}                after each sample a packed song's program filled
 //   {type: 'loaded', info, warning, instruments, rate}
 //                                   a song is loaded and playing from its start, at the
@@ -17,7 +17,7 @@
 // stays from song to song, a new song starts with every channel heard. It plays at the audio
 // device's own rate (the worklet's global sampleRate): the song's tempo and pitch are the same
 // at every rate.
-import { KorvexEngine, statusText } from './korvex_web.mjs';
+import { KorvexEngine } from './korvex_web.mjs';
 
 const STATUS_QUANTA = 17; // 17 * 128 frames: about 20 status reports a second
 
@@ -46,7 +46,7 @@ class KorvexProcessor extends AudioWorkletProcessor {
         switch (message.type) {
         case 'builtin':
             this.replace(this.engine.loadBuiltin((action) =>
-                this.port.postMessage({ type: 'render', action })), false);
+                this.port.postMessage({ type: 'render', text: this.engine.renderActionText(action) })), false);
             break;
         case 'module':
             this.replace(this.engine.loadMemory(new Uint8Array(message.bytes)), true);
@@ -55,7 +55,7 @@ class KorvexProcessor extends AudioWorkletProcessor {
             this.replace(this.engine.loadPacked(new Uint8Array(message.bytes), message.size,
                 message.crc, {
                     onTitle: (title, builtin) => this.port.postMessage({ type: 'title', title, builtin }),
-                    onRenderAction: (action) => this.port.postMessage({ type: 'render', action }),
+                    onRenderAction: (action) => this.port.postMessage({ type: 'render', text: this.engine.renderActionText(action) }),
                     onFilledSample: () => this.port.postMessage({ type: 'filled' }),
                 }), false);
             break;
@@ -126,8 +126,8 @@ class KorvexProcessor extends AudioWorkletProcessor {
 
     statusText(at) {
         return this.realTime
-            ? statusText(at, this.engine.framesRead(this.player) / sampleRate)
-            : statusText(at);
+            ? this.engine.statusText(at, this.engine.framesRead(this.player) / sampleRate)
+            : this.engine.statusText(at);
     }
 
     process(inputs, outputs) {

@@ -3,7 +3,7 @@
 // time and plays on past the song's end, as korvex --render's; a module plays to its end.
 //   in:  {xm: ArrayBuffer, builtin: bool}
 //   out: {type: 'progress', seconds} | {type: 'done', wav: ArrayBuffer} | {type: 'error', message}
-import { KorvexEngine, renderWav, statusSeconds } from './korvex_web.mjs';
+import { KorvexEngine, renderWav } from './korvex_web.mjs';
 
 self.onmessage = async (event) => {
     try {
@@ -11,7 +11,7 @@ self.onmessage = async (event) => {
         const song = engine.loadMemory(new Uint8Array(event.data.xm));
         const options = event.data.builtin ? { seconds: 120, loop: true } : {};
         const { wav } = renderWav(engine, song, options,
-            (ms) => self.postMessage({ type: 'progress', seconds: statusSeconds(ms) }));
+            (ms) => self.postMessage({ type: 'progress', seconds: engine.statusSeconds(ms) }));
         engine.freeSong(song);
         self.postMessage({ type: 'done', wav: wav.buffer }, [wav.buffer]);
     } catch (e) {
