@@ -1,28 +1,73 @@
-// The output thread: refills every block of the ring that the device has finished playing.
-#include "live/live_engine.h"
+// The output thread: fills the ring and refills every block of it that the device has finished
+// playing, and moves the player when the main thread asks for a seek.
+#include "live/output_thread.h"
+
+#include "live/live_shared.h"
+#include "live/ring_cursor.h"
+#include "live/ring_fill.h"
 #include "platform/thread_priority.h"
 #include "platform/threads.h"
 
-void live_output_thread(LiveEngine& engine) {
+namespace {
+
+uint32_t ring_bytes(const LiveEngine& engine) {
+    return static_cast<uint32_t>(engine.ring_frames) * AUDIO_BYTES_PER_FRAME;
+}
+
+// The block of the ring that the device plays at `cursor`.
+int32_t block_at(const LiveEngine& engine, const RingCursor& cursor) {
+    return static_cast<int32_t>(cursor.offset / AUDIO_BYTES_PER_FRAME) / engine.block_frames;
+}
+
+// Takes a seek the main thread asked for, if any: the player is moved and the ring rendered
+// again from the block after the one being heard, so the device is never closed for a seek.
+void take_seek(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
+    uint64_t frame = engine.seek_request.exchange(LIVE_NO_SEEK, std::memory_order_acq_rel);
+    if (frame == LIVE_NO_SEEK) return;
+    korvex_player_seek_frames(engine.player, frame);
+    // The device is held while the ring ahead of it is rewritten: its callback reads a little
+    // way beyond the count of bytes played, so no block ahead of that count is free while it
+    // runs. Held, it plays what it already took (a few milliseconds).
+    audio_device_pause(engine.device, true);
+    // The device went on through the old blocks while the player was moved (a seek back renders
+    // from the start): the new sound begins at the block after the one playing now.
+    ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes(engine));
+    int32_t playing = block_at(engine, cursor);
+    // The block playing now was filled before the seek and is heard with its own position.
+    position_record_publish(engine.heard, fill.blocks[playing]);
+    fill.write_block = playing + 1 == LIVE_BLOCK_COUNT ? 0 : playing + 1;
+    // Every block but the one it plays, in the order it will reach them.
+    for (int i = 1; i < LIVE_BLOCK_COUNT; ++i)
+        ring_fill_block(engine, fill);
+    audio_device_ring_written(engine.device);
+    audio_device_pause(engine.device, engine.paused.load() != 0);
+}
+
+} // namespace
+
+void live_output_thread_body(void* argument) {
+    LiveEngine& engine = *static_cast<LiveEngine*>(argument);
     thread_raise_priority();
-    engine.thread_finished = 0;
+    RingFill fill;
+    for (int i = 0; i < LIVE_BLOCK_COUNT; ++i)
+        ring_fill_block(engine, fill);
+    position_record_publish(engine.heard, fill.blocks[0]);
+    audio_device_play_loop(engine.device, engine.ring.get(), ring_bytes(engine));
+    // live_start returns now, with block 0's position published and the device playing.
+    engine.ring_playing.store(1, std::memory_order_release);
     RingCursor cursor = {0, 0};
-    uint32_t ring_bytes = static_cast<uint32_t>(engine.ring_frames) * AUDIO_BYTES_PER_FRAME;
     while (!engine.stop_requested) {
-        live_take_seek(engine, cursor);
-        ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes);
-        int32_t playing = live_block_at(engine, cursor);
-        bool rewritten = false;
-        // Everything behind the play cursor, never the block being played.
-        while (engine.write_block != playing) {
-            // The device has left this block and plays the next one: the getters move on
-            // before the refill rewrites this block's record with a time a lap ahead.
-            int32_t next = engine.play_block + 1;
-            engine.play_block = next == LIVE_BLOCK_COUNT ? 0 : next;
-            live_fill_block(engine);
-            rewritten = true;
+        take_seek(engine, fill, cursor);
+        ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes(engine));
+        int32_t playing = block_at(engine, cursor);
+        if (fill.write_block != playing) {
+            // The device has left the blocks behind the one it plays: the position heard moves
+            // on to it, and they are filled again, a lap ahead (never the block being played).
+            position_record_publish(engine.heard, fill.blocks[playing]);
+            while (fill.write_block != playing)
+                ring_fill_block(engine, fill);
+            audio_device_ring_written(engine.device);
         }
-        if (rewritten) audio_device_ring_written(engine.device);
         thread_sleep_ms(5);
     }
     engine.thread_finished = 1;

@@ -81,7 +81,7 @@ TEST_F(LiveEngineTest, PositionIsZeroBeforeAnyStartAndStopIsSafeWhenNothingPlays
     EXPECT_EQ(heard.frames, 0u);
     live_stop(*engine);
     EXPECT_EQ(engine->thread_finished.load(), 1);
-    EXPECT_EQ(engine->write_block, 0);
+    EXPECT_EQ(live_position(*engine).frames, 0u);
 }
 
 TEST_F(LiveEngineTest, DeviceThatCannotOpenFailsTheStartWithSdlsReason) {
@@ -93,7 +93,8 @@ TEST_F(LiveEngineTest, DeviceThatCannotOpenFailsTheStartWithSdlsReason) {
     EXPECT_EQ(live_position(*engine).at.time_ms, 0u);
     EXPECT_EQ(live_position(*engine).frames, 0u);
     live_stop(*engine);
-    EXPECT_EQ(engine->position_records, nullptr);
+    EXPECT_EQ(engine->ring, nullptr);
+    EXPECT_FALSE(audio_device_is_open(engine->device));
 }
 
 TEST_F(LiveEngineTest, PlaysStopsAndStartsAgainWhileThePositionIsRead) {
@@ -130,7 +131,7 @@ TEST_F(LiveEngineTest, PlaysStopsAndStartsAgainWhileThePositionIsRead) {
 }
 
 TEST_F(LiveEngineTest, StopRightAfterStartWaitsForTheThread) {
-    // The thread may not have begun when the stop comes.
+    // The stop comes as soon as the start returns, when the thread has just started the device.
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(live_start(*engine, player));
         live_stop(*engine);
@@ -163,10 +164,12 @@ TEST_F(LiveEngineTest, DiskDriverWritesExactlyWhatAPlayerRendersOffline) {
 
     // The driver writes silence until the ring starts playing, and again once it is reset; the
     // song starts with silence too, so the first sound is where the two are lined up.
-    auto first_sound = std::find_if(rendered, rendered + rendered_bytes, [](char b) { return b != 0; });
+    auto first_sound =
+        std::find_if(rendered, rendered + rendered_bytes, [](char b) { return b != 0; });
     size_t lead = static_cast<size_t>(first_sound - rendered) & ~size_t{3};
     const size_t probe = 4096;
-    auto start = std::search(played.begin(), played.end(), rendered + lead, rendered + lead + probe);
+    auto start =
+        std::search(played.begin(), played.end(), rendered + lead, rendered + lead + probe);
     ASSERT_NE(start, played.end()) << "the first sound of the song is not in the disk file";
     ASSERT_EQ((start - played.begin()) % 4, 0);
     auto [in_file, in_render] =
@@ -211,9 +214,9 @@ TEST_F(LiveEngineTest, SeekGoesOnInTheOpenDeviceFromTheBlockAfterTheOneHeard) {
     std::vector<char> after = render(target, 44100);
 
     // One file: the song's first sound, and later the song from the seek's frame on.
-    size_t lead = static_cast<size_t>(std::find_if(start.begin(), start.end(),
-                                                   [](char b) { return b != 0; }) -
-                                      start.begin()) &
+    size_t lead = static_cast<size_t>(
+                      std::find_if(start.begin(), start.end(), [](char b) { return b != 0; }) -
+                      start.begin()) &
                   ~size_t{3};
     auto begin = std::search(played.begin(), played.end(), start.begin() + lead,
                              start.begin() + lead + 4096);
