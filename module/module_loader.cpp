@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "module/mod_loader.h"
-#include "module/module_instruments.h"
-#include "module/module_patterns.h"
 #include "module/module_reader.h"
 #include "module/stream.h"
+#include "module/xm_instruments.h"
 #include "module/xm_layout.h"
+#include "module/xm_patterns.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ bool load_header(ModuleReader& reader, Song* song, int& stored_pattern_count) {
     uint32_t kept_speed = std::clamp<uint32_t>(speed, XM_SPEED_MIN, XM_SPEED_MAX);
     uint32_t kept_bpm = std::clamp<uint32_t>(bpm, XM_BPM_MIN, XM_BPM_MAX);
     if (kept_speed != speed || kept_bpm != bpm)
-        reader_warn(reader, "header tempo speed %u, BPM %u is outside speed %d..%d, BPM %d..%d: "
+        reader_warn(reader,
+                    "header tempo speed %u, BPM %u is outside speed %d..%d, BPM %d..%d: "
                     "speed %u, BPM %u are played",
                     speed, bpm, XM_SPEED_MIN, XM_SPEED_MAX, XM_BPM_MIN, XM_BPM_MAX, kept_speed,
                     kept_bpm);
@@ -139,8 +140,8 @@ bool load(Song* song, StreamHandle* stream, SampleLoadHook hook, std::string* re
         // Past the header a file that ends early still loads: the loaders leave empty what
         // the file lacks, and the warning says where it ends.
         loaded = load_header(reader, song, stored_pattern_count) &&
-                 module_load_patterns(reader, song, stored_pattern_count) &&
-                 module_load_instruments(reader, song);
+                 xm_load_patterns(reader, song, stored_pattern_count) &&
+                 xm_load_instruments(reader, song);
     }
     if (!loaded && reason) *reason = why;
     if (loaded && warning) *warning = reader.warning;

@@ -1,4 +1,4 @@
-// Creating a Song from an XM module read through the file callbacks, and releasing it.
+// Creating a Song from an XM or MOD module read through the file callbacks, and releasing it.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Reading a module's patterns into unpacked cells.
+// Reading an XM module's patterns into unpacked cells.
 #pragma once
 
 struct ModuleReader;
@@ -8,4 +8,4 @@ struct Song;
 // order table uses but the file lacks; sets `used_pattern_count` and `pattern_count`. A file
 // that ends inside a pattern loads what it holds (the reader has then ended); false only when
 // the load cannot go on.
-bool module_load_patterns(ModuleReader& reader, Song* song, int stored_pattern_count);
+bool xm_load_patterns(ModuleReader& reader, Song* song, int stored_pattern_count);

@@ -1,6 +1,6 @@
 // Reading a module's patterns: a header each, then packed cells decoded row by row, channel by
 // channel.
-#include "module/module_patterns.h"
+#include "module/xm_patterns.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -95,7 +95,7 @@ bool load_pattern(ModuleReader& reader, Song* song, int index) {
 
 } // namespace
 
-bool module_load_patterns(ModuleReader& reader, Song* song, int stored_pattern_count) {
+bool xm_load_patterns(ModuleReader& reader, Song* song, int stored_pattern_count) {
     song->used_pattern_count = 0;
     for (int i = 0; i < song->song_length; ++i)
         song->used_pattern_count = std::max(song->used_pattern_count, song->order_table[i] + 1);

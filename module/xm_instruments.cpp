@@ -1,6 +1,6 @@
 // Reading a module's instruments: the instrument header with its sample map, envelopes and
 // auto-vibrato, then its sample headers, then its samples' data.
-#include "module/module_instruments.h"
+#include "module/xm_instruments.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -157,7 +157,7 @@ bool load_instrument(ModuleReader& reader, Song* song, int index) {
 
 } // namespace
 
-bool module_load_instruments(ModuleReader& reader, Song* song) {
+bool xm_load_instruments(ModuleReader& reader, Song* song) {
     song->instruments =
         static_cast<Instrument*>(std::calloc(song->instrument_count, sizeof(Instrument)));
     if (!song->instruments && song->instrument_count > 0)

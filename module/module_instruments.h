@@ -1,8 +1,0 @@
-// Reading a module's instruments, their sample headers and their sample data.
-#pragma once
-
-struct ModuleReader;
-struct Song;
-
-// Reads `instrument_count` instruments starting at the stream's position.
-bool module_load_instruments(ModuleReader& reader, Song* song);
