@@ -6,6 +6,7 @@
 
 #include "driver/wav_file.h"
 #include "face/play_choice.h"
+#include "face/render_blocks.h"
 #include "face/status_line.h"
 #include "platform/files.h"
 
@@ -43,33 +44,46 @@ void render_command_abandon(WavWriter& wav) {
     wav_writer_abandon(wav);
 }
 
+namespace {
+
+// Where the render's blocks go, and how far it has come.
+struct RenderOutput {
+    WavWriter& wav;
+    std::string& error;
+    int blocks = 0;
+    bool failed = false;
+};
+
+bool append_block(const RenderedBlock& block, void* user) {
+    auto& out = *static_cast<RenderOutput*>(user);
+    if (!wav_writer_append(out.wav, block.pcm, block.bytes, out.error)) {
+        out.failed = true;
+        return false;
+    }
+    if (++out.blocks % 250 == 0) {
+        std::fprintf(stderr, "Rendering: %6.1f seconds of song time\r",
+                     static_cast<double>(status_seconds(static_cast<int32_t>(block.at.time_ms))));
+        std::fflush(stderr);
+    }
+    return true;
+}
+
+} // namespace
+
 bool render_command_run(korvex_song* song, WavWriter& wav, const korvex_player_options& options,
                         uint32_t muted, std::string& error) {
-    // Block after block, exactly as the device plays them, up to and including the block with
-    // which the performance is over.
     korvex_player* player = korvex_player_create_with(song, &options);
-    play_mute_channels(player, muted);
-    int16_t pcm[KORVEX_MAX_BLOCK_FRAMES * KORVEX_CHANNELS];
-    const int block_frames = korvex_player_block_frames(player);
-    const size_t block_bytes =
-        static_cast<size_t>(block_frames) * KORVEX_CHANNELS * sizeof(int16_t);
-    int blocks = 0;
-    uint64_t frames = 0;
     bool written = player != nullptr;
     if (!written) error = "out of memory";
-    while (written) {
-        korvex_player_read(player, pcm, static_cast<size_t>(block_frames));
-        korvex_position at;
-        korvex_player_position(player, &at);
-        written = wav_writer_append(wav, pcm, block_bytes, error);
-        if (!written) break;
-        frames += static_cast<uint64_t>(block_frames);
-        if (++blocks % 250 == 0) {
-            std::fprintf(stderr, "Rendering: %6.1f seconds of song time\r",
-                         static_cast<double>(status_seconds(static_cast<int32_t>(at.time_ms))));
-            std::fflush(stderr);
-        }
-        if (at.ended) break;
+    int blocks = 0;
+    uint64_t frames = 0;
+    if (written) {
+        play_mute_channels(player, muted);
+        RenderOutput out{wav, error};
+        blocks = render_blocks(player, append_block, &out);
+        written = !out.failed;
+        frames = static_cast<uint64_t>(blocks) *
+                 static_cast<uint64_t>(korvex_player_block_frames(player));
     }
     korvex_player_free(player);
     korvex_song_free(song);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "face/render_blocks.h"
 #include "face/status_line.h"
 #include "live/live_engine.h"
 #include "platform/console.h"
@@ -16,17 +17,18 @@ namespace {
 // function, it needs no guard for its first use.
 LiveEngine engine;
 
+bool write_block(const RenderedBlock& block, void* out) {
+    return std::fwrite(block.pcm, block.bytes, 1, static_cast<std::FILE*>(out)) == 1;
+}
+
 // The performance, block after block as the device would play them, into `path`.
 int write_pcm(korvex_song* song, const korvex_player_options& options, const char* path) {
     std::FILE* out = std::fopen(path, "wb");
     korvex_player* player = out ? korvex_player_create_with(song, &options) : nullptr;
     bool written = player != nullptr;
-    int16_t pcm[KORVEX_BLOCK_FRAMES * KORVEX_CHANNELS];
-    korvex_position at{};
-    while (written && !at.ended) {
-        korvex_player_read(player, pcm, KORVEX_BLOCK_FRAMES);
-        korvex_player_position(player, &at);
-        written = std::fwrite(pcm, sizeof pcm, 1, out) == 1;
+    if (written) {
+        render_blocks(player, write_block, out);
+        written = std::ferror(out) == 0;
     }
     if (out != nullptr && std::fclose(out) != 0) written = false;
     korvex_player_free(player);

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "face/render_blocks.h"
 #include "face/render_limits.h"
 #include "face/render_phase.h"
 #include "face/sound_options.h"
@@ -32,6 +35,35 @@ EM_JS(void, report_render_action, (int action), {
 
 void render_action(int action, void*) {
     report_render_action(action);
+}
+
+// Calls Module.onRenderProgress(timeMs) every 250 blocks of a render, when it is set.
+EM_JS(void, report_render_progress, (uint32_t time_ms), {
+    if (Module["onRenderProgress"]) Module["onRenderProgress"](time_ms);
+});
+
+} // namespace
+
+// A performance rendered into a WAV file in memory, as korvex --render writes one.
+struct WebRender {
+    std::vector<uint8_t> wav;
+    int blocks = 0;
+    bool failed = false; // out of memory
+};
+
+namespace {
+
+bool append_block(const RenderedBlock& block, void* user) {
+    auto& render = *static_cast<WebRender*>(user);
+    try {
+        render.wav.insert(render.wav.end(), reinterpret_cast<const uint8_t*>(block.pcm),
+                          reinterpret_cast<const uint8_t*>(block.pcm) + block.bytes);
+    } catch (const std::bad_alloc&) {
+        render.failed = true;
+        return false;
+    }
+    if (++render.blocks % 250 == 0) report_render_progress(block.at.time_ms);
+    return true;
 }
 
 } // namespace
@@ -233,6 +265,41 @@ EMSCRIPTEN_KEEPALIVE float korvex_web_status_seconds(uint32_t time_ms) {
 EMSCRIPTEN_KEEPALIVE void korvex_web_status_text(int order, int row, float seconds, char* out,
                                                  size_t out_size) {
     copy_error(status_line_words(order, row, seconds), out, out_size);
+}
+
+// `player`'s performance as a 16-bit stereo WAV file, block after block until the block with
+// which it is over; null when out of memory. Its bytes and blocks by the functions below; free
+// it with korvex_web_render_free.
+EMSCRIPTEN_KEEPALIVE WebRender* korvex_web_render_wav(korvex_player* player) {
+    auto* render = new (std::nothrow) WebRender;
+    if (render == nullptr) return nullptr;
+    WavFormat format = WAV_PCM16_STEREO;
+    format.sample_rate = static_cast<uint32_t>(korvex_player_sample_rate(player));
+    try {
+        render->wav.resize(wav_header_size(format));
+    } catch (const std::bad_alloc&) {
+        render->failed = true;
+    }
+    if (!render->failed) render_blocks(player, append_block, render);
+    if (render->failed) {
+        delete render;
+        return nullptr;
+    }
+    WavHeader header = wav_header(format, render->wav.size() - wav_header_size(format), true);
+    std::copy(header.bytes, header.bytes + header.size, render->wav.begin());
+    return render;
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_web_render_bytes(const WebRender* render) {
+    return render->wav.data();
+}
+EMSCRIPTEN_KEEPALIVE double korvex_web_render_size(const WebRender* render) {
+    return static_cast<double>(render->wav.size());
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_render_blocks(const WebRender* render) {
+    return render->blocks;
+}
+EMSCRIPTEN_KEEPALIVE void korvex_web_render_free(WebRender* render) {
+    delete render;
 }
 
 } // extern "C"

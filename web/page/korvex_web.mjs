@@ -297,32 +297,25 @@ export class KorvexEngine {
 // block with which it is over (`options` as for createPlayer). Returns the WAV file's bytes,
 // the blocks and the seconds of audio; `onProgress(timeMs)` is called every 250 blocks.
 export function renderWav(engine, song, options, onProgress) {
+    const m = engine.m;
     const player = engine.createPlayer(song, options);
     const rate = engine.sampleRate(player);
     const blockFrames = engine.blockFrames(player);
-    const blockBytes = blockFrames * 4;
-    let data = new Uint8Array(blockBytes * 1024);
-    let size = 0;
-    let blocks = 0;
+    m.onRenderProgress = onProgress ?? null;
+    let render = 0;
     try {
-        for (let at = { ended: false }; !at.ended;) {
-            const pcm = engine.read(player, blockFrames);
-            at = engine.position(player);
-            if (size + blockBytes > data.length) {
-                const larger = new Uint8Array(data.length * 2);
-                larger.set(data.subarray(0, size));
-                data = larger;
-            }
-            data.set(new Uint8Array(pcm.buffer, pcm.byteOffset, blockBytes), size);
-            size += blockBytes;
-            if (++blocks % 250 === 0 && onProgress) onProgress(at.timeMs);
-        }
+        render = m._korvex_web_render_wav(player);
     } finally {
+        m.onRenderProgress = null;
         engine.freePlayer(player);
     }
-    const header = engine.wavHeader(size, rate);
-    const wav = new Uint8Array(header.length + size);
-    wav.set(header, 0);
-    wav.set(data.subarray(0, size), header.length);
-    return { wav, blocks, seconds: size / 4 / rate };
+    if (!render) throw new Error('out of memory');
+    try {
+        const at = m._korvex_web_render_bytes(render);
+        const wav = m.HEAPU8.slice(at, at + m._korvex_web_render_size(render));
+        const blocks = m._korvex_web_render_blocks(render);
+        return { wav, blocks, seconds: blocks * blockFrames / rate };
+    } finally {
+        m._korvex_web_render_free(render);
+    }
 }
