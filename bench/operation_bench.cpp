@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     for (const Operation& operation : OPERATIONS) {
         char name[64];
         std::snprintf(name, sizeof name, "operation/op_%02x/%s", operation.op,
-                      op_describe(operation.op).name);
+                      op_text(operation.op).name);
         benchmark::RegisterBenchmark(name, one_operation, operation)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         uint8_t op = program.ops[k];
         char name[96];
         std::snprintf(name, sizeof name, "render_action/%02d/op_%02x/%s", k, op,
-                      op_describe(op).name);
+                      op_text(op).name);
         benchmark::RegisterBenchmark(name, one_action, k)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

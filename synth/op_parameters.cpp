@@ -19,19 +19,19 @@ std::string op_keyword(uint8_t op_byte) {
         const char hex[5] = {'0', 'x', digits[op_byte >> 4], digits[op_byte & 15], 0};
         return hex;
     }
-    std::string keyword = op_describe(op_byte).name;
+    std::string keyword = op_text(op_byte).name;
     std::replace(keyword.begin(), keyword.end(), ' ', '-');
     return keyword;
 }
 
 bool op_byte_of_keyword(std::string_view keyword, uint8_t& op_byte) {
-    for (const OpDescription& row : OP_TABLE) {
-        std::string_view name = row.name;
+    for (size_t row = 0; row < OP_TABLE.size(); row++) {
+        std::string_view name = OP_TEXT[row].name;
         bool same = name.size() == keyword.size();
         for (size_t i = 0; same && i < name.size(); i++)
             same = keyword[i] == (name[i] == ' ' ? '-' : name[i]);
         if (same) {
-            op_byte = row.op_byte;
+            op_byte = OP_TABLE[row].op_byte;
             return true;
         }
     }

@@ -357,7 +357,8 @@ constexpr bool NO_LINES = false;
 // What an op byte outside the rows is, but for the counts and length rule of its op index.
 // clang-format off
 constexpr OpDescription NO_OPERATION = {
-    0, 0, 0, EXTRA_NONE, target, READS_NONE, NO_LINES, nullptr, nullptr, nullptr, nullptr, 1,
+    0, 0, 0, EXTRA_NONE, target, READS_NONE, NO_LINES, nullptr, nullptr, nullptr, nullptr, 1};
+constexpr OpText NO_OPERATION_TEXT = {
     "no operation", RAW, "no operation: the output holds the last value computed"};
 // clang-format on
 
@@ -365,74 +366,86 @@ constexpr OpDescription NO_OPERATION = {
 
 // Each row's second line: its name, its parameters and what its action makes.
 // clang-format off
-const std::array<OpDescription, OP_COUNT> OP_TABLE = {{
+// Every op, one row each (a new op is one row): the engine's columns on the first line, and on
+// the second its name, its parameters and what its action makes, which only the text form of
+// programs reads, so that a program that reads no text (korvex-tiny) carries none of them.
 //   op    floats bytes extra             length   reads            lines     decode                  prepare                         operation                       after sample            cost
 //   name, parameters, summary
-    {0x00, 14,    4,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                generate_prepare_drum_voice,    generate_drum_voice,            nullptr,                110,
-     "drum voice", DRUM_VOICE, "a sine with a falling pitch and an enveloped noise, filtered and clipped"},
-    {0x81, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,
-     "shaped sine", SHAPED_SINE, "a sine at a note, its phase and wave bent"},
-    {0x82, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,
-     "shaped sine b", SHAPED_SINE, "the same as shaped-sine, under its own op byte"},
-    {0x83, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,
-     "shaped sine c", SHAPED_SINE, "the same as shaped-sine, under its own op byte"},
-    {0x84, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65,
-     "shaped sine d", SHAPED_SINE, "the same as shaped-sine, under its own op byte"},
-    {0x05, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_noise,                 nullptr,                25,
-     "noise source", NOISE, "white noise, its values bent"},
-    {0x86, 7,     3,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                tables_build_wave,              generate_wave_table_oscillator, nullptr,                18,
-     "wave-table oscillator", WAVE_TABLE, "a wave of 63 harmonics drawn by a spectral curve, played at a note"},
-    {0x07, 0,     3,    EXTRA_NOTE_CELLS, rows,    NOTES,           NO_LINES, nullptr,                nullptr,                        sequencer_play,                 nullptr,                15,
-     "note sequencer", NOTE_SEQUENCER, "a sequence of notes that play rendered slots"},
-    {0x08, 0,     1,    EXTRA_NONE,       source,  SOURCE,          NO_LINES, nullptr,                nullptr,                        transform_copy,                 nullptr,                5,
-     "copy", COPY, "a copy of a slot"},
-    {0x09, 8,     8,    EXTRA_NONE,       longest, SOURCES,         NO_LINES, nullptr,                nullptr,                        transform_mix,                  nullptr,                7,
-     "mix", MIX, "up to eight slots, each times its gain, summed"},
-    {0x8a, 3,     2,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_breakpoint_linear,     nullptr,                16,
-     "linear breakpoint oscillator", DRAWN_WAVE, "a wave drawn as points, joined by straight lines, played at a note"},
-    {0x8b, 3,     2,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_breakpoint_step,       nullptr,                16,
-     "stepped breakpoint oscillator", DRAWN_WAVE, "a wave drawn as points, held from one to the next, played at a note"},
-    {0x8c, 3,     2,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_breakpoint_smooth,     nullptr,                18,
-     "smooth breakpoint oscillator", DRAWN_WAVE, "a wave drawn as points, its corners rounded, played at a note"},
-    {0x8d, 3,     2,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_breakpoint_blur,       nullptr,                100,
-     "blurred breakpoint oscillator", BLURRED_WAVE, "a wave drawn as points, averaged over a window, played at a note"},
-    {0x4e, 2,     4,    POINTS_CBA,       target,  INPUT,           NO_LINES, nullptr,                nullptr,                        filter_resonator,               nullptr,                80,
-     "resonator", RESONATOR, "the target driving a mass on a spring, with curves for its input, damping and force"},
-    {0x0f, 10,    0,    EXTRA_NONE,       target,  TARGET,          NO_LINES, tables_build_eq_kernel, transform_prepare_equaliser,    transform_equalise,             nullptr,                130,
-     "equaliser", EQUALISER, "the target through a ten-band graphic equaliser (a 257-tap filter), clipped"},
-    {0x50, 5,     2,    POINTS_A,         target,  INPUT,           NO_LINES, nullptr,                filter_prepare_band_compressor, filter_band_compressor,         nullptr,                15,
-     "band compressor", BAND_COMPRESSOR, "the target with one band's level reshaped by a curve"},
-    {0x51, 3,     2,    POINTS_A,         target,  INPUT,           NO_LINES, nullptr,                filter_prepare_band_waveshaper, filter_band_waveshaper,         nullptr,                35,
-     "band waveshaper", BAND_WAVESHAPER, "the target with one band's values reshaped by a curve"},
-    {0x52, 6,     1,    EXTRA_NONE,       target,  INPUT,           LINES,    nullptr,                nullptr,                        effect_chorus,                  nullptr,                185,
-     "chorus", CHORUS, "the target with up to six wandering delayed voices"},
-    {0x53, 5,     0,    EXTRA_NONE,       target,  INPUT,           LINES,    nullptr,                nullptr,                        effect_flanger,                 nullptr,                22,
-     "flanger", FLANGER, "the target with a swept delayed copy"},
-    {0x54, 9,     0,    EXTRA_NONE,       target,  INPUT,           LINES,    nullptr,                effect_prepare_reverb,          effect_reverb,                  nullptr,                185,
-     "reverb", REVERB, "the target through a feedback loop and six modulated combs"},
-    {0x15, 10,    1,    EXTRA_NONE,       target,  TARGET | SOURCE, NO_LINES, nullptr,                nullptr,                        transform_cross_modulate,       nullptr,                25,
-     "cross-modulation", CROSS_MODULATION, "the target replayed at a rate a modulator slot moves, and ring-modulated by it"},
-    {0x16, 15,    0,    EXTRA_NONE,       seconds, TARGET,          NO_LINES, nullptr,                step_reset_grains,              transform_granulate,            nullptr,                40,
-     "granular resampler", GRANULAR, "six voices that replay short grains of the target"},
-    {0x57, 1,     2,    POINTS_A,         target,  INPUT,           NO_LINES, nullptr,                transform_prepare_envelope,     transform_envelope,             nullptr,                10,
-     "envelope", ENVELOPE, "the target times a gain curve along it, clipped"},
-    {0x18, 1,     2,    POINTS_A,         target,  TARGET,          NO_LINES, nullptr,                nullptr,                        transform_pitch_bend,           nullptr,                12,
-     "pitch bend", PITCH_BEND, "the target replayed at a rate a curve bends, clipped"},
-    {0x59, 0,     3,    POINTS_BA,        target,  INPUT,           NO_LINES, nullptr,                nullptr,                        filter_sweep,                   nullptr,                28,
-     "filter sweep", FILTER_SWEEP, "the target through a resonant filter swept by curves, clipped"},
-    {0x5a, 0,     0,    EXTRA_NONE,       target,  INPUT,           NO_LINES, nullptr,                nullptr,                        transform_invert,               nullptr,                5,
-     "invert", NO_PARAMETERS, "the target upside down"},
-    {0x1b, 0,     0,    EXTRA_NONE,       target,  TARGET,          NO_LINES, nullptr,                nullptr,                        transform_reverse,              nullptr,                6,
-     "reverse", NO_PARAMETERS, "the target backwards"},
-    {0x5c, 0,     0,    EXTRA_NONE,       target,  TARGET,          NO_LINES, nullptr,                step_peak_prepass,              transform_normalize,            nullptr,                5,
-     "normalize", NO_PARAMETERS, "the target scaled so that its peak is 1"},
-    {0x1d, 0,     0,    EXTRA_TWO_INTS,   range,   TARGET,          NO_LINES, nullptr,                nullptr,                        transform_crop,                 nullptr,                5,
-     "crop", CROP, "a stretch of the target"},
-    {0x5e, 6,     1,    EXTRA_NONE,       target,  INPUT,           LINES,    nullptr,                effect_prepare_delay_network,   effect_delay_network,           step_store_ring_values, 60,
-     "delay-network reverb", DELAY_NETWORK, "the target through a ring of five delay lines"},
-    {0x1f, 0,     0,    EXTRA_NONE,       none,    NONE,            NO_LINES, nullptr,                nullptr,                        nullptr,                        nullptr,                0,
-     "delete", NO_PARAMETERS, "nothing: the target is emptied"},
-}};
+#define KORVEX_OP_ROWS(OP) \
+    OP(0x00, 14,    4,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                generate_prepare_drum_voice,    generate_drum_voice,            nullptr,                110, \
+       "drum voice", DRUM_VOICE, "a sine with a falling pitch and an enveloped noise, filtered and clipped") \
+    OP(0x81, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65, \
+       "shaped sine", SHAPED_SINE, "a sine at a note, its phase and wave bent") \
+    OP(0x82, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65, \
+       "shaped sine b", SHAPED_SINE, "the same as shaped-sine, under its own op byte") \
+    OP(0x83, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65, \
+       "shaped sine c", SHAPED_SINE, "the same as shaped-sine, under its own op byte") \
+    OP(0x84, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_shaped_oscillator,     nullptr,                65, \
+       "shaped sine d", SHAPED_SINE, "the same as shaped-sine, under its own op byte") \
+    OP(0x05, 4,     1,    EXTRA_NONE,       seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_noise,                 nullptr,                25, \
+       "noise source", NOISE, "white noise, its values bent") \
+    OP(0x86, 7,     3,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                tables_build_wave,              generate_wave_table_oscillator, nullptr,                18, \
+       "wave-table oscillator", WAVE_TABLE, "a wave of 63 harmonics drawn by a spectral curve, played at a note") \
+    OP(0x07, 0,     3,    EXTRA_NOTE_CELLS, rows,    NOTES,           NO_LINES, nullptr,                nullptr,                        sequencer_play,                 nullptr,                15, \
+       "note sequencer", NOTE_SEQUENCER, "a sequence of notes that play rendered slots") \
+    OP(0x08, 0,     1,    EXTRA_NONE,       source,  SOURCE,          NO_LINES, nullptr,                nullptr,                        transform_copy,                 nullptr,                5, \
+       "copy", COPY, "a copy of a slot") \
+    OP(0x09, 8,     8,    EXTRA_NONE,       longest, SOURCES,         NO_LINES, nullptr,                nullptr,                        transform_mix,                  nullptr,                7, \
+       "mix", MIX, "up to eight slots, each times its gain, summed") \
+    OP(0x8a, 3,     2,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_breakpoint_linear,     nullptr,                16, \
+       "linear breakpoint oscillator", DRAWN_WAVE, "a wave drawn as points, joined by straight lines, played at a note") \
+    OP(0x8b, 3,     2,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_breakpoint_step,       nullptr,                16, \
+       "stepped breakpoint oscillator", DRAWN_WAVE, "a wave drawn as points, held from one to the next, played at a note") \
+    OP(0x8c, 3,     2,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_breakpoint_smooth,     nullptr,                18, \
+       "smooth breakpoint oscillator", DRAWN_WAVE, "a wave drawn as points, its corners rounded, played at a note") \
+    OP(0x8d, 3,     2,    POINTS_A,         seconds, NONE,            NO_LINES, nullptr,                nullptr,                        generate_breakpoint_blur,       nullptr,                100, \
+       "blurred breakpoint oscillator", BLURRED_WAVE, "a wave drawn as points, averaged over a window, played at a note") \
+    OP(0x4e, 2,     4,    POINTS_CBA,       target,  INPUT,           NO_LINES, nullptr,                nullptr,                        filter_resonator,               nullptr,                80, \
+       "resonator", RESONATOR, "the target driving a mass on a spring, with curves for its input, damping and force") \
+    OP(0x0f, 10,    0,    EXTRA_NONE,       target,  TARGET,          NO_LINES, tables_build_eq_kernel, transform_prepare_equaliser,    transform_equalise,             nullptr,                130, \
+       "equaliser", EQUALISER, "the target through a ten-band graphic equaliser (a 257-tap filter), clipped") \
+    OP(0x50, 5,     2,    POINTS_A,         target,  INPUT,           NO_LINES, nullptr,                filter_prepare_band_compressor, filter_band_compressor,         nullptr,                15, \
+       "band compressor", BAND_COMPRESSOR, "the target with one band's level reshaped by a curve") \
+    OP(0x51, 3,     2,    POINTS_A,         target,  INPUT,           NO_LINES, nullptr,                filter_prepare_band_waveshaper, filter_band_waveshaper,         nullptr,                35, \
+       "band waveshaper", BAND_WAVESHAPER, "the target with one band's values reshaped by a curve") \
+    OP(0x52, 6,     1,    EXTRA_NONE,       target,  INPUT,           LINES,    nullptr,                nullptr,                        effect_chorus,                  nullptr,                185, \
+       "chorus", CHORUS, "the target with up to six wandering delayed voices") \
+    OP(0x53, 5,     0,    EXTRA_NONE,       target,  INPUT,           LINES,    nullptr,                nullptr,                        effect_flanger,                 nullptr,                22, \
+       "flanger", FLANGER, "the target with a swept delayed copy") \
+    OP(0x54, 9,     0,    EXTRA_NONE,       target,  INPUT,           LINES,    nullptr,                effect_prepare_reverb,          effect_reverb,                  nullptr,                185, \
+       "reverb", REVERB, "the target through a feedback loop and six modulated combs") \
+    OP(0x15, 10,    1,    EXTRA_NONE,       target,  TARGET | SOURCE, NO_LINES, nullptr,                nullptr,                        transform_cross_modulate,       nullptr,                25, \
+       "cross-modulation", CROSS_MODULATION, "the target replayed at a rate a modulator slot moves, and ring-modulated by it") \
+    OP(0x16, 15,    0,    EXTRA_NONE,       seconds, TARGET,          NO_LINES, nullptr,                step_reset_grains,              transform_granulate,            nullptr,                40, \
+       "granular resampler", GRANULAR, "six voices that replay short grains of the target") \
+    OP(0x57, 1,     2,    POINTS_A,         target,  INPUT,           NO_LINES, nullptr,                transform_prepare_envelope,     transform_envelope,             nullptr,                10, \
+       "envelope", ENVELOPE, "the target times a gain curve along it, clipped") \
+    OP(0x18, 1,     2,    POINTS_A,         target,  TARGET,          NO_LINES, nullptr,                nullptr,                        transform_pitch_bend,           nullptr,                12, \
+       "pitch bend", PITCH_BEND, "the target replayed at a rate a curve bends, clipped") \
+    OP(0x59, 0,     3,    POINTS_BA,        target,  INPUT,           NO_LINES, nullptr,                nullptr,                        filter_sweep,                   nullptr,                28, \
+       "filter sweep", FILTER_SWEEP, "the target through a resonant filter swept by curves, clipped") \
+    OP(0x5a, 0,     0,    EXTRA_NONE,       target,  INPUT,           NO_LINES, nullptr,                nullptr,                        transform_invert,               nullptr,                5, \
+       "invert", NO_PARAMETERS, "the target upside down") \
+    OP(0x1b, 0,     0,    EXTRA_NONE,       target,  TARGET,          NO_LINES, nullptr,                nullptr,                        transform_reverse,              nullptr,                6, \
+       "reverse", NO_PARAMETERS, "the target backwards") \
+    OP(0x5c, 0,     0,    EXTRA_NONE,       target,  TARGET,          NO_LINES, nullptr,                step_peak_prepass,              transform_normalize,            nullptr,                5, \
+       "normalize", NO_PARAMETERS, "the target scaled so that its peak is 1") \
+    OP(0x1d, 0,     0,    EXTRA_TWO_INTS,   range,   TARGET,          NO_LINES, nullptr,                nullptr,                        transform_crop,                 nullptr,                5, \
+       "crop", CROP, "a stretch of the target") \
+    OP(0x5e, 6,     1,    EXTRA_NONE,       target,  INPUT,           LINES,    nullptr,                effect_prepare_delay_network,   effect_delay_network,           step_store_ring_values, 60, \
+       "delay-network reverb", DELAY_NETWORK, "the target through a ring of five delay lines") \
+    OP(0x1f, 0,     0,    EXTRA_NONE,       none,    NONE,            NO_LINES, nullptr,                nullptr,                        nullptr,                        nullptr,                0, \
+       "delete", NO_PARAMETERS, "nothing: the target is emptied")
+
+#define KORVEX_ENGINE_COLUMNS(op, floats, bytes, extra, length, reads, lines, decode, prepare,     \
+                              operation, after_sample, cost, name, parameters, summary)          \
+    {op, floats, bytes, extra, length, reads, lines, decode, prepare, operation, after_sample, cost},
+#define KORVEX_TEXT_COLUMNS(op, floats, bytes, extra, length, reads, lines, decode, prepare,       \
+                            operation, after_sample, cost, name, parameters, summary)            \
+    {name, parameters, summary},
+
+const std::array<OpDescription, OP_COUNT> OP_TABLE = {{KORVEX_OP_ROWS(KORVEX_ENGINE_COLUMNS)}};
+const std::array<OpText, OP_COUNT> OP_TEXT = {{KORVEX_OP_ROWS(KORVEX_TEXT_COLUMNS)}};
 // clang-format on
 
 bool op_has_row(uint8_t op_byte) {
@@ -453,6 +466,10 @@ OpDescription op_describe(uint8_t op_byte) {
         row.length_rule = OP_TABLE[index].length_rule;
     }
     return row;
+}
+
+OpText op_text(uint8_t op_byte) {
+    return op_has_row(op_byte) ? OP_TEXT[op_byte & OP_INDEX_MASK] : NO_OPERATION_TEXT;
 }
 
 bool op_renders_in_place(const OpDescription& op) {

@@ -70,6 +70,10 @@ struct OpDescription {
     // About how many nanoseconds one sample takes; it only orders the work of a run on several
     // threads (the longest chains of work first).
     uint16_t cost;
+};
+
+// The columns of the same row that only the text form of programs reads.
+struct OpText {
     // Unique; with its spaces turned into '-', the op's keyword in the text form of programs.
     const char* name;
     // Every float, byte, int and curve the op takes from the streams, in stream order within
@@ -78,8 +82,9 @@ struct OpDescription {
     const char* summary; // what its action makes, in one sentence
 };
 
-// Indexed by op index (op byte & OP_INDEX_MASK).
+// Indexed by op index (op byte & OP_INDEX_MASK); both made from one list of rows.
 extern const std::array<OpDescription, OP_COUNT> OP_TABLE;
+extern const std::array<OpText, OP_COUNT> OP_TEXT;
 
 // Whether the op byte is its row's own (op byte 0x81 is; 0x01 and 0x41, of the same op index,
 // are not).
@@ -96,3 +101,7 @@ OpDescription op_describe(uint8_t op_byte);
 // Whether the op's steps read no slot but through the input flag, so that its action may
 // render over its target's own samples: sample n is read just before sample n is written.
 bool op_renders_in_place(const OpDescription& op);
+
+// The name, parameters and summary of an op byte's row; an op byte outside the rows is "no
+// operation", whose parameters are its op index's floats and bytes by place.
+OpText op_text(uint8_t op_byte);

@@ -77,7 +77,7 @@ std::string number(long value) {
 std::string action_fault(const ProgramAction& action) {
     if (action.target < 1 || action.target >= SLOT_COUNT)
         return "its target " + number(action.target) + " is not a slot 1..19";
-    for (const OpParameter& p : op_describe(action.op_byte).parameters) {
+    for (const OpParameter& p : op_text(action.op_byte).parameters) {
         if (!op_parameter_taken(action.op_byte, p)) continue;
         std::string name = p.name;
         if (p.place == ParameterPlace::float_param && !std::isfinite(action.floats[p.index]))

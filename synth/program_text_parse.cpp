@@ -365,7 +365,7 @@ bool action_line(Reader& r, const std::vector<TextToken>& t) {
     b.line = r.line;
     b.column = t[1].column;
     b.keyword = op_keyword(op_byte);
-    b.parameters = op_describe(op_byte).parameters;
+    b.parameters = op_text(op_byte).parameters;
     b.given.assign(b.parameters.size(), 0);
     b.action.op_byte = op_byte;
     for (const OpParameter& p : b.parameters) {

@@ -98,7 +98,7 @@ void print_rows(const ProgramData& data, const ProgramAction& a, std::string& ou
 
 void print_action(const ProgramData& data, const ProgramAction& a, std::string& out) {
     out += "\naction " + op_keyword(a.op_byte) + " -> " + slot_text(data, a.target) + "\n";
-    for (const OpParameter& p : op_describe(a.op_byte).parameters) {
+    for (const OpParameter& p : op_text(a.op_byte).parameters) {
         if (!op_parameter_taken(a.op_byte, p)) continue;
         std::string value = value_text(data, p, a);
         if (!value.empty()) out += "  " + std::string(p.name) + " = " + value + "\n";

@@ -122,7 +122,7 @@ TEST(EveryOperation, OnlyTheOpsSaidToUseTheDelayLinesWriteThem) {
         const bool* written = run.frame->synth.delay_line_written;
         bool wrote = std::any_of(written, written + DELAY_LINE_COUNT, [](bool w) { return w; });
         OpDescription op = op_describe(action.op);
-        EXPECT_EQ(wrote, op.uses_delay_lines) << op.name;
+        EXPECT_EQ(wrote, op.uses_delay_lines) << op_text(action.op).name;
         users += wrote;
     }
     EXPECT_EQ(users, 4); // the chorus, the flanger and the two reverbs

@@ -10,28 +10,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
 
 TEST(OpParameters, EachRowDescribesExactlyWhatItsOpTakes) {
-    for (const OpDescription& row : OP_TABLE) {
+    for (size_t i = 0; i < OP_TABLE.size(); i++) {
+        const OpDescription& row = OP_TABLE[i];
+        const OpText& text = OP_TEXT[i];
         SCOPED_TRACE(op_keyword(row.op_byte));
-        EXPECT_GT(std::string(row.summary).size(), 0u);
+        EXPECT_GT(std::string(text.summary).size(), 0u);
         std::set<int> floats, bytes, ints, curves;
         std::set<std::string> names;
-        for (const OpParameter& p : row.parameters) {
+        for (const OpParameter& p : text.parameters) {
             EXPECT_TRUE(op_parameter_taken(row.op_byte, p));
             if (p.kind != ParameterKind::point_count) {
                 EXPECT_TRUE(names.insert(p.name).second) << "two parameters named " << p.name;
                 EXPECT_GT(std::string(p.meaning).size() + std::string(p.unit).size(), 0u) << p.name;
             }
-            bool placed = p.place == ParameterPlace::float_param   ? floats.insert(p.index).second
-                          : p.place == ParameterPlace::byte_param  ? bytes.insert(p.index).second
-                          : p.place == ParameterPlace::int_param   ? ints.insert(p.index).second
-                                                                   : curves.insert(p.index).second;
+            bool placed = p.place == ParameterPlace::float_param  ? floats.insert(p.index).second
+                          : p.place == ParameterPlace::byte_param ? bytes.insert(p.index).second
+                          : p.place == ParameterPlace::int_param  ? ints.insert(p.index).second
+                                                                  : curves.insert(p.index).second;
             EXPECT_TRUE(placed) << "two descriptions of one stream value, " << p.name;
             if (p.kind == ParameterKind::choice) {
                 EXPECT_FALSE(p.choices.empty()) << p.name;
@@ -41,7 +43,7 @@ TEST(OpParameters, EachRowDescribesExactlyWhatItsOpTakes) {
                 auto counts = [&](const OpParameter& q) {
                     return q.kind == ParameterKind::point_count && q.index == p.index + 1;
                 };
-                EXPECT_TRUE(std::any_of(row.parameters.begin(), row.parameters.end(), counts))
+                EXPECT_TRUE(std::any_of(text.parameters.begin(), text.parameters.end(), counts))
                     << p.name;
             }
         }
@@ -53,7 +55,9 @@ TEST(OpParameters, EachRowDescribesExactlyWhatItsOpTakes) {
         if (!bytes.empty()) {
             EXPECT_EQ(*bytes.rbegin(), row.byte_count - 1);
         }
-        int expected_ints = (row.extra & EXTRA_NOTE_CELLS) ? 1 : (row.extra & EXTRA_TWO_INTS) ? 2 : 0;
+        int expected_ints = (row.extra & EXTRA_NOTE_CELLS) ? 1
+                            : (row.extra & EXTRA_TWO_INTS) ? 2
+                                                           : 0;
         EXPECT_EQ(static_cast<int>(ints.size()), expected_ints);
         std::set<int> expected_curves;
         if (row.extra & EXTRA_CURVE_A) expected_curves.insert(0);
@@ -98,7 +102,7 @@ TEST(OpParameters, OpBytesOutsideTheRowsTakeRawValues) {
         EXPECT_EQ(op.operation, nullptr) << c.keyword;
         EXPECT_FALSE(op.uses_delay_lines) << c.keyword;
         int taken_floats = 0, taken_bytes = 0;
-        for (const OpParameter& p : op.parameters) {
+        for (const OpParameter& p : op_text(c.op_byte).parameters) {
             if (!op_parameter_taken(c.op_byte, p)) continue;
             EXPECT_TRUE(p.optional) << p.name;
             (p.place == ParameterPlace::float_param ? taken_floats : taken_bytes)++;
@@ -129,7 +133,7 @@ TEST(OpParameters, TheDocsDescribeEveryOpAndParameter) {
         ASSERT_NE(start, std::string::npos) << heading;
         size_t end = docs.find("\n### ", start + 1);
         std::string section = docs.substr(start, end == std::string::npos ? end : end - start);
-        for (const OpParameter& p : row.parameters) {
+        for (const OpParameter& p : op_text(row.op_byte).parameters) {
             if (p.kind == ParameterKind::point_count) continue;
             std::string cell = std::string("| `") + p.name + "` | ";
             EXPECT_NE(section.find(cell), std::string::npos) << heading << ": " << p.name;

@@ -120,7 +120,7 @@ struct Generator {
         ProgramAction a;
         a.op_byte = static_cast<uint8_t>(below(2) ? random() : OP_TABLE[below(OP_COUNT)].op_byte);
         a.target = byte_in(1, SLOT_COUNT - 1);
-        for (const OpParameter& p : op_describe(a.op_byte).parameters) {
+        for (const OpParameter& p : op_text(a.op_byte).parameters) {
             if (!op_parameter_taken(a.op_byte, p)) continue;
             bool neutral = p.optional && below(3) == 0;
             switch (p.kind) {
