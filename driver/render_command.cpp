@@ -56,7 +56,7 @@ bool render_command_run(korvex_song* song, WavWriter& wav, const korvex_player_o
     int blocks = 0;
     uint64_t frames = 0;
     bool written = player != nullptr;
-    if (!written) error = "out of memory";
+    if (!written) error = "out of memory (starting the player)";
     while (written) {
         korvex_player_read(player, pcm, static_cast<size_t>(block_frames));
         korvex_position at;
