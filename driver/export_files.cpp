@@ -20,9 +20,9 @@ bool write_instrument_file(const korvex_slots* slots, const korvex_program* prog
         name = numbered;
     }
     std::vector<unsigned char> file(korvex_slots_export_xi(slots, slot, name.c_str(), nullptr, 0));
-    if (file.empty() ||
-        korvex_slots_export_xi(slots, slot, name.c_str(), file.data(), file.size()) != file.size()) {
-        error = "out of memory";
+    if (file.empty() || korvex_slots_export_xi(slots, slot, name.c_str(), file.data(),
+                                               file.size()) != file.size()) {
+        error = "out of memory (writing the instrument file " + path + ")";
         return false;
     }
     return output_file_write_whole(path, file.data(), file.size(), error, OutputNaming::own);
@@ -70,7 +70,7 @@ bool slot_files_write(const korvex_slots* slots, const korvex_program* program,
 bool song_export_write(const korvex_song* song, const std::string& path, std::string& error) {
     std::vector<unsigned char> file(korvex_song_export_xm(song, nullptr, 0));
     if (file.empty() || korvex_song_export_xm(song, file.data(), file.size()) != file.size()) {
-        error = "out of memory";
+        error = "out of memory (writing the module " + path + ")";
         return false;
     }
     return output_file_write_whole(path, file.data(), file.size(), error);

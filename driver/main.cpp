@@ -12,13 +12,13 @@
 #include "driver/module_info.h"
 #include "driver/module_player.h"
 #include "driver/module_source.h"
-#include "driver/program_source.h"
-#include "driver/render_command.h"
-#include "face/render_phase.h"
 #include "driver/output_file.h"
 #include "driver/pack_command.h"
 #include "driver/printable.h"
+#include "driver/program_source.h"
+#include "driver/render_command.h"
 #include "driver/wav_file.h"
+#include "face/render_phase.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/program_arguments.h"
@@ -32,15 +32,43 @@ int fail(const std::string& message) {
     return EXIT_BAD_USE;
 }
 
+constexpr const char* OUT_OF_MEMORY = "out of memory";
+
+// A failure for want of memory, with what was being done.
+int fail_for_memory(const std::string& doing) {
+    return fail(std::string(OUT_OF_MEMORY) + " (" + doing + ")");
+}
+
+// What a program's run is called in messages: its file, or Korvex's own.
+std::string program_name(const CommandLine& line) {
+    if (line.program_path.empty()) return "Korvex's own program";
+    return line.program_path == "-" ? "the program on standard input" : line.program_path;
+}
+
+// The built-in song with `program`'s sounds, when it does not load: the canonical program's
+// own line (exit code 1), or, with --program, the reason in one line (exit code 2).
+int builtin_failed(const CommandLine& line, const std::string& reason, std::FILE* console) {
+    if (line.program_path.empty()) {
+        std::fputs("Error loading song\n", console);
+        return 1;
+    }
+    std::fputc('\n', console); // ends the render progress line
+    if (reason == OUT_OF_MEMORY)
+        return fail_for_memory("rendering " + program_name(line) + " and loading the song");
+    return fail(reason);
+}
+
 // Writes the three files of every rendered slot into `dir`.
-int run_dump_slots(const std::string& dir, const korvex_program* program, bool force) {
+int run_dump_slots(const CommandLine& line, const korvex_program* program) {
+    const std::string& dir = line.dump_slots_dir;
+    bool force = line.force;
     // Made and checked before rendering so that a wrong folder fails at once.
     if (std::string error; !make_folders(dir, error)) return fail(error);
     if (!folder_writable(dir)) return fail("cannot write to folder " + dir);
     if (std::string error; !force && !slot_files_replaceable(dir, error)) return fail(error);
     korvex_slots* slots = render_phase_run(stderr, program);
     std::fputc('\n', stderr);
-    if (slots == nullptr) return fail("out of memory");
+    if (slots == nullptr) return fail_for_memory("rendering " + program_name(line));
     std::string error;
     bool written = slot_files_write(slots, program, dir, error);
     korvex_slots_free(slots);
@@ -67,11 +95,9 @@ korvex_song* load_song(const CommandLine& line, const korvex_program* program, i
         return song;
     }
     render_phase_print_banner(stderr);
-    korvex_song* song = module_source_load_builtin(stderr, program);
-    if (!song) {
-        std::fputs("Error loading song\n", stderr);
-        exit_code = 1;
-    }
+    std::string reason;
+    korvex_song* song = module_source_load_builtin(stderr, program, reason);
+    if (!song) exit_code = builtin_failed(line, reason, stderr);
     return song;
 }
 
@@ -90,8 +116,8 @@ int run_render(const CommandLine& line, const korvex_program* program) {
         return exit_code;
     }
     std::fputc('\n', stderr);
-    if (!render_command_run(song, wav, play_options(song, line.play),
-                            play_choice_muted(line.play), error))
+    if (!render_command_run(song, wav, play_options(song, line.play), play_choice_muted(line.play),
+                            error))
         return fail(error);
     return 0;
 }
@@ -129,11 +155,9 @@ int run_live(const CommandLine& line, const korvex_program* program) {
         return module_player_run(line.modules, line.play, program, line.slot);
     console_open();
     render_phase_print_banner(stdout);
-    korvex_song* song = module_source_load_builtin(stdout, program);
-    if (!song) {
-        std::fputs("Error loading song\n", stdout);
-        return 1;
-    }
+    std::string reason;
+    korvex_song* song = module_source_load_builtin(stdout, program, reason);
+    if (!song) return builtin_failed(line, reason, stdout);
     LiveEnd end = live_session_run(song, play_options(song, line.play), LiveFace::builtin,
                                    play_choice_muted(line.play));
     korvex_song_free(song);
@@ -180,8 +204,7 @@ int run(int argc, char** argv) {
     }
     if (line.print_program) return run_print_program(program.get());
     if (!line.info_path.empty()) return run_info(line.info_path, program.get());
-    if (!line.dump_slots_dir.empty())
-        return run_dump_slots(line.dump_slots_dir, program.get(), line.force);
+    if (!line.dump_slots_dir.empty()) return run_dump_slots(line, program.get());
     if (!line.export_xm_path.empty()) return run_export_xm(line, program.get());
     if (!line.pack_path.empty()) {
         PackRequest request{line.pack_path, line.modules.empty() ? "" : line.modules.front(),
@@ -199,6 +222,6 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        return fail("out of memory");
+        return fail_for_memory("running the command");
     }
 }

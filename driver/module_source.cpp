@@ -53,19 +53,24 @@ void print_filled_sample(int, int, void* user) {
 
 } // namespace
 
-korvex_song* module_source_load_builtin(std::FILE* console, const korvex_program* program) {
+korvex_song* module_source_load_builtin(std::FILE* console, const korvex_program* program,
+                                        std::string& reason) {
     korvex_builtin_callbacks callbacks{render_phase_print_action, print_filled_sample, console};
-    return program ? korvex_song_load_builtin_with(program, &callbacks, nullptr, 0)
-                   : korvex_song_load_builtin(&callbacks, nullptr, 0);
+    char error[256] = "";
+    korvex_song* song =
+        program ? korvex_song_load_builtin_with(program, &callbacks, error, sizeof error)
+                : korvex_song_load_builtin(&callbacks, error, sizeof error);
+    if (!song) reason = error;
+    return song;
 }
 
 korvex_song* module_source_load_file(const std::string& path, const korvex_program* program,
                                      std::string& reason) {
     char error[256];
     korvex_song* song =
-        path == "-"  ? load_standard_input(program, error, sizeof error)
-        : program    ? korvex_song_load_file_with(path.c_str(), program, nullptr, error, sizeof error)
-                     : korvex_song_load_file(path.c_str(), error, sizeof error);
+        path == "-" ? load_standard_input(program, error, sizeof error)
+        : program ? korvex_song_load_file_with(path.c_str(), program, nullptr, error, sizeof error)
+                  : korvex_song_load_file(path.c_str(), error, sizeof error);
     if (!song) reason = error;
     return song;
 }

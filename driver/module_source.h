@@ -8,8 +8,9 @@
 
 // Runs the render phase of `program` and loads the built-in song with its sounds, printing the
 // render progress and one "+" per filled sample to `console`. Null when the module does not
-// load.
-korvex_song* module_source_load_builtin(std::FILE* console, const korvex_program* program);
+// load, with the reason in `reason` ("out of memory" when memory ran out).
+korvex_song* module_source_load_builtin(std::FILE* console, const korvex_program* program,
+                                        std::string& reason);
 
 // Loads the module at `path`; "-" reads it from standard input. With a `program` (may be null)
 // the instruments it maps take its sounds, else the module keeps its own samples. Null on

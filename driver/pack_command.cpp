@@ -234,7 +234,7 @@ int pack_command_run(const PackRequest& request, const korvex_program* program) 
             packed.module = std::move(bytes);
         }
         korvex_song_free(song);
-        if (packed.module.empty()) return fail("out of memory");
+        if (packed.module.empty()) return fail("out of memory (packing the module)");
     }
     if (program != nullptr && !request.program_path.empty()) {
         packed.program.resize(korvex_program_text(program, nullptr, 0) + 1);
@@ -255,7 +255,7 @@ int pack_command_run(const PackRequest& request, const korvex_program* program) 
     std::vector<uint8_t> song_bytes = pack_song_bytes(packed);
     std::string song(song_bytes.begin(), song_bytes.end());
     std::string song_packed = compress(song);
-    if (song_packed.empty()) return fail("out of memory");
+    if (song_packed.empty()) return fail("out of memory (compressing the song)");
     auto song_size = static_cast<uint32_t>(song.size());
     uint32_t song_crc = lzma_crc32(song_bytes.data(), song_bytes.size(), 0);
 

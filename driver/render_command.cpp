@@ -74,7 +74,7 @@ bool render_command_run(korvex_song* song, WavWriter& wav, const korvex_player_o
                         uint32_t muted, std::string& error) {
     korvex_player* player = korvex_player_create_with(song, &options);
     bool written = player != nullptr;
-    if (!written) error = "out of memory";
+    if (!written) error = "out of memory (starting the player)";
     int blocks = 0;
     uint64_t frames = 0;
     if (written) {

@@ -30,7 +30,8 @@ korvex_program* korvex_program_load_text(const char* text, size_t length, const 
     try {
         auto program = std::make_unique<korvex_program>();
         std::vector<std::string> errors;
-        if (program_text_parse({text, length}, name ? name : "program", program->data, errors))
+        if (program_text_parse_to_render({text, length}, name ? name : "program", program->data,
+                                         errors))
             return program.release();
         std::string lines;
         for (const std::string& line : errors)

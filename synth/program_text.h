@@ -18,6 +18,11 @@ constexpr int PROGRAM_TEXT_ERRORS_MAX = 20;
 bool program_text_parse(std::string_view text, std::string_view file, ProgramData& data,
                         std::vector<std::string>& errors);
 
+// The same, for a program to render: a program past its budget (program_budget.h) is refused
+// too, with one line at the action that goes past it, before anything renders.
+bool program_text_parse_to_render(std::string_view text, std::string_view file, ProgramData& data,
+                                  std::vector<std::string>& errors);
+
 // Writes the program as text that reads back to the same value: slot names, instrument lines,
 // then the actions, each parameter left out when it holds its neutral value. False, with the
 // reason, for a program the text form cannot say (see program_actions) or a slot name that is

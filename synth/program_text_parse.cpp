@@ -5,10 +5,12 @@
 #include "synth/op_parameters.h"
 #include "synth/op_table.h"
 #include "synth/program_actions.h"
+#include "synth/program_budget.h"
 #include "synth/program_text_values.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -42,7 +44,7 @@ struct ActionBlock {
     std::span<const OpParameter> parameters;
     std::vector<int> given; // per entry of parameters: the line it was given on, 0 if not
     std::vector<NoteRow> rows;
-    bool faulty = false; // a mistake was reported inside it
+    bool faulty = false;  // a mistake was reported inside it
     bool unknown = false; // its op is not known: what follows in it goes unread
 };
 
@@ -55,6 +57,7 @@ struct Reader {
     std::vector<InstrumentSlot> instruments;
     std::vector<int> instrument_lines = std::vector<int>(PROGRAM_INSTRUMENTS_MAX + 1, 0);
     std::vector<ProgramAction> actions;
+    std::vector<std::pair<int, int>> action_places; // each action's line and column
     std::optional<ActionBlock> block;
     int line = 0;
     bool stopped = false;
@@ -108,8 +111,7 @@ bool slot_reference(Reader& r, const TextToken& token, bool none_allowed, int& s
 }
 
 bool slot_line(Reader& r, const std::vector<TextToken>& t) {
-    if (t.size() != 3 || !text_quoted(t[2].text))
-        return r.fail(t[0], "write 'slot N \"name\"'");
+    if (t.size() != 3 || !text_quoted(t[2].text)) return r.fail(t[0], "write 'slot N \"name\"'");
     long slot = 0;
     if (!text_integer(t[1].text, 1, SLOT_COUNT - 1, slot))
         return r.fail(t[1], "a slot is 1.." + std::to_string(SLOT_COUNT - 1) + ", not " +
@@ -163,8 +165,8 @@ bool curve_points(Reader& r, const std::vector<TextToken>& values, std::vector<C
     curve.clear();
     if (values.size() == 1 && values[0].text == "none") return true;
     if (values.size() > CURVE_POINTS_MAX)
-        return r.fail(values[CURVE_POINTS_MAX], "a curve has at most " +
-                                                    std::to_string(CURVE_POINTS_MAX) + " points");
+        return r.fail(values[CURVE_POINTS_MAX],
+                      "a curve has at most " + std::to_string(CURVE_POINTS_MAX) + " points");
     for (const TextToken& token : values) {
         size_t colon = token.text.find(':');
         if (colon == std::string_view::npos)
@@ -212,7 +214,8 @@ bool parameter_value(Reader& r, const OpParameter& p, const std::vector<TextToke
         }
         if (!text_integer(word, 0, 255, number))
             return r.fail(token, "a note is written C-4, C#4 ... B-9, or as a number 0..255, "
-                                 "not " + quoted(word));
+                                 "not " +
+                                     quoted(word));
         action.bytes[p.index] = static_cast<uint8_t>(number);
         return true;
     }
@@ -241,8 +244,9 @@ bool parameter_value(Reader& r, const OpParameter& p, const std::vector<TextToke
 }
 
 bool parameter_line(Reader& r, const std::vector<TextToken>& t) {
-    if (!r.block) return r.fail(t[0], "a parameter outside an action (an action starts with "
-                                      "'action OP -> SLOT')");
+    if (!r.block)
+        return r.fail(t[0], "a parameter outside an action (an action starts with "
+                            "'action OP -> SLOT')");
     if (r.block->unknown) return false;
     ActionBlock& b = *r.block;
     const std::vector<TextToken> values(t.begin() + 2, t.end());
@@ -277,7 +281,8 @@ bool cell_note(Reader& r, const TextToken& token, int8_t& note) {
         note = static_cast<int8_t>(number);
     } else {
         return r.fail(token, "a cell's note is ---, C-4, C#4 ... B-9, or a number -128..127, "
-                             "not " + quoted(token.text));
+                             "not " +
+                                 quoted(token.text));
     }
     return true;
 }
@@ -286,7 +291,8 @@ bool row_cell(Reader& r, const std::vector<TextToken>& fields, RowCell& cell) {
     if (fields.empty()) return true;
     if (fields.size() != 3)
         return r.fail(fields[0], "a cell is 'note slot volume' (e.g. 'C-4 7 ..'), or empty; "
-                                 "this one has " + std::to_string(fields.size()) + " fields");
+                                 "this one has " +
+                                     std::to_string(fields.size()) + " fields");
     if (!cell_note(r, fields[0], cell.note)) return false;
     int slot = 0;
     if (fields[1].text != ".." && !slot_reference(r, fields[1], false, slot)) return false;
@@ -294,7 +300,8 @@ bool row_cell(Reader& r, const std::vector<TextToken>& fields, RowCell& cell) {
     long volume = 0;
     if (fields[2].text != ".." && !text_integer(fields[2].text, -128, 127, volume))
         return r.fail(fields[2], "a cell's volume is .. (no change) or 1..100 (a number "
-                                 "-128..127), not " + quoted(fields[2].text));
+                                 "-128..127), not " +
+                                     quoted(fields[2].text));
     cell.volume = static_cast<int8_t>(volume);
     return true;
 }
@@ -389,7 +396,8 @@ bool place_rows(Reader& r, ActionBlock& b) {
         return r.fail_at(b.line, b.column,
                          std::to_string(channels) + " channels of " + std::to_string(rows) +
                              " rows do not fit the note area: (rows + 1) * channels * 5 must "
-                             "be at most " + std::to_string(NOTE_DATA_BYTES));
+                             "be at most " +
+                             std::to_string(NOTE_DATA_BYTES));
     b.action.cells.assign(static_cast<size_t>(channels) * rows * NOTE_CELL_BYTES, 0);
     for (const NoteRow& row : b.rows) {
         if (row.row >= rows)
@@ -426,8 +434,7 @@ bool action_end(Reader& r) {
         if (!missing.empty()) missing += ", ";
         missing += quoted(p.name);
     }
-    if (!missing.empty())
-        return r.fail_at(b.line, b.column, b.keyword + " needs " + missing);
+    if (!missing.empty()) return r.fail_at(b.line, b.column, b.keyword + " needs " + missing);
     if (b.faulty) return false;
     OpDescription op = op_describe(b.action.op_byte);
     if ((op.extra & EXTRA_NOTE_CELLS) && !place_rows(r, b)) return false;
@@ -436,6 +443,7 @@ bool action_end(Reader& r) {
                          "the first sample " + std::to_string(b.action.ints[0]) +
                              " lies after the last " + std::to_string(b.action.ints[1]));
     r.actions.push_back(std::move(b.action));
+    r.action_places.emplace_back(b.line, b.column);
     return true;
 }
 
@@ -473,8 +481,10 @@ void read_line(Reader& r, std::string_view text) {
 
 } // namespace
 
-bool program_text_parse(std::string_view text, std::string_view file, ProgramData& data,
-                        std::vector<std::string>& errors) {
+namespace {
+
+bool parse(std::string_view text, std::string_view file, ProgramData& data,
+           std::vector<std::string>& errors, bool budgeted) {
     size_t errors_before = errors.size();
     std::vector<std::string> found;
     Reader r(file, found);
@@ -492,10 +502,30 @@ bool program_text_parse(std::string_view text, std::string_view file, ProgramDat
 
     ProgramData read;
     program_assemble(r.actions, read);
+    if (budgeted) {
+        if (BudgetExcess excess; !program_budget_check(program_view(read), excess)) {
+            auto [line, column] = r.action_places[static_cast<size_t>(excess.action)];
+            r.fail_at(line, column, excess.reason);
+            errors.insert(errors.end(), found.begin(), found.end());
+            return false;
+        }
+    }
     read.slot_names = r.slot_names;
     read.instruments = r.instruments;
     std::sort(read.instruments.begin(), read.instruments.end(),
               [](InstrumentSlot a, InstrumentSlot b) { return a.instrument < b.instrument; });
     data = std::move(read);
     return true;
+}
+
+} // namespace
+
+bool program_text_parse(std::string_view text, std::string_view file, ProgramData& data,
+                        std::vector<std::string>& errors) {
+    return parse(text, file, data, errors, false);
+}
+
+bool program_text_parse_to_render(std::string_view text, std::string_view file, ProgramData& data,
+                                  std::vector<std::string>& errors) {
+    return parse(text, file, data, errors, true);
 }

@@ -82,13 +82,13 @@ int32_t truncated_length(double length) {
     return static_cast<int32_t>(length);
 }
 
-int32_t output_length(const ActionFrame& frame, LengthRule rule) {
+double wanted_length(const ActionFrame& frame, LengthRule rule) {
     const SlotView& slots = frame.slots;
     switch (rule) {
     case LengthRule::seconds:
-        return truncated_length(frame.fparam[0] * 44100.0);
+        return frame.fparam[0] * 44100.0;
     case LengthRule::rows:
-        return truncated_length(frame.bparam[1] * frame.samples_per_row);
+        return frame.bparam[1] * frame.samples_per_row;
     case LengthRule::source:
         return slot_length(slots, frame.bparam[0]);
     case LengthRule::longest: {
@@ -99,7 +99,7 @@ int32_t output_length(const ActionFrame& frame, LengthRule rule) {
         return longest;
     }
     case LengthRule::range:
-        return truncated_length(static_cast<double>(frame.iparam[1]) - frame.iparam[0] + 1.0);
+        return static_cast<double>(frame.iparam[1]) - frame.iparam[0] + 1.0;
     case LengthRule::target:
         return target_length(frame);
     case LengthRule::none:
@@ -119,7 +119,7 @@ ActionEffect action_decode(const RenderProgram& program, ActionFrame& frame) {
     frame.op_byte = op.op_byte;
     frame.target = program.targets[frame.action];
     take_parameters(program, frame, op);
-    frame.out_length = output_length(frame, op.length_rule);
+    frame.out_length = truncated_length(wanted_length(frame, op.length_rule));
     if (frame.target < 1 || frame.target >= SLOT_COUNT) return ActionEffect::none;
     if (op.length_rule == LengthRule::none) return ActionEffect::clear;
     if (op.decode) op.decode(frame);
@@ -150,6 +150,10 @@ void action_render(ActionFrame& frame, double* out) {
         if (op.after_sample) op.after_sample(frame);
         out[n] = frame.out;
     }
+}
+
+double action_length_wanted(const ActionFrame& frame) {
+    return wanted_length(frame, op_describe(frame.op_byte).length_rule);
 }
 
 bool action_renders_in_place(const ActionFrame& frame) {

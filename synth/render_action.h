@@ -23,6 +23,10 @@ enum class ActionEffect : uint8_t {
 // op's decode step.
 ActionEffect action_decode(const RenderProgram& program, ActionFrame& frame);
 
+// The output length a decoded action's op and parameters ask for, in samples, before it is
+// truncated and cut to MAX_SLOT_LENGTH (any value, NaN and infinities too).
+double action_length_wanted(const ActionFrame& frame);
+
 // Clears what every action starts without: the synthesizer state (the delay lines written
 // since the last reset, filter histories, walks, phases, the generator; not delay_pos) and
 // what the operations carry from sample to sample.

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -62,9 +64,10 @@ bool starts_alike(const KeptAction& now, const KeptAction& before) {
            std::memcmp(&now.repeated_out, &before.repeated_out, sizeof(double)) == 0;
 }
 
-// Renders a planned action, in its own record, into a new buffer, as a full run's worker does.
-void render_anew(KeptAction& action, PlannedAction& planned, RenderMemo& memo) {
-    ActionFrame& frame = *planned.frame;
+// Renders a planned action, in its record `frame`, into a new buffer, as a full run's worker
+// does.
+void render_anew(KeptAction& action, const PlannedAction& planned, ActionFrame& frame,
+                 RenderMemo& memo) {
     if (planned.out_from >= 0) frame.out = action.repeated_out;
     action.output =
         std::shared_ptr<double>(new double[planned.length], std::default_delete<double[]>());
@@ -79,16 +82,22 @@ void render_anew(KeptAction& action, PlannedAction& planned, RenderMemo& memo) {
     action.result = memo.next_result++;
 }
 
+// The memo's kept actions with a result, by the hash of their start.
+using KeptByHash = std::unordered_multimap<uint64_t, const KeptAction*>;
+
 // The kept action that started as `now` does: the one at the same number first, else any (an
-// action inserted or removed before it moves it); null for none.
-const KeptAction* kept_alike(const RenderMemo& memo, const KeptAction& now, int k) {
+// action inserted or removed before it moves it), the first in action order; null for none.
+const KeptAction* kept_alike(const RenderMemo& memo, const KeptByHash& by_hash,
+                             const KeptAction& now, int k) {
     int count = static_cast<int>(memo.actions.size());
     if (k < count && memo.actions[k].result != 0 && starts_alike(now, memo.actions[k]))
         return &memo.actions[k];
-    for (const KeptAction& before : memo.actions) {
-        if (before.result != 0 && starts_alike(now, before)) return &before;
+    const KeptAction* found = nullptr;
+    auto [first, last] = by_hash.equal_range(now.start_hash);
+    for (auto it = first; it != last; ++it) {
+        if ((!found || it->second < found) && starts_alike(now, *it->second)) found = it->second;
     }
-    return nullptr;
+    return found;
 }
 
 // A sound rendered anew that comes out as the kept one at its number did (a change that made
@@ -110,7 +119,11 @@ int run(const RenderProgram& program, RenderMemo& memo, RenderSlots& slots, Rend
         void* user) {
     RenderSlots empty;
     RenderPlan plan = render_plan_make(program, empty, nullptr, PlanMemory::records);
-    if (plan.short_of_memory) throw std::bad_alloc();
+    auto working = std::make_unique<ActionFrame>(); // each render action's record in turn
+    KeptByHash by_hash;
+    for (const KeptAction& before : memo.actions) {
+        if (before.result != 0) by_hash.emplace(before.start_hash, &before);
+    }
     std::vector<KeptAction> kept;
     kept.reserve(plan.actions.size());
     std::array<uint64_t, SLOT_COUNT> held{};
@@ -134,16 +147,17 @@ int run(const RenderProgram& program, RenderMemo& memo, RenderSlots& slots, Rend
         }
         // The record's view shows the kept results the actions before it leave. An op byte
         // without an operation repeats the value the last rendered action left.
-        ActionFrame& frame = *planned.frame;
+        ActionFrame& frame = *working;
+        render_plan_record(plan, static_cast<int>(k), frame);
         for (int s = 0; s < SLOT_COUNT; s++)
             frame.slots.samples[s] = buffers[s].get();
         double repeated = planned.out_from >= 0 ? kept[planned.out_from].last_out : 0.0;
         KeptAction action = starting_point(frame, held, repeated);
-        const KeptAction* before = kept_alike(memo, action, static_cast<int>(k));
+        const KeptAction* before = kept_alike(memo, by_hash, action, static_cast<int>(k));
         if (before) {
             action = *before;
         } else {
-            render_anew(action, planned, memo);
+            render_anew(action, planned, frame, memo);
             rendered++;
             if (progress) progress(static_cast<int>(k), user);
             keep_if_alike(action, memo, static_cast<int>(k));

@@ -31,6 +31,10 @@ constexpr bool LARGE_PAGES = false;
 #endif
 constexpr size_t LARGE_PAGE = size_t{2} << 20;
 constexpr size_t STORE_BLOCK = size_t{4} << 20;
+// The most spare buffers a store keeps: each take looks through them all, so a program of many
+// actions whose buffers fit no later output would otherwise make every take slower. The
+// oldest goes first.
+constexpr size_t SPARE_MAX = 64;
 
 std::shared_ptr<void> block_from_calloc(size_t bytes) {
     // calloc's alignment of 16 bytes is raised to 64 by asking for 48 more.
@@ -68,15 +72,13 @@ SlotSamples slot_store_take(SlotStore& store, int32_t length, const SpareChoice&
     size_t doubles = line_rounded(length);
     SpareBuffer* fit = nullptr;
     for (SpareBuffer& spare : store.spare) {
-        if (spare.doubles >= doubles && (!fit || spare.doubles < fit->doubles) &&
-            usable(spare)) {
+        if (spare.doubles >= doubles && (!fit || spare.doubles < fit->doubles) && usable(spare)) {
             fit = &spare;
         }
     }
     if (fit) {
         SlotSamples samples(fit->samples, SlotMemory(std::move(fit->block)));
-        std::swap(*fit, store.spare.back());
-        store.spare.pop_back();
+        store.spare.erase(store.spare.begin() + (fit - store.spare.data()));
         return samples;
     }
     size_t bytes = doubles * sizeof(double);
@@ -103,6 +105,7 @@ void slot_store_give_back(SlotStore& store, const SlotSamples& samples, int32_t 
     // they were taken for, rounded to whole lines.
     const std::shared_ptr<void>& block = samples.get_deleter().block;
     if (!LARGE_PAGES || !samples || !block || length <= 0) return;
+    if (store.spare.size() == SPARE_MAX) store.spare.erase(store.spare.begin());
     store.spare.push_back({samples.get(), line_rounded(length), block, std::move(free_after)});
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "synth/action_frame.h"
+#include "synth/record_pages.h"
 #include "synth/render_action.h"
 #include "synth/render_program.h"
 
@@ -12,13 +13,14 @@
 #include <vector>
 
 struct PlannedAction {
-    // none, clear or render; an action with no samples to render clears its target, and so
-    // does one the system has no memory for (its record or its output).
+    // none, clear or render; an action with no samples to render clears its target.
     ActionEffect effect = ActionEffect::none;
     int target = 0;
-    int32_t length = 0;           // of its output
-    SlotSamples record;           // render: the memory `frame` lives in
-    ActionFrame* frame = nullptr; // render: decoded, with its delay position and view
+    int32_t length = 0; // of its output
+    uint8_t op_byte = 0;
+    // render: its decoded record (render_plan_record reads it) and its starting delay position
+    RecordPages record = nullptr;
+    int32_t delay_pos = 0;
     // render: where it renders, `output`, or when it renders in place (`in_place`), the buffer
     // its target holds, an earlier action's output; `output` then stays empty.
     double* out = nullptr;
@@ -35,14 +37,19 @@ struct PlannedAction {
     double chain_cost = 0.0;
 };
 
+// How far apart two actions of a plan may render: an action starts only once every action
+// more than this many before it is done. Within it, the plan knows which actions an action
+// waits for, directly or through others; beyond it, none is waited for that is not done.
+constexpr int PLAN_WINDOW = 256;
+
 struct RenderPlan {
     std::vector<PlannedAction> actions;
-    // Made from a caller's record: the decoding's record after the last action, and every
-    // render action's record kept after the run for the caller to look into.
+    RecordBook records; // where the actions' records are kept
+    // Made from a caller's record: the decoding's record after the last action, and the record
+    // of the last render action as its rendering left it, kept for the caller to look into.
     std::unique_ptr<ActionFrame> decoded;
-    bool keep_records = false;
-    // Some action with samples to render clears its target instead, for want of memory.
-    bool short_of_memory = false;
+    std::unique_ptr<ActionFrame> last_rendered;
+    int last_render = -1; // the last render action, or -1 for none
 };
 
 // What a plan takes memory for: each render action's record and output, for a run that renders
@@ -54,12 +61,15 @@ enum class PlanMemory : uint8_t { records_and_outputs, records };
 // Decodes every action as a run on `slots` would (slot 0 taken as empty), in one record that
 // starts as `start` when given (a copy: `start` is not changed) and value-initialized
 // otherwise, with the stream cursors at 0, no row of notes and the crossover bands filled.
-// Each render action's record is a copy of it after the action's decoding, with its starting
-// delay position and its view of the slots, which points at the outputs of the actions before
-// it and at `slots`' own buffers. An action waits for the earlier actions whose output it reads.
-// Outputs are cut from a SlotStore; an action renders in place over an earlier action's output
-// when its op allows it and every other reader of that output is among the actions it waits
-// for.
+// Each render action's record is that record after the action's decoding, with its view of
+// the slots, which points at the outputs of the actions before it and at `slots`' own buffers.
+// An action waits for the earlier actions whose output it reads. Outputs are cut from a
+// SlotStore; an action renders in place over an earlier action's output when its op allows it
+// and every other reader of that output is done before it starts. Throws std::bad_alloc when
+// the system has no memory for the plan: a plan never renders less than its program says.
 RenderPlan render_plan_make(const RenderProgram& program, const RenderSlots& slots,
                             const ActionFrame* start = nullptr,
                             PlanMemory memory = PlanMemory::records_and_outputs);
+
+// Render action k's record as decoded, with its starting delay position, into `into`.
+void render_plan_record(const RenderPlan& plan, int k, ActionFrame& into);

@@ -12,16 +12,15 @@ namespace {
 // position where the decoding ended.
 void leave_record(const RenderPlan& plan, ActionFrame& record) {
     const ActionFrame& decoded = *plan.decoded;
-    for (auto action = plan.actions.rbegin(); action != plan.actions.rend(); ++action) {
-        if (action->effect != ActionEffect::render) continue;
-        record = *action->frame;
-        record.action = decoded.action;
-        record.float_cursor = decoded.float_cursor;
-        record.byte_cursor = decoded.byte_cursor;
-        record.int_cursor = decoded.int_cursor;
+    if (!plan.last_rendered) {
+        record = decoded;
         return;
     }
-    record = decoded;
+    record = *plan.last_rendered;
+    record.action = decoded.action;
+    record.float_cursor = decoded.float_cursor;
+    record.byte_cursor = decoded.byte_cursor;
+    record.int_cursor = decoded.int_cursor;
 }
 
 void run(const RenderProgram& program, RenderSlots& slots, int threads, RenderProgress progress,

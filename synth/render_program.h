@@ -32,8 +32,9 @@ constexpr int RENDER_THREADS_MAX = 4;
 // Runs every action, calling `progress` (when not null) once per action; the run itself prints
 // nothing. Slot 0 is the scratch slot: it is emptied when the run starts, reads as empty to
 // every action and ends empty. An action whose target lies outside 1..19 is decoded and
-// otherwise skipped; one the system has no memory for leaves its target empty. The delay
-// lines' write position starts at 0 with every run and then runs on from action to action.
+// otherwise skipped. When the system has no memory for the run, it throws std::bad_alloc before
+// any action's result enters `slots` (never a run with less in it). The delay lines' write
+// position starts at 0 with every run and then runs on from action to action.
 // Each run keeps its state in its own working records, so runs on separate threads with
 // separate slot tables do not meet.
 //

@@ -227,7 +227,9 @@ typedef struct korvex_slots korvex_slots;     /* the slots one run rendered */
 KORVEX_API korvex_program *korvex_program_load_builtin(void);
 /* Reads a program from its text form (.kvp; see docs/render_programs.md). On mistakes returns
  * NULL and writes them into `error`, one line each ("NAME:LINE:COLUMN: message", `name` being
- * what the lines call the text), separated by newlines, cut to `error_size`. */
+ * what the lines call the text), separated by newlines, cut to `error_size`. A program past
+ * the budget of a render (at most 10000 actions, 2^24 samples an action, 2^27 samples rendered
+ * in all and 2^26 held at once) is refused the same way, at the action that goes past it. */
 KORVEX_API korvex_program *korvex_program_load_text(const char *text, size_t length,
                                                     const char *name, char *error,
                                                     size_t error_size);
@@ -245,7 +247,7 @@ KORVEX_API const char *korvex_program_slot_name(const korvex_program *program, i
 KORVEX_API void korvex_program_free(korvex_program *program);
 /* Runs `program` (about 0.1 s for Korvex's own); `render_action` (may be NULL) is told each
  * action's number, in order, before its result enters the slots. NULL for a NULL program or
- * when out of memory. */
+ * when out of memory: never slots with less in them than the program renders. */
 KORVEX_API korvex_slots *korvex_program_render(const korvex_program *program,
                                                void (*render_action)(int action, void *user),
                                                void *user);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
 
 #include "tests/driver/program_runner.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -29,12 +31,12 @@ TEST(ProgramOption, ThePrintedProgramReadFromStandardInputRendersTheSameBytes) {
     std::string own = (folder.path / "own.wav").string();
     std::string again = (folder.path / "again.wav").string();
     ASSERT_EQ(run_with_pipes({"--render", own, "--seconds", "3"}, {}, 300).exit_code, 0);
-    ProgramRun piped = run_with_pipes({"--program", "-", "--render", again, "--seconds", "3"}, {},
-                                      300, [&] {
-                                          int in = open(text.c_str(), O_RDONLY);
-                                          dup2(in, 0);
-                                          close(in);
-                                      });
+    ProgramRun piped =
+        run_with_pipes({"--program", "-", "--render", again, "--seconds", "3"}, {}, 300, [&] {
+            int in = open(text.c_str(), O_RDONLY);
+            dup2(in, 0);
+            close(in);
+        });
     ASSERT_EQ(piped.exit_code, 0) << piped.errors;
     std::string a = file_bytes(own);
     EXPECT_GT(a.size(), 44u * 1000);
@@ -58,6 +60,96 @@ TEST(ProgramOption, MistakesAreLinesOfTheirOwnAndNothingIsWritten) {
     ProgramRun missing = run_with_pipes({"--program", (folder.path / "none.kvp").string()}, {}, 60);
     EXPECT_EQ(missing.exit_code, 2);
     EXPECT_NE(missing.errors.find("none.kvp: No such file or directory"), std::string::npos);
+}
+
+// A program past its budget is refused at once, as its mistakes are: one line at the action
+// that goes past it, naming the limit; exit code 2, nothing written, nothing rendered.
+TEST(ProgramOption, AProgramPastItsBudgetIsRefusedBeforeItRenders) {
+    TempFolder folder("korvex-program");
+    std::filesystem::path huge = folder.path / "huge.kvp";
+    std::string text;
+    for (int slot = 1; slot < 20; slot++)
+        text += "action shaped-sine -> " + std::to_string(slot) +
+                "\n  length = 1e9\n  warp = 0.5\n  note = C-4\n";
+    write_text(huge, text);
+    std::string out = (folder.path / "out.wav").string();
+    ProgramRun run = run_with_pipes({"--program", huge.string(), "--render", out}, {}, 60);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.errors, huge.string() +
+                              ":1:8: the output would be 4.41e+13 samples; an action renders at "
+                              "most 16777216 samples (380.4 s)\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Runs korvex with its address space limited to `megabytes`.
+ProgramRun run_in_address_space(const std::vector<std::string>& args, int megabytes) {
+    return run_with_pipes(args, {"SDL_AUDIODRIVER=dummy"}, 300, [megabytes] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(megabytes) << 20;
+        setrlimit(RLIMIT_AS, &limit);
+    });
+}
+
+// Short of memory, a command either does all it is asked or ends with one line and exit code
+// 2, writing nothing: never a render with sounds left out. Korvex's own song without
+// --program keeps the canonical program's words. The limits run from too little to load
+// anything to enough for the whole render.
+TEST(ProgramOption, OutOfMemoryEndsTheCommandAndNeverChangesTheRender) {
+    if (SANITIZED) GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+    TempFolder folder("korvex-program");
+    ProgramRun printed = run_with_pipes({"--print-program"}, {}, 60);
+    ASSERT_EQ(printed.exit_code, 0) << printed.errors;
+    std::filesystem::path own = folder.path / "own.kvp";
+    write_text(own, printed.output);
+    std::string whole = (folder.path / "whole.wav").string();
+    ASSERT_EQ(run_with_pipes({"--program", own.string(), "--render", whole}, {}, 300).exit_code, 0);
+    const std::string expected = file_bytes(whole);
+    ASSERT_GT(expected.size(), 44u * 1000);
+
+    const std::string message = "korvex: out of memory (";
+    int refused = 0, rendered = 0, live_refused = 0;
+    for (int megabytes : {12, 20, 28, 36, 44, 56, 1024}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        std::string out = (folder.path / "out.wav").string();
+        ProgramRun run =
+            run_in_address_space({"--program", own.string(), "--render", out}, megabytes);
+        if (run.exit_code == 0) {
+            rendered++;
+            EXPECT_TRUE(file_bytes(out) == expected);
+        } else {
+            refused++;
+            EXPECT_EQ(run.exit_code, 2);
+            size_t line = run.errors.rfind(message);
+            ASSERT_NE(line, std::string::npos) << run.errors;
+            EXPECT_EQ(run.errors.find('\n', line), run.errors.size() - 1) << run.errors;
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        std::filesystem::remove(out);
+        // Live play says the same on standard error and nothing of it on standard output.
+        ProgramRun live =
+            run_in_address_space({"--program", own.string(), "--seconds", "0.1"}, megabytes);
+        if (live.errors.find(message) != std::string::npos) {
+            live_refused++;
+            EXPECT_EQ(live.exit_code, 2);
+            EXPECT_EQ(live.output.find("Error loading song"), std::string::npos);
+        }
+        // Dumping the slots writes all of them or none.
+        std::filesystem::path slots = folder.path / ("slots" + std::to_string(megabytes));
+        ProgramRun dump = run_in_address_space(
+            {"--program", own.string(), "--dump-slots", slots.string()}, megabytes);
+        if (dump.exit_code != 0) {
+            EXPECT_EQ(dump.exit_code, 2);
+            EXPECT_NE(dump.errors.find(message), std::string::npos) << dump.errors;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(rendered, 0);
+    EXPECT_GT(live_refused, 0);
+    // The canonical render keeps its own line for a song that does not load.
+    ProgramRun canonical = run_in_address_space({"--render", (folder.path / "c.wav").string()}, 12);
+    EXPECT_EQ(canonical.exit_code, 1);
+    EXPECT_NE(canonical.errors.find("Error loading song\n"), std::string::npos);
+    EXPECT_EQ(canonical.errors.find("korvex:"), std::string::npos);
 }
 
 TEST(ProgramOption, DumpSlotsRendersTheGivenProgram) {

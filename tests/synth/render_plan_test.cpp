@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,15 +39,15 @@ TestProgram twelve_actions() {
     sine(p, 2, 0.01f);                                                     // 0
     sine(p, 3, 0.005f);                                                    // 1
     p.action(0x09, 4, {1, 1, 0, 0, 0, 0, 0, 0}, {2, 3, 0, 0, 0, 0, 0, 0}); // 2: mix of 2 and 3
-    p.action(0x5a, 2, {}, {});                 // 3: invert: reads its target, the sine of 0
-    p.action(0x1f, 3, {}, {});                 // 4: delete
-    p.action(0x08, 5, {}, {3});                // 5: copy of the emptied slot: nothing to render
-    p.action(0x08, 6, {}, {2});                // 6: copy of the inverted sine
+    p.action(0x5a, 2, {}, {});  // 3: invert: reads its target, the sine of 0
+    p.action(0x1f, 3, {}, {});  // 4: delete
+    p.action(0x08, 5, {}, {3}); // 5: copy of the emptied slot: nothing to render
+    p.action(0x08, 6, {}, {2}); // 6: copy of the inverted sine
     p.action(0x07, 7, {}, one_row({{48, 4, 0}, {48, 6, 0}}), {}, {}, {125}); // 7: plays 4, 6
     p.action(0x01, 8, {0.001f, 0, 0, 0}, {0}); // 8: no operation: repeats 7's last value
     sine(p, 0, 0.01f);                         // 9: no such target
     p.action(0x5e, 4, {0.9f, 0.6f, 0.1f, 0.4f, 30, 1}, {1}); // 10: delay network over the mix
-    p.action(0x5a, 8, {}, {});                 // 11: invert of 8, which nothing else reads
+    p.action(0x5a, 8, {}, {}); // 11: invert of 8, which nothing else reads
     return p;
 }
 
@@ -62,12 +62,12 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
     };
     using enum ActionEffect;
     const Expected expected[] = {
-        {render, 440, {}, -1, 0},         {render, 220, {}, -1, 440},
-        {render, 440, {0, 1}, -1, 660},   {render, 440, {0}, -1, 1100},
-        {clear, 0, {}, -1, 0},            {clear, 0, {}, -1, 0},
-        {render, 440, {3}, -1, 1540},     {render, 5292, {2, 6}, -1, 1980},
-        {render, 44, {7}, 7, 7272},       {none, 0, {}, -1, 0},
-        {render, 440, {2}, -1, 7316},     {render, 44, {8}, -1, 7756},
+        {render, 440, {}, -1, 0},       {render, 220, {}, -1, 440},
+        {render, 440, {0, 1}, -1, 660}, {render, 440, {0}, -1, 1100},
+        {clear, 0, {}, -1, 0},          {clear, 0, {}, -1, 0},
+        {render, 440, {3}, -1, 1540},   {render, 5292, {2, 6}, -1, 1980},
+        {render, 44, {7}, 7, 7272},     {none, 0, {}, -1, 0},
+        {render, 440, {2}, -1, 7316},   {render, 44, {8}, -1, 7756},
     };
     RenderSlots slots;
     RenderPlan plan = render_plan_make(p.program(), slots);
@@ -80,7 +80,7 @@ TEST(RenderPlan, EachActionWaitsForTheActionsWhoseOutputItReadsAndStartsWhereThe
         EXPECT_EQ(action.needs, e.needs) << k;
         EXPECT_EQ(action.out_from, e.out_from) << k;
         if (action.effect == render) {
-            EXPECT_EQ(action.frame->synth.delay_pos, e.delay_pos) << k;
+            EXPECT_EQ(action.delay_pos, e.delay_pos) << k;
         }
     }
     // An output takes a buffer that earlier outputs left only where that adds nothing to what
@@ -118,7 +118,6 @@ TEST(RenderPlan, APlanOfRecordsAloneDecodesAsARunsPlanWithoutOutputs) {
         RenderPlan run = render_plan_make(program, slots);
         RenderPlan records = render_plan_make(program, slots, nullptr, PlanMemory::records);
         ASSERT_EQ(records.actions.size(), run.actions.size());
-        EXPECT_FALSE(records.short_of_memory);
         int rendering = 0;
         for (size_t k = 0; k < run.actions.size(); k++) {
             const PlannedAction& a = run.actions[k];
@@ -134,12 +133,14 @@ TEST(RenderPlan, APlanOfRecordsAloneDecodesAsARunsPlanWithoutOutputs) {
             EXPECT_FALSE(b.in_place) << k;
             if (a.effect != ActionEffect::render) continue;
             rendering++;
-            for (const double* samples : b.frame->slots.samples)
-                EXPECT_EQ(samples, nullptr) << k;
             auto expected = std::make_unique<ActionFrame>();
-            std::memcpy(static_cast<void*>(expected.get()), a.frame, sizeof(ActionFrame));
+            auto got = std::make_unique<ActionFrame>();
+            render_plan_record(run, static_cast<int>(k), *expected);
+            render_plan_record(records, static_cast<int>(k), *got);
+            for (const double* samples : got->slots.samples)
+                EXPECT_EQ(samples, nullptr) << k;
             expected->slots.samples.fill(nullptr);
-            EXPECT_EQ(std::memcmp(expected.get(), b.frame, sizeof(ActionFrame)), 0) << k;
+            EXPECT_EQ(std::memcmp(expected.get(), got.get(), sizeof(ActionFrame)), 0) << k;
         }
         EXPECT_GT(rendering, 8);
     }
@@ -150,10 +151,10 @@ TEST(RenderPlan, EachRecordSeesTheSlotsAsTheActionsBeforeItLeaveThem) {
     slot_fill(slots, 9, {0.5, 0.25});
     slot_fill(slots, 0, {1.0}); // the scratch slot reads as empty
     TestProgram p;
-    sine(p, 2, 0.01f);                // 0
-    p.action(0x5a, 2, {}, {});        // 1: replaces 2
-    p.action(0x1f, 9, {}, {});        // 2: empties the caller's slot 9
-    p.action(0x08, 3, {}, {2});       // 3
+    sine(p, 2, 0.01f);                         // 0
+    p.action(0x5a, 2, {}, {});                 // 1: replaces 2
+    p.action(0x1f, 9, {}, {});                 // 2: empties the caller's slot 9
+    p.action(0x08, 3, {}, {2});                // 3
     p.action(0x1d, 4, {}, {}, {}, {}, {0, 9}); // 4: reads nothing (its target is empty)
     RenderPlan plan = render_plan_make(p.program(), slots);
     const auto& a = plan.actions;
@@ -163,16 +164,14 @@ TEST(RenderPlan, EachRecordSeesTheSlotsAsTheActionsBeforeItLeaveThem) {
         const double* samples;
         int32_t length;
     } cases[] = {
-        {0, 0, nullptr, 0},
-        {0, 2, nullptr, 0},
-        {0, 9, slots.samples[9].get(), 2},
-        {1, 2, a[0].out, 440},
-        {3, 2, a[1].out, 440},
-        {3, 9, nullptr, 0},
+        {0, 0, nullptr, 0},    {0, 2, nullptr, 0},    {0, 9, slots.samples[9].get(), 2},
+        {1, 2, a[0].out, 440}, {3, 2, a[1].out, 440}, {3, 9, nullptr, 0},
         {4, 3, a[3].out, 440},
     };
+    auto record = std::make_unique<ActionFrame>();
     for (const Case& c : cases) {
-        const SlotView& view = a[c.action].frame->slots;
+        render_plan_record(plan, c.action, *record);
+        const SlotView& view = record->slots;
         EXPECT_EQ(view.samples[c.slot], c.samples) << c.action << ", slot " << c.slot;
         EXPECT_EQ(view.length[c.slot], c.length) << c.action << ", slot " << c.slot;
     }
@@ -186,8 +185,8 @@ TEST(RenderPlan, EachRecordSeesTheSlotsAsTheActionsBeforeItLeaveThem) {
 // One action of every op row (and an op byte outside the table with the input flag), over
 // slots that all hold sound: the sources they name are slots 3 to 12.
 std::vector<std::pair<std::string, TestProgram>> every_op() {
-    auto one = [](uint8_t op, uint8_t target, std::vector<float> floats,
-                  std::vector<uint8_t> bytes, std::vector<int32_t> ints = {}) {
+    auto one = [](uint8_t op, uint8_t target, std::vector<float> floats, std::vector<uint8_t> bytes,
+                  std::vector<int32_t> ints = {}) {
         TestProgram p;
         p.action(op, target, floats, bytes, {}, {}, ints);
         return p;
@@ -199,16 +198,19 @@ std::vector<std::pair<std::string, TestProgram>> every_op() {
     };
     std::vector<uint8_t> cells = one_row({{60, 4, 0}, {48, 9, 50}, {0, 11, 0}});
     return {
-        {"drum voice", one(0x00, 2, {0.05f, 50, 0.1f, 0.5f, 0.5f, 0.01f, 0.5f, 0.9f, 0.6f, -0.2f,
-                                     0.5f, 0.3f, 0.3f, 0.5f}, {1, 1, 0, 0})},
+        {"drum voice",
+         one(0x00, 2,
+             {0.05f, 50, 0.1f, 0.5f, 0.5f, 0.01f, 0.5f, 0.9f, 0.6f, -0.2f, 0.5f, 0.3f, 0.3f, 0.5f},
+             {1, 1, 0, 0})},
         {"shaped oscillator", one(0x81, 2, {0.05f, 0.3f, 0.7f, 0.9f}, {52})},
         {"shaped oscillator 82", one(0x82, 2, {0.05f, 0.6f, 0.2f, 0.9f}, {52})},
         {"shaped oscillator 83", one(0x83, 2, {0.05f, 0.3f, 0.7f, 0.9f}, {40})},
         {"shaped oscillator 84", one(0x84, 2, {0.05f, 0.3f, 0.7f, 0.9f}, {64})},
         {"noise", one(0x05, 2, {0.05f, 0, 0.7f, 0.9f}, {0})},
-        {"wave table", one(0x86, 2, with({0.05f, 0.7f, 0.3f, 0.4f, 0.8f, 0.37f, 0.11f}, curve),
-                           {45, 3, 1})},
-        {"note sequencer", [&] {
+        {"wave table",
+         one(0x86, 2, with({0.05f, 0.7f, 0.3f, 0.4f, 0.8f, 0.37f, 0.11f}, curve), {45, 3, 1})},
+        {"note sequencer",
+         [&] {
              TestProgram p;
              p.action(0x07, 2, {}, cells, {}, {}, {125});
              return p;
@@ -219,18 +221,18 @@ std::vector<std::pair<std::string, TestProgram>> every_op() {
         {"stepped breakpoints", one(0x8b, 2, with({0.05f, 0.8f, 0}, curve), {45, 3})},
         {"smooth breakpoints", one(0x8c, 2, with({0.05f, 0.8f, 0}, curve), {45, 3})},
         {"blurred breakpoints", one(0x8d, 2, with({0.05f, 0.8f, 0.1f}, curve), {45, 3})},
-        {"resonator", one(0x4e, 2, with(with(with({0.6f, 0.7f}, curve), curve), curve),
-                          {0, 3, 3, 3})},
+        {"resonator",
+         one(0x4e, 2, with(with(with({0.6f, 0.7f}, curve), curve), curve), {0, 3, 3, 3})},
         {"equaliser", one(0x0f, 2, {180, 120, 200, 90, 150, 210, 60, 170, 130, 190}, {})},
         {"band compressor", one(0x50, 2, with({0.7f, 0.6f, 0.9f, 0.3f, 1.1f}, curve), {0, 3})},
         {"band waveshaper", one(0x51, 2, with({0.8f, 0.2f, 1.3f}, curve), {0, 3})},
         {"chorus", one(0x52, 2, {3, 8, 0.4f, 0.5f, 0.3f, 0.6f}, {4})},
         {"flanger", one(0x53, 2, {0.7f, 1, 4, 0.5f, 1.2f}, {})},
         {"reverb", one(0x54, 2, {13, 17, 11, 300, 40, 0.9f, 0.4f, 100, 0.5f}, {})},
-        {"cross-modulation", one(0x15, 2, {0.3f, 0.5f, 0.8f, -0.4f, 20, 50, 0.6f, 0.3f, 0.5f,
-                                           0.9f}, {12})},
-        {"granular resampler", one(0x16, 2, {0.05f, 1, 5, 2, 9, -1, 1, -2, 0.5f, 0.1f, 2, 0.3f,
-                                             1.2f, 0.3f, 0.9f}, {})},
+        {"cross-modulation",
+         one(0x15, 2, {0.3f, 0.5f, 0.8f, -0.4f, 20, 50, 0.6f, 0.3f, 0.5f, 0.9f}, {12})},
+        {"granular resampler",
+         one(0x16, 2, {0.05f, 1, 5, 2, 9, -1, 1, -2, 0.5f, 0.1f, 2, 0.3f, 1.2f, 0.3f, 0.9f}, {})},
         {"envelope", one(0x57, 2, with({2.2f}, curve), {0, 3})},
         {"pitch bend", one(0x18, 2, with({0.6f}, curve), {0, 3})},
         {"filter sweep", one(0x59, 2, with(curve, curve), {0, 3, 3})},
@@ -295,10 +297,11 @@ TEST(ActionReads, NoOperationReadsASlotItsActionDoesNotWaitFor) {
     }
     for (auto& [name, program] : every_op()) {
         RenderPlan plan = render_plan_make(program.program(), slots);
-        const PlannedAction& action = plan.actions[0];
-        ASSERT_EQ(action.effect, ActionEffect::render) << name;
-        SlotSet reads = action_reads(*action.frame);
-        std::vector<double> base = render_alone(*action.frame, view);
+        ASSERT_EQ(plan.actions[0].effect, ActionEffect::render) << name;
+        auto decoded = std::make_unique<ActionFrame>();
+        render_plan_record(plan, 0, *decoded);
+        SlotSet reads = action_reads(*decoded);
+        std::vector<double> base = render_alone(*decoded, view);
         ASSERT_FALSE(base.empty()) << name;
         SlotView swapped_read = view;
         for (int s = 1; s < SLOT_COUNT; s++) {
@@ -308,11 +311,11 @@ TEST(ActionReads, NoOperationReadsASlotItsActionDoesNotWaitFor) {
                 swapped_read.samples[s] = second[s].data();
                 continue;
             }
-            EXPECT_TRUE(same_bits(render_alone(*action.frame, swapped), base))
+            EXPECT_TRUE(same_bits(render_alone(*decoded, swapped), base))
                 << name << " reads slot " << s;
         }
-        if (reads != 0 && op_describe(action.frame->op_byte).operation) {
-            EXPECT_FALSE(same_bits(render_alone(*action.frame, swapped_read), base))
+        if (reads != 0 && op_describe(decoded->op_byte).operation) {
+            EXPECT_FALSE(same_bits(render_alone(*decoded, swapped_read), base))
                 << name << " does not read what it waits for";
         }
     }
@@ -333,7 +336,9 @@ TEST(ActionReads, AnActionThatRendersInPlaceGivesTheBitsOfARenderBesideItsTarget
     std::vector<std::string> in_place;
     for (auto& [name, program] : every_op()) {
         RenderPlan plan = render_plan_make(program.program(), slots);
-        const ActionFrame& decoded = *plan.actions[0].frame;
+        auto record = std::make_unique<ActionFrame>();
+        render_plan_record(plan, 0, *record);
+        const ActionFrame& decoded = *record;
         if (decoded.out_length > LENGTH) continue; // its output does not fit over its target
         std::vector<double> beside = render_alone(decoded, view);
         std::vector<double> over = render_over_target(decoded, view);
@@ -345,10 +350,10 @@ TEST(ActionReads, AnActionThatRendersInPlaceGivesTheBitsOfARenderBesideItsTarget
             EXPECT_FALSE(same_bits(over, beside)) << name;
         }
     }
-    EXPECT_EQ(in_place, (std::vector<std::string>{
-                            "resonator", "band compressor", "band waveshaper", "chorus", "flanger",
-                            "reverb", "envelope", "filter sweep", "invert", "delay network",
-                            "input flag without an operation"}));
+    EXPECT_EQ(in_place,
+              (std::vector<std::string>{"resonator", "band compressor", "band waveshaper", "chorus",
+                                        "flanger", "reverb", "envelope", "filter sweep", "invert",
+                                        "delay network", "input flag without an operation"}));
 }
 
 } // namespace
