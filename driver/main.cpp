@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "driver/command_line.h"
 #include "driver/export_files.h"
@@ -12,13 +13,13 @@
 #include "driver/module_info.h"
 #include "driver/module_player.h"
 #include "driver/module_source.h"
-#include "driver/program_source.h"
-#include "driver/render_command.h"
-#include "face/render_phase.h"
 #include "driver/output_file.h"
 #include "driver/pack_command.h"
 #include "driver/printable.h"
+#include "driver/program_source.h"
+#include "driver/render_command.h"
 #include "driver/wav_file.h"
+#include "face/render_phase.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/program_arguments.h"
@@ -60,10 +61,16 @@ korvex_song* load_song(const CommandLine& line, const korvex_program* program, i
         const std::string& path = line.modules.front();
         std::string reason;
         korvex_song* song = module_source_load_file(path, program, reason);
-        if (!song)
+        if (song && !module_source_playable(path, song, reason)) {
+            korvex_song_free(song);
+            song = nullptr;
+        }
+        if (!song) {
             exit_code = fail(path + ": " + reason);
-        else
-            module_source_report_warning(path, song);
+            return nullptr;
+        }
+        module_source_report_warning(path, song);
+        module_source_report_channels(path, song, line.play);
         return song;
     }
     render_phase_print_banner(stderr);
@@ -90,8 +97,8 @@ int run_render(const CommandLine& line, const korvex_program* program) {
         return exit_code;
     }
     std::fputc('\n', stderr);
-    if (!render_command_run(song, wav, play_options(song, line.play),
-                            play_choice_muted(line.play), error))
+    if (!render_command_run(song, wav, play_options(song, line.play), play_choice_muted(line.play),
+                            error))
         return fail(error);
     return 0;
 }
@@ -113,15 +120,25 @@ int run_export_xm(const CommandLine& line, const korvex_program* program) {
     return written ? 0 : fail(error);
 }
 
-int run_info(const std::string& path, const korvex_program* program) {
-    std::string reason;
-    korvex_song* song = module_source_load_file(path, program, reason);
-    if (!song) return fail(path + ": " + reason);
-    std::fputs(module_info_text(path, song).c_str(), stdout);
-    const char* warning = korvex_song_warning(song);
-    if (warning[0] != '\0') std::printf("warning:      %s\n", printable(warning).c_str());
-    korvex_song_free(song);
-    return 0;
+// Describes each module in turn, a blank line between two; one that does not load is said on
+// standard error and the others are still described.
+int run_info(const std::vector<std::string>& paths, const korvex_program* program) {
+    int exit_code = 0;
+    int described = 0;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        std::string reason;
+        korvex_song* song = module_source_load_file(paths[k], program, reason);
+        if (!song) {
+            exit_code = fail(paths[k] + ": " + reason);
+            continue;
+        }
+        if (described++ > 0) std::fputc('\n', stdout);
+        std::fputs(module_info_text(paths[k], song).c_str(), stdout);
+        const char* warning = korvex_song_warning(song);
+        if (warning[0] != '\0') std::printf("warning:      %s\n", printable(warning).c_str());
+        korvex_song_free(song);
+    }
+    return std::fflush(stdout) == 0 ? exit_code : fail("cannot write standard output");
 }
 
 int run_live(const CommandLine& line, const korvex_program* program) {
@@ -179,7 +196,7 @@ int run(int argc, char** argv) {
         }
     }
     if (line.print_program) return run_print_program(program.get());
-    if (!line.info_path.empty()) return run_info(line.info_path, program.get());
+    if (line.info) return run_info(line.modules, program.get());
     if (!line.dump_slots_dir.empty())
         return run_dump_slots(line.dump_slots_dir, program.get(), line.force);
     if (!line.export_xm_path.empty()) return run_export_xm(line, program.get());
