@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <vector>
 
 #include "face/sound_options.h"
 
@@ -66,9 +67,9 @@ struct OptionRow {
 const OptionRow OPTIONS[] = {
     {"(no options)", Takes::NOTHING, nullptr, nullptr,
      "render the instruments and play the embedded song"},
-    {"FILE.xm ...", Takes::FILES, nullptr, nullptr,
+    {"FILE.xm|.mod ...", Takes::FILES, nullptr, nullptr,
      "play XM or MOD modules in order, each to its end ('-': standard\ninput)"},
-    {"--module", Takes::MODULE, "FILE.xm", "a module file", "the same, for one module"},
+    {"--module", Takes::MODULE, "FILE", "a module file", "the same, for one module"},
     {"--render", Takes::TEXT, "OUT.wav", "an output file",
      "render offline to a 16-bit stereo WAV ('-': standard output)", &CommandLine::render_path},
     {"--seconds", Takes::SOUND},
@@ -80,8 +81,10 @@ const OptionRow OPTIONS[] = {
     {"--stereo", Takes::SOUND},
     {"--mute", Takes::SOUND},
     {"--solo", Takes::SOUND},
-    {"--info", Takes::TEXT, "FILE.xm", "a module file",
-     "describe a module: format, title, channels, patterns, length", &CommandLine::info_path},
+    {"--info", Takes::FLAG, nullptr, nullptr,
+     "describe each module given (XM or MOD): format, title, channels,\npatterns, length, "
+     "instruments",
+     nullptr, nullptr, [](CommandLine& line) -> bool& { return line.info; }},
     {"--dump-slots", Takes::TEXT, "DIR", "a folder",
      "write every rendered instrument sound into DIR: slotNN.wav\n(exact), slotNN-16bit.wav and "
      "slotNN.xi (for trackers)",
@@ -92,7 +95,7 @@ const OptionRow OPTIONS[] = {
      &CommandLine::export_xm_path},
     {"--pack", Takes::TEXT, "OUT", "an output file",
      "write a standalone program that plays the song (a module, or\nthe embedded song) as korvex "
-     "plays its own: OUT for Linux,\nOUT.exe for Windows",
+     "plays its own: OUT for Linux,\nOUT.exe for Windows, OUT.html for a web page",
      &CommandLine::pack_path},
     {"--program", Takes::TEXT, "FILE.kvp", "a program file",
      "synthesize the instruments with this render program ('-':\nstandard input): the built-in "
@@ -116,6 +119,23 @@ const OptionRow OPTIONS[] = {
     {"--help", Takes::FLAG, nullptr, nullptr, "show this text", nullptr, nullptr,
      [](CommandLine& line) -> bool& { return line.help; }},
 };
+
+// The edit distance of `a` and `b`: letters put in, left out, changed or two swapped.
+size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t changed = d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, changed});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
 
 const OptionRow* option_row(const std::string& name) {
     for (const OptionRow& row : OPTIONS)
@@ -175,6 +195,24 @@ void define(Definition& d, CommandLine& line) {
 
 } // namespace
 
+std::string command_line_unknown(const std::string& name) {
+    // Compared without their dashes, so that "-render" and "---render" find --render too.
+    std::string typed = name.substr(std::min(name.find_first_not_of('-'), name.size()));
+    const char* nearest = nullptr;
+    size_t nearest_distance = 0;
+    for (const OptionRow& row : OPTIONS) {
+        if (row.takes == Takes::NOTHING || row.takes == Takes::FILES) continue;
+        std::string known = row.name + 2;
+        size_t distance = edit_distance(typed, known);
+        // Near: one mistake in three letters at most, so that "--loud" is not taken for --loop.
+        if (distance * 3 > known.size() || (nearest && distance >= nearest_distance)) continue;
+        nearest = row.name;
+        nearest_distance = distance;
+    }
+    if (nearest == nullptr) return "unknown option '" + name + "' (try --help)";
+    return "unknown option '" + name + "' (did you mean " + nearest + "?)";
+}
+
 CommandLine command_line_parse(int argc, const char* const* argv) {
     CommandLine line;
     Definition d;
@@ -182,6 +220,10 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     // An option given last without its value (or with the "--" that ends the options in its
     // place): CLI11 would say so in its own words. After "--" every argument is a file.
     for (int i = 1; i < argc && std::string(argv[i]) != "--"; i++) {
+        std::string argument = argv[i];
+        const OptionRow* flag = option_row(argument.substr(0, argument.find('=')));
+        if (argument.find('=') != std::string::npos && flag && flag->takes == Takes::FLAG)
+            return invalid(std::string("option ") + flag->name + " takes no value");
         const OptionRow* row = option_row(argv[i]);
         bool value_missing_here =
             i + 1 == argc || argv[i + 1][0] == '\0' || std::string(argv[i + 1]) == "--";
@@ -196,8 +238,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
     // CLI11 keeps the "--" that ended the options among what it did not take.
     for (const std::string& extra : d.app.remaining())
         if (extra.size() > 1 && extra[0] == '-' && extra != "--")
-            return invalid("unknown option '" + extra.substr(0, extra.find('=')) +
-                           "' (try --help)");
+            return invalid(command_line_unknown(extra.substr(0, extra.find('='))));
     for (int i = 0; i < SOUND_OPTION_COUNT; ++i) {
         if (d.app.count(SOUND_OPTIONS[i].name) == 0) continue;
         std::string error = sound_option_read(SOUND_OPTIONS[i], d.values.sound[i], line.play);
@@ -228,20 +269,23 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         if (list[next].empty()) return invalid("option --module needs a module file");
         line.modules.push_back(list[next++]);
     }
+    if (line.info && line.modules.empty()) return invalid("option --info needs a module file");
+    if (line.info && (!line.render_path.empty() || !line.dump_slots_dir.empty()))
+        return invalid("option --info does not combine with --render or --dump-slots");
     if (!line.dump_slots_dir.empty() && (!line.render_path.empty() || !line.modules.empty()))
         return invalid("option --dump-slots does not combine with --render or modules");
     if (!line.export_xm_path.empty() &&
-        (!line.render_path.empty() || !line.dump_slots_dir.empty() || !line.info_path.empty()))
+        (!line.render_path.empty() || !line.dump_slots_dir.empty() || line.info))
         return invalid("option --export-xm does not combine with --render, --dump-slots or --info");
     if (!line.pack_path.empty() &&
-        (!line.render_path.empty() || !line.dump_slots_dir.empty() || !line.info_path.empty() ||
+        (!line.render_path.empty() || !line.dump_slots_dir.empty() || line.info ||
          !line.export_xm_path.empty() || line.print_program || line.slot.slot >= 0 ||
          line.play.loop || line.play.seconds != 0))
         return invalid("option --pack combines with a module, --program and --force alone");
     if (!line.pack_path.empty() && line.modules.size() > 1)
         return invalid("option --pack takes one module");
-    if (line.slot.slot >= 0 && (!line.modules.empty() || !line.dump_slots_dir.empty() ||
-                                !line.info_path.empty() || line.print_program))
+    if (line.slot.slot >= 0 &&
+        (!line.modules.empty() || !line.dump_slots_dir.empty() || line.info || line.print_program))
         return invalid("option --slot does not combine with modules, --dump-slots, --info or "
                        "--print-program");
     if (!line.export_xm_path.empty() && line.modules.size() > 1)
@@ -250,10 +294,10 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
         return invalid("option --render takes one module");
     if (line.print_program &&
         (!line.render_path.empty() || !line.modules.empty() || !line.dump_slots_dir.empty() ||
-         !line.info_path.empty() || !line.export_xm_path.empty()))
+         line.info || !line.export_xm_path.empty()))
         return invalid("option --print-program combines with --program alone");
-    bool stdin_module = line.info_path == "-" || std::find(line.modules.begin(), line.modules.end(),
-                                                           "-") != line.modules.end();
+    bool stdin_module =
+        std::find(line.modules.begin(), line.modules.end(), "-") != line.modules.end();
     if (line.program_path == "-" && stdin_module)
         return invalid("standard input cannot give both the program and a module");
     if (line.play.loop && !line.render_path.empty() && line.play.seconds == 0)
@@ -262,7 +306,7 @@ CommandLine command_line_parse(int argc, const char* const* argv) {
 }
 
 std::string command_line_usage() {
-    std::string text = "usage: korvex [options] [FILE.xm ...]\n";
+    std::string text = "usage: korvex [options] [FILE.xm|.mod ...]\n";
     for (const OptionRow& row : OPTIONS) {
         const char* value_name = row.value_name;
         const char* usage = row.usage;

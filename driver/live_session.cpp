@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "face/play_choice.h"
 #include "driver/player_status.h"
 #include "driver/printable.h"
+#include "face/play_choice.h"
 #include "face/status_line.h"
 #include "live/live_engine.h"
 #include "platform/console.h"
@@ -194,17 +194,23 @@ void show_module_status(StatusOutput& out, LiveSession& s, const LivePosition& h
     std::fflush(stdout);
 }
 
-// Says once in a run why nothing is heard: the next module finds the same device missing.
+// Says why nothing is heard, in one line; the module player's line also says what to do
+// instead, for the run ends there.
 void tell_no_sound(const LiveSession& s) {
     if (s.player == nullptr) {
         std::fputs("korvex: no sound: out of memory\n", stderr);
         return;
     }
-    static bool told = false;
-    if (told) return;
-    told = true;
-    std::fprintf(stderr, "korvex: no sound: no sound device could be opened (%s)\n",
-                 live_device_error(*s.engine));
+    const char* instead = "";
+    if (s.face == LiveFace::module)
+#ifdef _WIN32
+        instead = "; render it with --render FILE.wav";
+#else
+        instead = "; render it with --render FILE.wav, or play it silently with "
+                  "SDL_AUDIODRIVER=dummy";
+#endif
+    std::fprintf(stderr, "korvex: no sound: no sound device could be opened (%s)%s\n",
+                 live_device_error(*s.engine), instead);
 }
 
 } // namespace
@@ -231,8 +237,10 @@ LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options
     LiveEnd end = LiveEnd::over;
     if (!s.device) {
         tell_no_sound(s);
-        // Song time cannot move without a device; without keys nothing could end the run.
-        if (!console_has_keys()) end = LiveEnd::no_device;
+        // Song time cannot move without a device: a module's status would stand still, so its
+        // run ends here. The built-in song shows its start until Escape, as the canonical
+        // program does, unless no key can ever come.
+        if (face == LiveFace::module || !console_has_keys()) end = LiveEnd::no_device;
     }
     StatusOutput out;
     while (end != LiveEnd::no_device) {

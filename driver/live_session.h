@@ -27,7 +27,7 @@ enum class LiveEnd : uint8_t { over, next, previous, quit, no_device };
 // its start until the performance is over or a key ends it,
 // then stops the device (the song stays the caller's); the module face shows the real time
 // against `length_frames`. When the device cannot be opened, the reason goes to standard error
-// once; the session then shows the start until a key ends it, or ends at once with no_device when
-// no key can ever come.
+// in one line and the module face ends at once with no_device; the built-in face shows the start
+// until a key ends it, or ends at once with no_device when no key can ever come.
 LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options, LiveFace face,
                          uint32_t muted = 0, uint64_t length_frames = 0);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "driver/command_line.h"
 #include "driver/export_files.h"
@@ -88,10 +89,16 @@ korvex_song* load_song(const CommandLine& line, const korvex_program* program, i
         const std::string& path = line.modules.front();
         std::string reason;
         korvex_song* song = module_source_load_file(path, program, reason);
-        if (!song)
+        if (song && !module_source_playable(path, song, reason)) {
+            korvex_song_free(song);
+            song = nullptr;
+        }
+        if (!song) {
             exit_code = fail(path + ": " + reason);
-        else
-            module_source_report_warning(path, song);
+            return nullptr;
+        }
+        module_source_report_warning(path, song);
+        module_source_report_channels(path, song, line.play);
         return song;
     }
     render_phase_print_banner(stderr);
@@ -139,15 +146,25 @@ int run_export_xm(const CommandLine& line, const korvex_program* program) {
     return written ? 0 : fail(error);
 }
 
-int run_info(const std::string& path, const korvex_program* program) {
-    std::string reason;
-    korvex_song* song = module_source_load_file(path, program, reason);
-    if (!song) return fail(path + ": " + reason);
-    std::fputs(module_info_text(path, song).c_str(), stdout);
-    const char* warning = korvex_song_warning(song);
-    if (warning[0] != '\0') std::printf("warning:      %s\n", printable(warning).c_str());
-    korvex_song_free(song);
-    return 0;
+// Describes each module in turn, a blank line between two; one that does not load is said on
+// standard error and the others are still described.
+int run_info(const std::vector<std::string>& paths, const korvex_program* program) {
+    int exit_code = 0;
+    int described = 0;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        std::string reason;
+        korvex_song* song = module_source_load_file(paths[k], program, reason);
+        if (!song) {
+            exit_code = fail(paths[k] + ": " + reason);
+            continue;
+        }
+        if (described++ > 0) std::fputc('\n', stdout);
+        std::fputs(module_info_text(paths[k], song).c_str(), stdout);
+        const char* warning = korvex_song_warning(song);
+        if (warning[0] != '\0') std::printf("warning:      %s\n", printable(warning).c_str());
+        korvex_song_free(song);
+    }
+    return std::fflush(stdout) == 0 ? exit_code : fail("cannot write standard output");
 }
 
 int run_live(const CommandLine& line, const korvex_program* program) {
@@ -203,7 +220,7 @@ int run(int argc, char** argv) {
         }
     }
     if (line.print_program) return run_print_program(program.get());
-    if (!line.info_path.empty()) return run_info(line.info_path, program.get());
+    if (line.info) return run_info(line.modules, program.get());
     if (!line.dump_slots_dir.empty()) return run_dump_slots(line, program.get());
     if (!line.export_xm_path.empty()) return run_export_xm(line, program.get());
     if (!line.pack_path.empty()) {

@@ -1,6 +1,8 @@
 // korvex --info: what a module says about itself, as text.
 #include "driver/module_info.h"
 
+#include <algorithm>
+
 #include "driver/player_status.h"
 #include "driver/printable.h"
 
@@ -9,13 +11,15 @@ std::string module_info_text(const std::string& path, const korvex_song* song) {
     korvex_song_get_info(song, &info);
     auto line = [](const char* name, const std::string& value) {
         std::string padded = std::string(name) + ":";
-        padded.resize(14, ' ');
+        // Aligned at column 14, and a space after the name when it is longer.
+        padded.resize(std::max<size_t>(14, padded.size() + 1), ' ');
         return padded + printable(value) + "\n";
     };
     std::string text = line("file", path);
     text += line("format", korvex_song_format(song));
     text += line("title", info.title);
-    text += line("tracker", info.tracker);
+    // A MOD file names no tracker.
+    if (info.tracker[0] != '\0') text += line("tracker", info.tracker);
     text += line("channels", std::to_string(info.channels));
     text += line("orders", std::to_string(info.orders));
     text += line("patterns", std::to_string(info.patterns));

@@ -19,6 +19,10 @@ int module_player_run(const std::vector<std::string>& paths, const PlayChoice& c
         std::string reason;
         korvex_song* song = slot.slot >= 0 ? module_source_load_slot(slot, program, reason)
                                            : module_source_load_file(paths[k], program, reason);
+        if (song && slot.slot < 0 && !module_source_playable(paths[k], song, reason)) {
+            korvex_song_free(song);
+            song = nullptr;
+        }
         if (!song) {
             std::fprintf(stderr, "korvex: %s\n", printable(names[k] + ": " + reason).c_str());
             exit_code = 2;
@@ -26,6 +30,7 @@ int module_player_run(const std::vector<std::string>& paths, const PlayChoice& c
             continue;
         }
         module_source_report_warning(names[k], song);
+        module_source_report_channels(names[k], song, choice);
         korvex_song_info info;
         korvex_song_get_info(song, &info);
         korvex_player_options options = play_options(song, choice);
@@ -35,8 +40,8 @@ int module_player_run(const std::vector<std::string>& paths, const PlayChoice& c
                        .c_str(),
                    stdout);
         std::fflush(stdout);
-        LiveEnd end = live_session_run(song, options, LiveFace::module,
-                                       play_choice_muted(choice), length);
+        LiveEnd end =
+            live_session_run(song, options, LiveFace::module, play_choice_muted(choice), length);
         korvex_song_free(song);
         if (end == LiveEnd::quit) break;
         if (end == LiveEnd::no_device) return 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "face/play_choice.h"
 #include "korvex/korvex.h"
 
 // Runs the render phase of `program` and loads the built-in song with its sounds, printing the
@@ -32,3 +33,13 @@ std::string module_source_slot_name(const SlotNote& slot);
 
 // Says on standard error, in one line, what the load of `path` overlooked; nothing when nothing.
 void module_source_report_warning(const std::string& path, const korvex_song* song);
+
+// False for a module cut so short that nothing is left to play (the file ends early, and no
+// pattern holds a note or no instrument a sound), with a one-line `reason` that says where the
+// file at `path` ends and after how many bytes.
+bool module_source_playable(const std::string& path, const korvex_song* song, std::string& reason);
+
+// Says on standard error, one line for each of --mute and --solo, when the option names channels
+// the module of `name` does not have.
+void module_source_report_channels(const std::string& name, const korvex_song* song,
+                                   const PlayChoice& choice);

@@ -32,7 +32,6 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(parse({"--version"}).version);
     EXPECT_TRUE(parse({"a.xm", "--loop"}).play.loop);
     EXPECT_EQ(parse({"--dump-slots", "dir"}).dump_slots_dir, "dir");
-    EXPECT_EQ(parse({"--info", "a.xm"}).info_path, "a.xm");
     EXPECT_EQ(parse({"--seconds=5"}).play.seconds, 5.0);
     CommandLine sound = parse({"a.xm", "--rate", "48000", "--interpolation", "cubic", "--gain",
                                "-6.5", "--stereo", "30", "--mute", "1,3-4", "--solo", "32"});
@@ -53,6 +52,58 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(defaults.play.gain_db, 0.0);
     EXPECT_EQ(defaults.play.stereo, 100);
     EXPECT_EQ(play_choice_muted(defaults.play), 0u);
+}
+
+// --info is a switch over the modules given, wherever it stands among them.
+TEST(CommandLine, InfoDescribesEveryModuleGiven) {
+    struct Case {
+        std::vector<const char*> args;
+        std::vector<std::string> modules;
+    } cases[] = {
+        {{"--info", "a.xm"}, {"a.xm"}},
+        {{"--info", "a.xm", "b.mod"}, {"a.xm", "b.mod"}},
+        {{"tune.xm", "--info"}, {"tune.xm"}},
+        {{"--info", "--", "tune.xm"}, {"tune.xm"}},
+        {{"--info", "-"}, {"-"}},
+    };
+    for (const Case& c : cases) {
+        CommandLine line = parse(c.args);
+        ASSERT_TRUE(line.valid) << line.error;
+        EXPECT_TRUE(line.info);
+        EXPECT_EQ(line.modules, c.modules);
+    }
+    EXPECT_FALSE(parse({"a.xm"}).info);
+}
+
+// A mistyped option is answered with the known one nearest to it; a word far from every option
+// only with the pointer to --help.
+TEST(CommandLine, AnUnknownOptionNamesTheNearestKnownOne) {
+    struct Case {
+        const char* typed;
+        std::string error;
+    } cases[] = {
+        {"--rendr", "unknown option '--rendr' (did you mean --render?)"},
+        {"--redner", "unknown option '--redner' (did you mean --render?)"},
+        {"--sceonds=3", "unknown option '--sceonds' (did you mean --seconds?)"},
+        {"-rate", "unknown option '-rate' (did you mean --rate?)"},
+        {"--interpoltion", "unknown option '--interpoltion' (did you mean --interpolation?)"},
+        {"--infos", "unknown option '--infos' (did you mean --info?)"},
+        {"--loud", "unknown option '--loud' (try --help)"},
+        {"--xyz", "unknown option '--xyz' (try --help)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse({c.typed}).error, c.error) << c.typed;
+    for (const char* name : {"--rendr", "--loud"})
+        EXPECT_EQ(command_line_unknown(name), parse({name}).error);
+}
+
+// The usage text names every kind --pack writes and both module formats.
+TEST(CommandLine, UsageNamesEveryKindOfPackAndModBesideXm) {
+    std::string usage = command_line_usage();
+    EXPECT_EQ(usage.rfind("usage: korvex [options] [FILE.xm|.mod ...]\n", 0), 0u) << usage;
+    for (const char* part : {"OUT for Linux,", "OUT.exe for Windows", "OUT.html for a web page",
+                             "  --info              describe each module given (XM or MOD)"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part << "\n" << usage;
 }
 
 // Bare files and --module, in the order given; "-" is standard input, not an option.
@@ -111,6 +162,11 @@ TEST(CommandLine, BadUseGivesOneLineReasons) {
         {{"--render"}, "option --render needs an output file"},
         {{"--module", ""}, "option --module needs a module file"},
         {{"--info"}, "option --info needs a module file"},
+        {{"--info", "--"}, "option --info needs a module file"},
+        {{"--info=a.xm"}, "option --info takes no value"},
+        {{"--loop=yes", "a.xm"}, "option --loop takes no value"},
+        {{"--info", "a.xm", "--render", "x.wav"},
+         "option --info does not combine with --render or --dump-slots"},
         {{"--seconds"}, seconds},
         {{"--seconds", "soon"}, seconds},
         {{"--seconds", "0"}, seconds},

@@ -29,7 +29,8 @@ namespace {
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // A 15-second module with notes from its first row (it ends with a jump back).
@@ -83,12 +84,15 @@ TEST(ModulePlayer, HeaderPauseSeekAndQuitUnderATerminal) {
         120);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(run.terminal_restored);
-    EXPECT_NE(run.output.find("Playing " + path + "\n  \"korvex test module\", 4 channels, 0:14.93\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("Playing " + path + "\n  \"korvex test module\", 4 channels, 0:14.93\n"),
+        std::string::npos)
         << run.output.substr(0, 300);
     EXPECT_NE(run.output.find("  paused"), std::string::npos);
     // Each status line is redrawn in place and erased to its end.
-    EXPECT_NE(run.output.find("\r" "ord  0/3  row "), std::string::npos);
+    EXPECT_NE(run.output.find("\r"
+                              "ord  0/3  row "),
+              std::string::npos);
     EXPECT_NE(run.output.find("\x1b[K"), std::string::npos);
     std::remove(path.c_str());
 }
@@ -98,7 +102,8 @@ TEST(ModulePlayer, NextAndPreviousModule) {
     std::string second = short_module("second.xm");
     ProgramRun run = run_in_terminal(
         {first, second}, {"SDL_AUDIODRIVER=dummy"},
-        follow({{"(1/2)", [](const std::string& s) { return s.find(" / ") != std::string::npos; }, "n"},
+        follow({{"(1/2)", [](const std::string& s) { return s.find(" / ") != std::string::npos; },
+                 "n"},
                 {"Playing " + second + " (2/2)", nullptr, "p"},
                 {"Playing " + first + " (1/2)", nullptr, "\x1b"}}),
         120);
@@ -124,8 +129,9 @@ TEST(ModulePlayer, KeysAsTheTerminalSendsThem) {
 
     std::string long_song = temporary_path("keys-long.xm");
     ASSERT_EQ(run_with_pipes({"--export-xm", long_song, "--force"}, {}, 60).exit_code, 0);
-    ProgramRun held = run_in_terminal({long_song}, {"SDL_AUDIODRIVER=dummy"},
-                                      follow({{"channels", moving, "\x1b[C\x1b[C\x1b[C\x1b[Cq"}}), 120);
+    ProgramRun held =
+        run_in_terminal({long_song}, {"SDL_AUDIODRIVER=dummy"},
+                        follow({{"channels", moving, "\x1b[C\x1b[C\x1b[C\x1b[Cq"}}), 120);
     EXPECT_EQ(held.exit_code, 0) << held.output;
     EXPECT_LT(last_status_seconds(held.output), 10.0) << "the arrows before q were seeks";
     std::remove(path.c_str());
@@ -155,7 +161,8 @@ TEST(ModulePlayer, WithoutADeviceOrATerminalTheRunEndsAtOnce) {
         for (const std::vector<std::string>& args : {std::vector<std::string>{path}, {}}) {
             ProgramRun run = run_with_pipes(args, environment, 120);
             EXPECT_EQ(run.exit_code, 1) << run.errors;
-            EXPECT_EQ(run.errors.rfind("korvex: no sound: no sound device could be opened (", 0), 0u)
+            EXPECT_EQ(run.errors.rfind("korvex: no sound: no sound device could be opened (", 0),
+                      0u)
                 << run.errors;
             EXPECT_EQ(count_of(run.errors, "\n"), 1u) << run.errors;
             EXPECT_LT(run.output.size(), 4096u);
@@ -164,19 +171,24 @@ TEST(ModulePlayer, WithoutADeviceOrATerminalTheRunEndsAtOnce) {
     std::remove(path.c_str());
 }
 
-// Under a terminal the keys still go from module to module; why nothing is heard is said once.
-TEST(ModulePlayer, WithoutADeviceTheReasonIsSaidOnce) {
+// Under a terminal too a module's run ends at once: its status could never move. The one line
+// says what to do instead.
+TEST(ModulePlayer, WithoutADeviceUnderATerminalTheRunEndsWithWhatToDo) {
     std::string first = short_module("silent1.xm");
     std::string second = short_module("silent2.xm");
-    auto status_shown = [](const std::string& s) { return s.find(" / ") != std::string::npos; };
     for (const std::vector<std::string>& environment : NO_DEVICE) {
-        ProgramRun run = run_in_terminal({first, second}, environment,
-                                         follow({{"(1/2)", status_shown, "n"},
-                                                 {"(2/2)", status_shown, "q"}}),
-                                         120);
-        ASSERT_EQ(run.exit_code, 0) << run.output;
+        // A q typed once the header is shown would end a run left waiting.
+        ProgramRun run =
+            run_in_terminal({first, second}, environment, follow({{"(1/2)", nullptr, "q"}}), 120);
+        ASSERT_EQ(run.exit_code, 1) << run.output;
         EXPECT_TRUE(run.terminal_restored);
         EXPECT_EQ(count_of(run.output, "korvex: no sound: "), 1u) << run.output;
+        EXPECT_NE(run.output.find("); render it with --render FILE.wav, or play it silently with "
+                                  "SDL_AUDIODRIVER=dummy"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find(" / "), std::string::npos) << "a status line was shown";
+        EXPECT_EQ(run.output.find("(2/2)"), std::string::npos) << run.output;
         EXPECT_EQ(count_of(run.output, "ALSA lib"), 0u) << run.output;
     }
     std::remove(first.c_str());
@@ -226,12 +238,12 @@ TEST(ModulePlayer, ModulesRenderToTheirEnd) {
 
     ProgramRun info = run_with_pipes({"--info", path}, {}, 60);
     EXPECT_EQ(info.exit_code, 0);
-    for (const char* line : {"format:       XM 1.04\n", "title:        korvex test module\n",
-                             "tracker:      korvex xm writer\n",
-                             "channels:     1\n", "orders:       1\n", "speed:        31\n",
-                             "BPM:          32\n", "frequencies:  linear\n",
-                             // 7732 blocks of 884 frames: 154.99 s of audio.
-                             "length:       2:34.99\n"})
+    for (const char* line :
+         {"format:       XM 1.04\n", "title:        korvex test module\n",
+          "tracker:      korvex xm writer\n", "channels:     1\n", "orders:       1\n",
+          "speed:        31\n", "BPM:          32\n", "frequencies:  linear\n",
+          // 7732 blocks of 884 frames: 154.99 s of audio.
+          "length:       2:34.99\n"})
         EXPECT_NE(info.output.find(line), std::string::npos) << line << info.output;
     std::remove(path.c_str());
     std::remove(wav.c_str());
@@ -271,7 +283,8 @@ TEST(ModulePlayer, TheLengthIsTheAudioThatRenderWrites) {
         EXPECT_EQ(info.exit_code, 0) << path;
         EXPECT_NE(info.output.find("\nlength:       " + frames_text(frames) + "\n"),
                   std::string::npos)
-            << path << " renders " << frames << " frames:\n" << info.output;
+            << path << " renders " << frames << " frames:\n"
+            << info.output;
     }
     for (const std::string& path : paths)
         std::remove(path.c_str());
@@ -281,7 +294,8 @@ TEST(ModulePlayer, TheLengthIsTheAudioThatRenderWrites) {
 TEST(ModulePlayer, VersionNamesTheProgramAndTheLibrary) {
     ProgramRun run = run_with_pipes({"--version"}, {}, 60);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(std::regex_match(run.output, std::regex(R"(korvex \d+\.\d+\.\d+ \(libkorvex \d+\.\d+\.\d+\)\n)")))
+    EXPECT_TRUE(std::regex_match(
+        run.output, std::regex(R"(korvex \d+\.\d+\.\d+ \(libkorvex \d+\.\d+\.\d+\)\n)")))
         << run.output;
 }
 
@@ -299,7 +313,8 @@ TEST(ModulePlayer, InputsThatAreNotRegularFiles) {
     std::string from_file = temporary_path("from_file.wav");
     std::string from_input = temporary_path("from_input.wav");
     ASSERT_EQ(run_with_pipes({path, "--render", from_file}, {}, 120).exit_code, 0);
-    std::string command = korvex_binary() + " - --render " + from_input + " < " + path + " 2>/dev/null";
+    std::string command =
+        korvex_binary() + " - --render " + from_input + " < " + path + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(file_bytes(from_file) == file_bytes(from_input));
     for (const std::string& name : {path, from_file, from_input})
@@ -431,21 +446,132 @@ TEST(ModulePlayer, AModuleCutShortPlaysWithOneWarning) {
         std::remove(name.c_str());
 }
 
+// A module cut before its notes has nothing left to play: one line says where the file ends,
+// after how many bytes, and nothing is written; rendered or played, it is bad input.
+TEST(ModulePlayer, AModuleCutBeforeItsNotesIsAnError) {
+    XmModule module;
+    module.channels = 2;
+    module.patterns.resize(1);
+    module.patterns[0].cells.resize(2);
+    module.patterns[0].cells[0] = XmCell{49, 1, 0, 0, 0};
+    XmInstrument instrument;
+    instrument.samples.resize(1);
+    instrument.samples[0].values.assign(2000, 50);
+    module.instruments = {instrument};
+    std::vector<uint8_t> bytes = xm_write(module);
+    std::string path = temporary_path("cut-early.xm");
+    // The header (60 + 276 bytes) and the pattern's own header (9), then the file ends.
+    const size_t cut = 336 + 9 + 1;
+    write_file(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
+    std::string wav = temporary_path("cut-early.wav");
+    std::remove(wav.c_str());
+    const std::string line = "korvex: " + path + ": nothing left to play: the file ends after " +
+                             std::to_string(cut) + " bytes, inside pattern 0, before any note\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{path, "--render", wav}, {path}}) {
+        ProgramRun run = run_with_pipes(args, {"SDL_AUDIODRIVER=dummy"}, 60);
+        EXPECT_EQ(run.exit_code, 2) << run.errors;
+        EXPECT_EQ(run.errors, line);
+        EXPECT_FALSE(std::filesystem::exists(wav));
+    }
+    // --info still describes what is there, with the loader's warning.
+    ProgramRun info = run_with_pipes({"--info", path}, {}, 60);
+    EXPECT_EQ(info.exit_code, 0) << info.errors;
+    EXPECT_NE(info.output.find("warning:      file ends inside pattern 0"), std::string::npos)
+        << info.output;
+    std::remove(path.c_str());
+}
+
+// --info describes each module given, an XM and a MOD alike, a blank line between them; a long
+// line name keeps its space, and a MOD has no tracker line.
+TEST(ModulePlayer, InfoDescribesEveryModule) {
+    XmModule xm;
+    xm.channels = 2;
+    xm.patterns.resize(1);
+    for (int i = 1; i <= 10; ++i) {
+        XmInstrument instrument;
+        instrument.name = "Even " + std::to_string(i);
+        xm.instruments.push_back(instrument);
+    }
+    std::string xm_path = temporary_path("ten.xm");
+    write_file(xm_path, xm_write(xm));
+    ModModule mod;
+    mod.samples = {ModSample{std::vector<int8_t>(400, 60), 0, 64, 0, 200}};
+    mod.patterns.resize(1);
+    std::string mod_path = temporary_path("four.mod");
+    write_file(mod_path, mod_write(mod));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--info", xm_path, mod_path}, {xm_path, mod_path, "--info"}}) {
+        ProgramRun run = run_with_pipes(args, {}, 60);
+        ASSERT_EQ(run.exit_code, 0) << run.errors;
+        size_t second = run.output.find("\n\nfile:         " + mod_path + "\n");
+        ASSERT_NE(second, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.rfind("file:         " + xm_path + "\n", 0), 0u) << run.output;
+        std::string xm_text = run.output.substr(0, second + 1);
+        std::string mod_text = run.output.substr(second);
+        EXPECT_NE(xm_text.find("\ninstrument 9: Even 9\n"), std::string::npos) << xm_text;
+        EXPECT_NE(xm_text.find("\ninstrument 10: Even 10\n"), std::string::npos) << xm_text;
+        EXPECT_NE(xm_text.find("\ntracker:      korvex xm writer\n"), std::string::npos);
+        EXPECT_NE(mod_text.find("\nformat:       MOD, 4 channels (M.K.)\n"), std::string::npos);
+        EXPECT_EQ(mod_text.find("tracker:"), std::string::npos) << mod_text;
+    }
+    // A file that does not load is said on standard error; the others are still described.
+    std::string missing = temporary_path("missing.xm");
+    ProgramRun run = run_with_pipes({"--info", missing, mod_path}, {}, 60);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.errors.rfind("korvex: " + missing + ": ", 0), 0u) << run.errors;
+    EXPECT_EQ(run.output.rfind("file:         " + mod_path + "\n", 0), 0u) << run.output;
+    std::remove(xm_path.c_str());
+    std::remove(mod_path.c_str());
+}
+
+// --mute and --solo are read before any module is known: channels a module lacks get a warning
+// line, and the module still plays.
+TEST(ModulePlayer, ChannelsAModuleLacksAreWarnedOf) {
+    XmModule module;
+    module.channels = 10;
+    module.patterns.resize(1);
+    module.patterns[0].rows = 4;
+    std::string path = temporary_path("ten-channels.xm");
+    write_file(path, xm_write(module));
+    std::string wav = temporary_path("ten-channels.wav");
+    const std::string warning = "korvex: " + path + ": warning: ";
+    struct Case {
+        std::vector<std::string> options;
+        std::string errors;
+    } cases[] = {
+        {{"--mute", "11"}, warning + "--mute names channel 11; the module has 10 channels\n"},
+        {{"--mute", "3,11-12", "--solo", "32"},
+         warning + "--mute names channels 11, 12; the module has 10 channels\n" + warning +
+             "--solo names channel 32; the module has 10 channels\n"},
+        {{"--mute", "1-10"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {path, "--render", wav};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ProgramRun run = run_with_pipes(args, {}, 60);
+        EXPECT_EQ(run.exit_code, 0) << run.errors;
+        EXPECT_EQ(run.errors.substr(0, run.errors.find("\n\n") + 1), c.errors) << run.errors;
+    }
+    std::remove(path.c_str());
+    std::remove(wav.c_str());
+}
+
 // The keys that change the sound while a module plays, each shown on the status line.
 TEST(ModulePlayer, KeysMuteSoloChangeTheVolumeLoopAndShowLists) {
     std::string path = short_module("keys.xm");
     auto moving = [](const std::string& s) { return last_status_seconds(s) > 0.2; };
-    ProgramRun run = run_in_terminal(
-        {path, "--mute", "4"}, {"SDL_AUDIODRIVER=dummy"},
-        follow({{"mute 4", moving, "2"},
-                {"mute 2,4", nullptr, "#"},   // solo channel 3
-                {"mute 1-2,4", nullptr, "#"}, // the soloed channel again: all heard
-                {"spd ", nullptr, "--"},
-                {"vol -4 dB", nullptr, "l"},
-                {"loop", nullptr, "i"},
-                {"instrument", nullptr, "?"},
-                {"keys:", nullptr, "q"}}),
-        120);
+    ProgramRun run =
+        run_in_terminal({path, "--mute", "4"}, {"SDL_AUDIODRIVER=dummy"},
+                        follow({{"mute 4", moving, "2"},
+                                {"mute 2,4", nullptr, "#"},   // solo channel 3
+                                {"mute 1-2,4", nullptr, "#"}, // the soloed channel again: all heard
+                                {"spd ", nullptr, "--"},
+                                {"vol -4 dB", nullptr, "l"},
+                                {"loop", nullptr, "i"},
+                                {"instrument", nullptr, "?"},
+                                {"keys:", nullptr, "q"}}),
+                        120);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(run.terminal_restored);
     std::remove(path.c_str());
@@ -476,8 +602,8 @@ TEST(ModulePlayer, RenderOptionsSetTheRateAndRefuseValuesOutOfRange) {
         ASSERT_TRUE(bytes[f] == bytes[f + 2] && bytes[f + 1] == bytes[f + 3]) << "frame " << f;
 
     const std::vector<std::vector<std::string>> refused = {
-        {"--rate", "7"}, {"--mute", "40"}, {"--interpolation", "sinc"}, {"--gain", "99"},
-        {"--stereo", "-1"}, {"--solo", "0"},
+        {"--rate", "7"},  {"--mute", "40"},   {"--interpolation", "sinc"},
+        {"--gain", "99"}, {"--stereo", "-1"}, {"--solo", "0"},
     };
     for (const std::vector<std::string>& options : refused) {
         std::vector<std::string> args = {path, "--render", wav};
