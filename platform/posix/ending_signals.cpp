@@ -12,10 +12,11 @@
 namespace {
 
 // Signals sent to the program (by a person, another program, a limit or the system): held
-// between hold and release.
+// between hold and release. SIGTRAP among them: sent, it ends the program like the others (a
+// debugger tracing the program takes its own traps before any handler sees them).
 constexpr int SENT_SIGNALS[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM, SIGUSR1,
-    SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSYS,  SIGTRAP,
 #ifdef SIGIO
     SIGIO,
 #endif
@@ -26,16 +27,11 @@ constexpr int SENT_SIGNALS[] = {
     SIGSTKFLT,
 #endif
 };
-// Signals the program's own faults and traps raise: handled too, but never held, since a held
-// fault ends the program at once. (A debugger that is tracing the program takes its traps
-// before any handler sees them.)
-constexpr int FAULT_SIGNALS[] = {SIGILL, SIGBUS, SIGFPE, SIGSEGV, SIGTRAP};
+// Signals the program's own faults raise: handled too, but never held, since a held fault ends
+// the program at once.
+constexpr int FAULT_SIGNALS[] = {SIGILL, SIGBUS, SIGFPE, SIGSEGV};
 
-// Whether the signal comes back by itself once the handler returns: a fault does, when its
-// instruction runs again; a trap (a breakpoint, a single step) stops after its instruction and
-// does not.
-bool comes_back(int signal_number, const siginfo_t* info) {
-    if (signal_number == SIGTRAP || info == nullptr || info->si_code <= 0) return false;
+bool is_fault_signal(int signal_number) {
     for (int fault : FAULT_SIGNALS)
         if (fault == signal_number) return true;
     return false;
@@ -67,7 +63,8 @@ void remove_file_and_pass_on(int signal_number, siginfo_t* info, void*) {
     // A fault comes back by itself when the faulting instruction runs again, with its own
     // details for whoever handles it; any other signal is sent again. It waits until this
     // handler returns, and then meets the previous action.
-    if (!comes_back(signal_number, info)) raise(signal_number);
+    bool fault = is_fault_signal(signal_number) && info != nullptr && info->si_code > 0;
+    if (!fault) raise(signal_number);
 }
 
 void install(int signal_number) {
