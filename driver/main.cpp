@@ -215,7 +215,7 @@ int run(int argc, char** argv) {
         std::string error;
         program.reset(program_source_load(line.program_path, error));
         if (!program) {
-            std::fprintf(stderr, "%s\n", printable_lines(error).c_str());
+            std::fprintf(stderr, "%s\n", error.c_str());
             return EXIT_BAD_USE;
         }
     }

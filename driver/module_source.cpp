@@ -13,16 +13,28 @@
 
 namespace {
 
+// The largest module the loader takes (it counts the bytes in 32 bits), and what is said of
+// one larger, in the library's words.
+constexpr size_t MODULE_BYTES_MAX = INT32_MAX;
+constexpr const char* MODULE_TOO_LARGE = "module larger than 2 GB";
+
 // A module on standard input is read whole into memory first, up to the largest module the
-// loader takes; reading stops as soon as the bytes cannot be a module.
+// loader takes; reading stops as soon as the bytes cannot be a module or pass that size. A
+// regular file there says its size first: one too large is refused before a byte is read.
 korvex_song* load_standard_input(const korvex_program* program, char* error, size_t error_size) {
     standard_input_binary();
     std::vector<uint8_t> bytes;
+    int64_t size = file_size(stdin);
+    int64_t at = size >= 0 ? file_position(stdin) : -1;
+    if (at >= 0 && size - at > static_cast<int64_t>(MODULE_BYTES_MAX)) {
+        std::snprintf(error, error_size, "%s", MODULE_TOO_LARGE);
+        return nullptr;
+    }
     uint8_t chunk[65536];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
-        if (bytes.size() + got > static_cast<size_t>(INT32_MAX)) {
-            std::snprintf(error, error_size, "module larger than 2 GB");
+        if (bytes.size() + got > MODULE_BYTES_MAX) {
+            std::snprintf(error, error_size, "%s", MODULE_TOO_LARGE);
             return nullptr;
         }
         try {

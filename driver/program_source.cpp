@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/printable.h"
 #include "platform/files.h"
 
 namespace {
@@ -54,12 +55,13 @@ korvex_program* program_source_load(const std::string& path, std::string& error)
     }
     const std::string name = path == "-" ? "<stdin>" : path;
     if (!read) {
-        error = "korvex: " + name + ": " + reason;
+        error = "korvex: " + printable(name + ": " + reason);
         return nullptr;
     }
     std::vector<char> lines(64 * 1024);
-    korvex_program* program =
-        korvex_program_load_text(text.data(), text.size(), name.c_str(), lines.data(), lines.size());
+    korvex_program* program = korvex_program_load_text(text.data(), text.size(), name.c_str(),
+                                                       lines.data(), lines.size());
+    // The reader's lines show every byte of the text and of its name escaped already.
     if (program == nullptr) error = lines.data();
     return program;
 }

@@ -7,6 +7,6 @@
 #include "korvex/korvex.h"
 
 // Reads the program at `path` ("-": standard input; empty: Korvex's own program). Null on
-// failure, with `error` holding what to print: one line ("korvex: PATH: reason"), or one line
-// per mistake of the text ("PATH:LINE:COLUMN: message").
+// failure, with `error` holding what to print, safe for a terminal as it is: one line
+// ("korvex: PATH: reason"), or one line per mistake of the text ("PATH:LINE:COLUMN: message").
 korvex_program* program_source_load(const std::string& path, std::string& error);

@@ -96,10 +96,17 @@ korvex_song* load(const FileCallbacks& callbacks, const void* source,
     }
 }
 
+// The loader counts a module's bytes in 32 bits: larger modules are refused, and say so.
+bool module_size_loadable(uint64_t size, char* error, size_t error_size) {
+    if (size <= static_cast<uint64_t>(INT32_MAX)) return true;
+    api_report_error("module larger than 2 GB", error, error_size);
+    return false;
+}
+
 // Checks a path before the loader opens it: the system's reason first (missing, not allowed,
-// ...), since the loader could only say that the module cannot be opened; and only a regular
-// file is opened at all (a FIFO without a writer or a device would block the open or never
-// end). False with the reason.
+// ...) and a file too large, since the loader could only say that the module cannot be
+// opened; and only a regular file is opened at all (a FIFO without a writer or a device would block
+// the open or never end). False with the reason.
 bool path_loadable(const char* path, char* error, size_t error_size) {
     if (path == nullptr) {
         api_report_error("no path given", error, error_size);
@@ -122,10 +129,13 @@ bool path_loadable(const char* path, char* error, size_t error_size) {
         return false;
     }
     // Looked at again once open: the path may have been given to something else meanwhile.
-    bool regular = file_size(probe) >= 0;
+    int64_t size = file_size(probe);
     std::fclose(probe);
-    if (!regular) api_report_error("not a regular file", error, error_size);
-    return regular;
+    if (size < 0) {
+        api_report_error("not a regular file", error, error_size);
+        return false;
+    }
+    return module_size_loadable(size, error, error_size);
 }
 
 // The loader reads the caller's bytes during the call only; the song copies what it keeps.
@@ -134,11 +144,7 @@ bool memory_loadable(const void* data, size_t size, char* error, size_t error_si
         api_report_error("no module data given", error, error_size);
         return false;
     }
-    if (size > INT32_MAX) {
-        api_report_error("module larger than 2 GB", error, error_size);
-        return false;
-    }
-    return true;
+    return module_size_loadable(size, error, error_size);
 }
 
 bool program_given(const korvex_program* program, char* error, size_t error_size) {

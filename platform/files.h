@@ -103,5 +103,7 @@ void standard_input_binary();
 // into (not appended to); -1 otherwise.
 int64_t standard_output_rewind_point();
 
-// 64-bit positions in an open file.
+// 64-bit positions in an open file: where it stands (-1 when it cannot be told, as in a pipe),
+// and a move to `offset`.
+int64_t file_position(std::FILE* file);
 bool file_seek(std::FILE* file, int64_t offset);

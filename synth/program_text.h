@@ -24,7 +24,8 @@ bool program_text_parse_to_render(std::string_view text, std::string_view file, 
                                   std::vector<std::string>& errors);
 
 // Writes the program as text that reads back to the same value: slot names, instrument lines,
-// then the actions, each parameter left out when it holds its neutral value. False, with the
+// then the actions, each parameter left out when it holds its neutral value; a program with
+// none of them as a comment line that says so (a text is never empty). False, with the
 // reason, for a program the text form cannot say (see program_actions) or a slot name that is
 // not allowed (text_name_allowed) or given to two slots.
 bool program_text_print(const ProgramData& data, std::string& text, std::string& reason);

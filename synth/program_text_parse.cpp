@@ -18,10 +18,19 @@ std::string str(std::string_view text) {
     return std::string(text);
 }
 
+// A word of the text in a message, between single quotes, every byte of it shown.
 std::string quoted(std::string_view text) {
     std::string out(1, '\'');
-    out += text;
+    out += text_shown(text);
     out += '\'';
+    return out;
+}
+
+// A slot's name in a message, between double quotes, as the text writes it.
+std::string name_quoted(std::string_view name) {
+    std::string out(1, '"');
+    out += text_shown(name);
+    out += '"';
     return out;
 }
 
@@ -48,10 +57,19 @@ struct ActionBlock {
     bool unknown = false; // its op is not known: what follows in it goes unread
 };
 
+// A mistake at its place in the text.
+struct Mistake {
+    int line, column;
+    std::string message;
+};
+
 struct Reader {
-    Reader(std::string_view name, std::vector<std::string>& found) : file(name), errors(found) {}
-    std::string_view file;
-    std::vector<std::string>& errors;
+    explicit Reader(std::string_view name) : file(text_shown(name)) {}
+    std::string file; // as the messages show it
+    // The earliest mistakes found so far, in the order of the text: the most that are shown
+    // and the first of those that are not, whose place the line that says more follow takes.
+    std::vector<Mistake> mistakes;
+
     std::array<std::string, SLOT_COUNT> slot_names;
     std::vector<int> slot_name_lines = std::vector<int>(SLOT_COUNT, 0);
     std::vector<InstrumentSlot> instruments;
@@ -60,20 +78,19 @@ struct Reader {
     std::vector<std::pair<int, int>> action_places; // each action's line and column
     std::optional<ActionBlock> block;
     int line = 0;
-    bool stopped = false;
 
-    // Reports a mistake at `column` of line `at`; false, so that callers can return it.
+    // Reports a mistake at `column` of line `at`; false, so that callers can return it. An
+    // action's own checks come at its end, after the lines that follow its first: each mistake
+    // takes its place by line and column, after those found before it at the same place.
     bool fail_at(int at, int column, const std::string& message) {
-        if (stopped) return false;
-        std::string place = str(file) + ":" + std::to_string(at) + ":" + std::to_string(column);
-        if (errors.size() >= PROGRAM_TEXT_ERRORS_MAX) {
-            errors.push_back(place + ": more mistakes follow; the first " +
-                             std::to_string(PROGRAM_TEXT_ERRORS_MAX) + " are shown");
-            stopped = true;
-            return false;
-        }
-        errors.push_back(place + ": " + message);
         if (block) block->faulty = true;
+        auto later = std::upper_bound(mistakes.begin(), mistakes.end(), std::pair{at, column},
+                                      [](std::pair<int, int> place, const Mistake& m) {
+                                          return place < std::pair{m.line, m.column};
+                                      });
+        if (later - mistakes.begin() > PROGRAM_TEXT_ERRORS_MAX) return false;
+        mistakes.insert(later, {at, column, message});
+        if (mistakes.size() > PROGRAM_TEXT_ERRORS_MAX + 1) mistakes.pop_back();
         return false;
     }
     bool fail(const TextToken& token, const std::string& message) {
@@ -106,7 +123,7 @@ bool slot_reference(Reader& r, const TextToken& token, bool none_allowed, int& s
             return true;
         }
     }
-    return r.fail(token, "no slot is named \"" + str(name) + "\"" +
+    return r.fail(token, "no slot is named " + name_quoted(name) +
                              (none_allowed ? " (a slot is a number, a name or none)" : ""));
 }
 
@@ -125,7 +142,7 @@ bool slot_line(Reader& r, const std::vector<TextToken>& t) {
                                 std::to_string(r.slot_name_lines[slot]) + ")");
     for (int s = 1; s < SLOT_COUNT; s++)
         if (r.slot_names[s] == name)
-            return r.fail(t[2], "the name \"" + str(name) + "\" is slot " + std::to_string(s) +
+            return r.fail(t[2], "the name " + name_quoted(name) + " is slot " + std::to_string(s) +
                                     "'s already (line " + std::to_string(r.slot_name_lines[s]) +
                                     ")");
     r.slot_names[slot] = str(name);
@@ -479,26 +496,49 @@ void read_line(Reader& r, std::string_view text) {
                      quoted(first));
 }
 
+// Whether no mistake still to be found can come before the last one kept: those to come lie
+// on the lines after this one, or at the op of the action being read (its checks at its end).
+bool mistakes_settled(const Reader& r) {
+    if (r.mistakes.size() <= PROGRAM_TEXT_ERRORS_MAX) return false;
+    std::pair<int, int> next{r.line + 1, 0};
+    if (r.block && !r.block->unknown) next = {r.block->line, r.block->column};
+    return std::pair{r.mistakes.back().line, r.mistakes.back().column} <= next;
+}
+
 } // namespace
 
 namespace {
 
+// The mistakes of `r`, in the order of the text, as the lines that say them.
+void report_mistakes(const Reader& r, std::vector<std::string>& errors) {
+    for (size_t i = 0; i < r.mistakes.size(); i++) {
+        const Mistake& m = r.mistakes[i];
+        std::string place = r.file + ":" + std::to_string(m.line) + ":" + std::to_string(m.column);
+        if (i == PROGRAM_TEXT_ERRORS_MAX)
+            errors.push_back(place + ": more mistakes follow; the first " +
+                             std::to_string(PROGRAM_TEXT_ERRORS_MAX) + " are shown");
+        else
+            errors.push_back(place + ": " + m.message);
+    }
+}
+
 bool parse(std::string_view text, std::string_view file, ProgramData& data,
            std::vector<std::string>& errors, bool budgeted) {
-    size_t errors_before = errors.size();
-    std::vector<std::string> found;
-    Reader r(file, found);
+    Reader r(file);
     size_t start = 0;
-    while (start <= text.size() && !r.stopped) {
-        size_t end = text.find('\n', start);
+    while (start <= text.size() && !mistakes_settled(r)) {
+        // A line ends at a line feed, a carriage return, or both together (CR LF).
+        size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = text.size();
         r.line++;
         read_line(r, text.substr(start, end - start));
-        start = end + 1;
+        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     }
     action_end(r);
-    errors.insert(errors.end(), found.begin(), found.end());
-    if (errors.size() != errors_before) return false;
+    if (!r.mistakes.empty()) {
+        report_mistakes(r, errors);
+        return false;
+    }
 
     ProgramData read;
     program_assemble(r.actions, read);
@@ -506,7 +546,7 @@ bool parse(std::string_view text, std::string_view file, ProgramData& data,
         if (BudgetExcess excess; !program_budget_check(program_view(read), excess)) {
             auto [line, column] = r.action_places[static_cast<size_t>(excess.action)];
             r.fail_at(line, column, excess.reason);
-            errors.insert(errors.end(), found.begin(), found.end());
+            report_mistakes(r, errors);
             return false;
         }
     }

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr const char* EMPTY_PROGRAM_TEXT =
+    "# An empty program: no slot names, instruments or actions.\n";
+
 std::string slot_text(const ProgramData& data, int slot) {
     if (slot > 0 && slot < SLOT_COUNT && !data.slot_names[slot].empty())
         return "\"" + data.slot_names[slot] + "\"";
@@ -111,13 +114,14 @@ bool names_allowed(const ProgramData& data, std::string& reason) {
         const std::string& name = data.slot_names[s];
         if (name.empty()) continue;
         if (s == 0 || !text_name_allowed(name)) {
-            reason = "slot " + std::to_string(s) + "'s name \"" + name + "\" is not allowed";
+            reason =
+                "slot " + std::to_string(s) + "'s name \"" + text_shown(name) + "\" is not allowed";
             return false;
         }
         for (int t = 1; t < s; t++) {
             if (data.slot_names[t] == name) {
                 reason = "slots " + std::to_string(t) + " and " + std::to_string(s) +
-                         " have the same name \"" + name + "\"";
+                         " have the same name \"" + text_shown(name) + "\"";
                 return false;
             }
         }
@@ -153,6 +157,8 @@ bool program_text_print(const ProgramData& data, std::string& text, std::string&
         print_action(data, action, out);
     // The first action's blank line only separates it from what comes before.
     if (!out.empty() && out[0] == '\n') out.erase(0, 1);
+    // A program of nothing is said by a comment, which reads back as the same nothing.
+    if (out.empty()) out = EMPTY_PROGRAM_TEXT;
     text = std::move(out);
     return true;
 }

@@ -34,6 +34,14 @@ bool text_note(std::string_view word, int& note);
 // The note's tracker notation for 0..119.
 std::string text_of_note(int note);
 
+// The text as a message shows it, so that every byte of it can be told and none can cut the
+// message, move a terminal's cursor or turn the text around it: printable ASCII and UTF-8
+// letters as they are; a backslash as \\; a control character (C0, DEL, C1) or a byte that
+// is not part of valid UTF-8 as \xNN, byte by byte; a format character (bidirectional marks
+// and overrides, zero-width characters, the byte order mark, ...) or a line or paragraph
+// separator as \uNNNN (\UNNNNNNNN beyond U+FFFF).
+std::string text_shown(std::string_view text);
+
 // Whether the word is a quoted name, "...".
 bool text_quoted(std::string_view word);
 

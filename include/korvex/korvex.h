@@ -227,15 +227,17 @@ typedef struct korvex_slots korvex_slots;     /* the slots one run rendered */
 KORVEX_API korvex_program *korvex_program_load_builtin(void);
 /* Reads a program from its text form (.kvp; see docs/render_programs.md). On mistakes returns
  * NULL and writes them into `error`, one line each ("NAME:LINE:COLUMN: message", `name` being
- * what the lines call the text), separated by newlines, cut to `error_size`. A program past
- * the budget of a render (at most 10000 actions, 2^24 samples an action, 2^27 samples rendered
- * in all and 2^26 held at once) is refused the same way, at the action that goes past it. */
+ * what the lines call the text), in the order of the text, separated by newlines, cut to
+ * `error_size`; the name and the words quoted show control, invisible and non-UTF-8 bytes and
+ * backslashes escaped (\x00, \u202E, \\). A program past the budget of a render (at most 10000
+ * actions, 2^24 samples an action, 2^27 samples rendered in all and 2^26 held at once) is
+ * refused the same way, at the action that goes past it. */
 KORVEX_API korvex_program *korvex_program_load_text(const char *text, size_t length,
                                                     const char *name, char *error,
                                                     size_t error_size);
 /* Writes the program as text into `text` (terminated, cut to `size`; `text` may be NULL with a
  * size of 0) and returns the whole text's length, so that a second call can give it room; 0
- * for a NULL program or one the text form cannot say. */
+ * for a NULL program or one the text form cannot say (an empty program is a comment line). */
 KORVEX_API size_t korvex_program_text(const korvex_program *program, char *text, size_t size);
 /* The slot whose sound instrument `instrument` of a song (from 1, as trackers count) takes by
  * the program's instrument lines, or -1 for none. */

@@ -12,10 +12,11 @@
 namespace {
 
 // Signals sent to the program (by a person, another program, a limit or the system): held
-// between hold and release.
+// between hold and release. SIGTRAP among them: sent, it ends the program like the others (a
+// debugger tracing the program takes its own traps before any handler sees them).
 constexpr int SENT_SIGNALS[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM, SIGUSR1,
-    SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGABRT, SIGSYS,  SIGTRAP,
 #ifdef SIGIO
     SIGIO,
 #endif
@@ -27,7 +28,7 @@ constexpr int SENT_SIGNALS[] = {
 #endif
 };
 // Signals the program's own faults raise: handled too, but never held, since a held fault ends
-// the program at once. (SIGTRAP belongs to debuggers and is left to them.)
+// the program at once.
 constexpr int FAULT_SIGNALS[] = {SIGILL, SIGBUS, SIGFPE, SIGSEGV};
 
 bool is_fault_signal(int signal_number) {

@@ -274,6 +274,10 @@ int64_t standard_output_rewind_point() {
     return ftello(stdout);
 }
 
+int64_t file_position(std::FILE* file) {
+    return static_cast<int64_t>(ftello(file));
+}
+
 bool file_seek(std::FILE* file, int64_t offset) {
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }

@@ -308,6 +308,10 @@ int64_t standard_output_rewind_point() {
     return _ftelli64(stdout);
 }
 
+int64_t file_position(std::FILE* file) {
+    return _ftelli64(file);
+}
+
 bool file_seek(std::FILE* file, int64_t offset) {
     return _fseeki64(file, offset, SEEK_SET) == 0;
 }

@@ -391,6 +391,28 @@ TEST(ModulePlayer, StandardInputThatCannotLoadIsOneLine) {
             << entry.path();
 }
 
+// A module beyond the 2 GB the loader takes says so, named or on standard input; a file on
+// standard input is refused by its size, before a byte of it is read.
+TEST(ModulePlayer, AModuleOverTheLimitSaysSoBeforeItIsRead) {
+    // A whole module, then zeros (sparse: they take no room): every part of it could start a
+    // module, so nothing but its size stops the reading.
+    std::string huge = short_module("huge.xm");
+    ASSERT_EQ(truncate(huge.c_str(), 3'000'000'000LL), 0);
+    ProgramRun named = run_with_pipes({"--info", huge}, {}, 60);
+    EXPECT_EQ(named.exit_code, 2);
+    EXPECT_EQ(named.errors, "korvex: " + huge + ": module larger than 2 GB\n");
+
+    int input = open(huge.c_str(), O_RDONLY);
+    ASSERT_GE(input, 0);
+    ProgramRun piped = run_with_pipes({"--info", "-"}, {}, 60, [&] { dup2(input, STDIN_FILENO); });
+    EXPECT_EQ(piped.exit_code, 2);
+    EXPECT_EQ(piped.errors, "korvex: -: module larger than 2 GB\n");
+    // The child shared this open file: its position is where the child's reading stopped.
+    EXPECT_EQ(lseek(input, 0, SEEK_CUR), 0);
+    close(input);
+    std::remove(huge.c_str());
+}
+
 } // namespace
 
 namespace {

@@ -51,15 +51,55 @@ TEST(ProgramOption, MistakesAreLinesOfTheirOwnAndNothingIsWritten) {
     ProgramRun run = run_with_pipes({"--program", bad.string(), "--render", out}, {}, 60);
     EXPECT_EQ(run.exit_code, 2);
     const std::string name = bad.string();
-    EXPECT_EQ(run.errors, name + ":3:3: copy has no parameter 'sorce'\n" + name +
+    EXPECT_EQ(run.errors, name + ":2:8: copy needs 'source'\n" + name +
+                              ":3:3: copy has no parameter 'sorce'\n" + name +
                               ":4:1: a line is 'slot', 'instrument', 'action', 'NAME = VALUE' or a "
-                              "note row, not 'bogus'\n" +
-                              name + ":2:8: copy needs 'source'\n");
+                              "note row, not 'bogus'\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 
     ProgramRun missing = run_with_pipes({"--program", (folder.path / "none.kvp").string()}, {}, 60);
     EXPECT_EQ(missing.exit_code, 2);
     EXPECT_NE(missing.errors.find("none.kvp: No such file or directory"), std::string::npos);
+
+    // The words and the file's name are shown escaped once, whole: a NUL ends nothing, a
+    // backslash is told from an escaped byte.
+    std::filesystem::path odd = folder.path / "a\\b\x1b.kvp";
+    write_text(odd, std::string("action co") + '\0' + "py -> 3\n\\x1B \x1b\n");
+    ProgramRun shown = run_with_pipes({"--program", odd.string(), "--print-program"}, {}, 60);
+    EXPECT_EQ(shown.exit_code, 2);
+    const std::string odd_name = folder.path.string() + "/a\\\\b\\x1B.kvp";
+    EXPECT_EQ(shown.errors, odd_name +
+                                ":1:8: no op is called 'co\\x00py' (an op is named, or "
+                                "written as its byte, 0x00..0xff)\n" +
+                                odd_name +
+                                ":2:1: a line is 'slot', 'instrument', 'action', "
+                                "'NAME = VALUE' or a note row, not '\\\\x1B'\n");
+    ProgramRun gone = run_with_pipes({"--program", (folder.path / "\x1b[2J.kvp").string()}, {}, 60);
+    EXPECT_EQ(gone.errors,
+              "korvex: " + folder.path.string() + "/\\x1B[2J.kvp: No such file or directory\n");
+}
+
+// A program written with any line ends is the same program; an empty one prints as the empty
+// program it is.
+TEST(ProgramOption, LineEndsOfEveryKindAndAnEmptyProgram) {
+    TempFolder folder("korvex-program");
+    ProgramRun printed = run_with_pipes({"--print-program"}, {}, 60);
+    ASSERT_EQ(printed.exit_code, 0) << printed.errors;
+    for (const char* end : {"\r", "\r\n"}) {
+        std::string text;
+        for (char c : printed.output)
+            text += c == '\n' ? std::string(end) : std::string(1, c);
+        std::filesystem::path path = folder.path / "ends.kvp";
+        write_text(path, text);
+        ProgramRun again = run_with_pipes({"--program", path.string(), "--print-program"}, {}, 60);
+        EXPECT_EQ(again.exit_code, 0) << again.errors;
+        EXPECT_TRUE(again.output == printed.output) << (end[1] ? "CR LF" : "CR");
+    }
+    std::filesystem::path empty = folder.path / "empty.kvp";
+    write_text(empty, "# nothing here yet\n");
+    ProgramRun nothing = run_with_pipes({"--program", empty.string(), "--print-program"}, {}, 60);
+    EXPECT_EQ(nothing.exit_code, 0) << nothing.errors;
+    EXPECT_EQ(nothing.output, "# An empty program: no slot names, instruments or actions.\n");
 }
 
 // A program past its budget is refused at once, as its mistakes are: one line at the action

@@ -336,7 +336,8 @@ TEST(WholeProgram, UnwritableOutputsAreRefused) {
 // in the folder: waiting for one also proves that the child wrote the file that way.)
 TEST(WholeProgram, AnInterruptedRenderLeavesNothing) {
     for (Temporary temporary : {Temporary::unnamed, Temporary::named}) {
-        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ}) {
+        for (int signal_number :
+             {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXFSZ, SIGTRAP}) {
             TempFolder folder("korvex-interrupted");
             auto output_started = [&](int pid) {
                 return temporary == Temporary::unnamed ? writes_into(pid, folder.path)

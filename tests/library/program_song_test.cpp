@@ -3,6 +3,7 @@
 // warning); unmapped instruments keep their own samples. And programs read from text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,24 @@ TEST(ProgramSong, BadTextAndMissingArgumentsGiveReasons) {
     const std::string bad = "action copy -> 3\n  sourc = 2\n";
     EXPECT_EQ(korvex_program_load_text(bad.data(), bad.size(), "bad.kvp", error, sizeof error),
               nullptr);
-    EXPECT_STREQ(error, "bad.kvp:2:3: copy has no parameter 'sourc'\nbad.kvp:1:8: copy needs 'source'");
+    EXPECT_STREQ(error,
+                 "bad.kvp:1:8: copy needs 'source'\nbad.kvp:2:3: copy has no parameter 'sourc'");
+    // A NUL in a word is shown, and does not end the lines early.
+    const std::string nul = std::string("action co") + '\0' + "py -> 3\nbogus\n";
+    EXPECT_EQ(korvex_program_load_text(nul.data(), nul.size(), "nul.kvp", error, sizeof error),
+              nullptr);
+    EXPECT_STREQ(error, "nul.kvp:1:8: no op is called 'co\\x00py' (an op is named, or written "
+                        "as its byte, 0x00..0xff)\nnul.kvp:2:1: a line is 'slot', 'instrument', "
+                        "'action', 'NAME = VALUE' or a note row, not 'bogus'");
+    // An empty program is a text too.
+    korvex_program* empty =
+        korvex_program_load_text("# nothing\n", 10, "empty.kvp", error, sizeof error);
+    ASSERT_NE(empty, nullptr) << error;
+    char text[128];
+    size_t length = korvex_program_text(empty, text, sizeof text);
+    EXPECT_EQ(length, std::strlen(text));
+    EXPECT_STREQ(text, "# An empty program: no slot names, instruments or actions.\n");
+    korvex_program_free(empty);
     EXPECT_EQ(korvex_program_load_text(nullptr, 0, "x", error, sizeof error), nullptr);
     EXPECT_STREQ(error, "no program text given");
     EXPECT_EQ(korvex_song_load_builtin_with(nullptr, nullptr, error, sizeof error), nullptr);

@@ -222,14 +222,15 @@ TEST(ProgramText, BadTextsGiveOneExactLineEach) {
           "not 'sample'"}},
         {"action mix -> 2\n  source-1 = nothing\n",
          {"t.kvp:2:14: no slot is named \"nothing\" (a slot is a number, a name or none)"}},
-        // Mistakes in several actions are all reported, in the order of the text; what follows
-        // an unknown op is not read as parameters of something else.
+        // Mistakes in several actions are all reported, in the order of the text (what an
+        // action lacks at its op, before the mistakes of its later lines); what follows an
+        // unknown op is not read as parameters of something else.
         {"action drum-voice -> 2\n  length = 1\n  tone = maybe\naction wobble -> 2\n"
          "  depth = 1\naction copy -> 3\n",
-         {"t.kvp:3:10: 'tone' is off or on (or a number 0..255), not 'maybe'",
-          "t.kvp:1:8: drum-voice needs 'tone-frequency', 'tone-decay', 'tone-release', "
+         {"t.kvp:1:8: drum-voice needs 'tone-frequency', 'tone-decay', 'tone-release', "
           "'tone-sustain', 'noise-attack', 'noise-release', 'low-pass', 'high-pass', "
           "'noise-level', 'tone-level', 'noise', 'tone-filtered', 'filter-slope'",
+          "t.kvp:3:10: 'tone' is off or on (or a number 0..255), not 'maybe'",
           "t.kvp:4:8: no op is called 'wobble' (an op is named, or written as its byte, "
           "0x00..0xff)",
           "t.kvp:6:8: copy needs 'source'"}},
@@ -249,6 +250,104 @@ TEST(ProgramText, StopsAfterTwentyMistakesWithALineThatSaysSo) {
     EXPECT_EQ(errors[19], "t.kvp:20:1: a line is 'slot', 'instrument', 'action', 'NAME = VALUE' "
                           "or a note row, not 'bogus'");
     EXPECT_EQ(errors[20], "t.kvp:21:1: more mistakes follow; the first 20 are shown");
+}
+
+// What an action lacks is found at its end, after the mistakes of its later lines: it still
+// comes first, and the 20 shown are the first 20 of the text.
+TEST(ProgramText, TheFirstTwentyMistakesOfTheTextAreShownInItsOrder) {
+    std::string text = "action copy -> 3\n";
+    for (int i = 0; i < 30; i++)
+        text += "bogus\n";
+    text += "action copy -> 4\n";
+    std::vector<std::string> errors = errors_of(text);
+    ASSERT_EQ(errors.size(), 21u);
+    EXPECT_EQ(errors[0], "t.kvp:1:8: copy needs 'source'");
+    for (int i = 1; i < 20; i++)
+        EXPECT_EQ(errors[i], "t.kvp:" + std::to_string(i + 1) +
+                                 ":1: a line is 'slot', 'instrument', 'action', 'NAME = VALUE' "
+                                 "or a note row, not 'bogus'");
+    EXPECT_EQ(errors[20], "t.kvp:21:1: more mistakes follow; the first 20 are shown");
+}
+
+// A text written on Linux (LF), Windows (CR LF) or an old Mac (CR), or with its line ends
+// mixed, is the same program, and its mistakes are on the same lines.
+TEST(ProgramText, LineFeedsCarriageReturnsAndBothEndLinesAlike) {
+    const std::vector<std::string> lines = {"# a sine and its copy",
+                                            "slot 3 \"low\"",
+                                            "action shaped-sine -> low",
+                                            "  note = A-4",
+                                            "",
+                                            "  length = 0.5",
+                                            "action copy -> 4",
+                                            "  source = low"};
+    auto joined = [&](const std::vector<std::string>& ends) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); i++)
+            text += lines[i] + ends[i % ends.size()];
+        return text;
+    };
+    const ProgramData expected = parsed(joined({"\n"}));
+    ASSERT_EQ(expected.ops, (std::vector<uint8_t>{0x81, 0x08}));
+    for (const std::vector<std::string>& ends :
+         {std::vector<std::string>{"\r"}, {"\r\n"}, {"\n", "\r", "\r\n"}}) {
+        std::string text = joined(ends);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(parsed(text), expected);
+        // The copy's source taken away: the mistake is on line 7 whatever ends the lines.
+        text.erase(text.rfind("  source"));
+        EXPECT_EQ(errors_of(text), std::vector<std::string>{"t.kvp:7:8: copy needs 'source'"});
+    }
+    // A CR LF is one line end, a LF CR two.
+    EXPECT_EQ(errors_of("slot 3 \"a\"\r\nbogus\n\rbogus"),
+              (std::vector<std::string>{
+                  "t.kvp:2:1: a line is 'slot', 'instrument', 'action', 'NAME = VALUE' or a "
+                  "note row, not 'bogus'",
+                  "t.kvp:4:1: a line is 'slot', 'instrument', 'action', 'NAME = VALUE' or a "
+                  "note row, not 'bogus'"}));
+}
+
+// Every byte of a word is shown in a message, so that a NUL does not end it, a terminal
+// control does not act and a backslash written in the text is told from an escaped byte.
+TEST(ProgramText, MessagesShowEveryByteOfTheWordsTheyQuote) {
+    using namespace std::string_literals;
+    EXPECT_EQ(errors_of("action co\0py -> 3\nbogus\n"s),
+              (std::vector<std::string>{
+                  "t.kvp:1:8: no op is called 'co\\x00py' (an op is named, or written as its "
+                  "byte, 0x00..0xff)",
+                  "t.kvp:2:1: a line is 'slot', 'instrument', 'action', 'NAME = VALUE' or a "
+                  "note row, not 'bogus'"}));
+    EXPECT_EQ(errors_of("\x1b[2J\n\\x1B[2J\n"),
+              (std::vector<std::string>{
+                  "t.kvp:1:1: a line is 'slot', 'instrument', 'action', 'NAME = VALUE' or a "
+                  "note row, not '\\x1B[2J'",
+                  "t.kvp:2:1: a line is 'slot', 'instrument', 'action', 'NAME = VALUE' or a "
+                  "note row, not '\\\\x1B[2J'"}));
+    EXPECT_EQ(errors_of("action mix -> 2\n  source-1 = \"b\xe2\x80\xaeoom\"\n"),
+              std::vector<std::string>{"t.kvp:2:14: no slot is named \"b\\u202Eoom\" (a slot is a "
+                                       "number, a name or none)"});
+    EXPECT_EQ(errors_of("action shaped-sine -> 2\n  length = 1\xef\xbb\xbf\n  note = C-4\n"),
+              std::vector<std::string>{"t.kvp:2:12: '1\\uFEFF' is not a number"});
+    // The text's name too.
+    ProgramData data;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(program_text_parse("bogus", "a\x1b]0;x\x07.kvp", data, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("a\\x1B]0;x\\x07.kvp:1:1: ", 0), 0u) << errors[0];
+}
+
+// A program of nothing, read from an empty or comment-only text, prints as a comment that says
+// so and reads back as the same program.
+TEST(ProgramText, AnEmptyProgramPrintsAsACommentAndReadsBack) {
+    const std::string comment = "# An empty program: no slot names, instruments or actions.\n";
+    for (const char* text : {"", "# only a comment", "\r\n  \r\n"}) {
+        SCOPED_TRACE(text);
+        ProgramData data = parsed(text);
+        EXPECT_TRUE(data.ops.empty());
+        std::string printed, reason;
+        ASSERT_TRUE(program_text_print(data, printed, reason)) << reason;
+        EXPECT_EQ(printed, comment);
+        EXPECT_EQ(parsed(printed), data);
+    }
 }
 
 // Streams that the text cannot say, each made from a good program by one change.

@@ -52,12 +52,14 @@ TEST(ComposeTool, TheScoresSlotsMustBeRenderedAndAgreeWithTheProgram) {
         {"", 2, score + ": its instruments take render slots: give the program with --program\n"},
         {"instrument 1 slot 2\n" + tone, 1,
          score + ":6: instrument 1 takes slot 3 here, but slot 2 in the render program\n"},
-        {tone, 1, score + ":6: instrument 1 takes slot 3 here, but no slot in the render program\n"},
+        {tone, 1,
+         score + ":6: instrument 1 takes slot 3 here, but no slot in the render program\n"},
         {"instrument 1 slot 3\naction shaped-sine -> 4\n  length = 0.01\n  note = A-4\n", 1,
          score + ":6: slot 3 is empty after the render\n"},
         {"instrument 1 slot 3\naction shaped-sine -> 3\n  note = Z-4\n  gain = x\n", 1,
-         program + ":3:10: a note is written C-4, C#4 ... B-9, or as a number 0..255, not 'Z-4'\n" +
-             program + ":4:10: 'x' is not a number\n" + program + ":2:8: shaped-sine needs 'length'\n"},
+         program + ":2:8: shaped-sine needs 'length'\n" + program +
+             ":3:10: a note is written C-4, C#4 ... B-9, or as a number 0..255, not 'Z-4'\n" +
+             program + ":4:10: 'x' is not a number\n"},
         {"instrument 1 slot 3\n" + tone, 0, ""},
     };
     for (const Case& c : cases) {
