@@ -11,13 +11,17 @@ struct RingFill {
     int32_t write_block = 0; // the next block to fill
     // Each block's position as the player reported it once the block was filled.
     LivePosition blocks[LIVE_BLOCK_COUNT] = {};
-    // The controls as the player has them: a new player's own (no channel muted, no gain
-    // change, no loop) until the first block takes the main thread's.
+    // The controls the player has, as ring_fill_controls last gave them.
     uint32_t muted = 0;
     double gain_db = 0.0;
     int32_t loop = 0;
 };
 
-// Gives the player the controls the main thread asked for, fills block `fill.write_block` of
-// the ring and keeps its position; the next block is then the one to fill.
+// Whether the main thread asks for controls other than those the player has.
+bool ring_controls_changed(const LiveEngine& engine, const RingFill& fill);
+// Gives the player the controls the main thread asks for, every one of them (the player may be
+// one put back from a block's copy, with the controls of its time).
+void ring_fill_controls(LiveEngine& engine, RingFill& fill);
+// Fills block `fill.write_block` of the ring, keeps its position and the player as it stands
+// after it; the next block is then the one to fill.
 void ring_fill_block(LiveEngine& engine, RingFill& fill);
