@@ -38,6 +38,7 @@ void take_seek(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
     // blocks after it are the moved player's, from which a change of controls renders again.
     position_record_publish(engine.heard, fill.blocks[playing]);
     korvex_player_copy(engine.block_players[playing], engine.player);
+    fill.block_controls[playing] = fill.controls;
     fill.write_block = playing + 1 == LIVE_BLOCK_COUNT ? 0 : playing + 1;
     // Every block but the one it plays, in the order it will reach them.
     for (int i = 1; i < LIVE_BLOCK_COUNT; ++i)
@@ -58,7 +59,7 @@ void take_controls(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
     ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes(engine));
     int32_t playing = block_at(engine, cursor);
     position_record_publish(engine.heard, fill.blocks[playing]);
-    korvex_player_copy(engine.player, engine.block_players[playing]);
+    ring_fill_restore(engine, fill, playing);
     ring_fill_controls(engine, fill);
     fill.write_block = playing + 1 == LIVE_BLOCK_COUNT ? 0 : playing + 1;
     for (int i = 1; i < LIVE_BLOCK_COUNT; ++i)

@@ -1,21 +1,37 @@
 // Filling the ring's blocks from the player, on the output thread.
 #include "live/ring_fill.h"
 
+namespace {
+
+LiveControls wanted_controls(const LiveEngine& engine) {
+    return {engine.wanted_muted.load(std::memory_order_relaxed),
+            engine.wanted_gain_db.load(std::memory_order_relaxed),
+            engine.wanted_loop.load(std::memory_order_relaxed)};
+}
+
+} // namespace
+
 bool ring_controls_changed(const LiveEngine& engine, const RingFill& fill) {
-    return engine.wanted_muted.load(std::memory_order_relaxed) != fill.muted ||
-           engine.wanted_gain_db.load(std::memory_order_relaxed) != fill.gain_db ||
-           engine.wanted_loop.load(std::memory_order_relaxed) != fill.loop;
+    LiveControls wanted = wanted_controls(engine);
+    return wanted.muted != fill.controls.muted || wanted.gain_db != fill.controls.gain_db ||
+           wanted.loop != fill.controls.loop;
 }
 
 void ring_fill_controls(LiveEngine& engine, RingFill& fill) {
-    fill.muted = engine.wanted_muted.load(std::memory_order_relaxed);
-    fill.gain_db = engine.wanted_gain_db.load(std::memory_order_relaxed);
-    fill.loop = engine.wanted_loop.load(std::memory_order_relaxed);
-    // Channels beyond the song's are refused, and have nothing to mute.
+    LiveControls wanted = wanted_controls(engine);
+    LiveControls& has = fill.controls;
     for (int c = 0; c < KORVEX_MAX_CHANNELS; ++c)
-        korvex_player_set_channel_mute(engine.player, c, static_cast<int>(fill.muted >> c & 1));
-    korvex_player_set_gain(engine.player, fill.gain_db);
-    korvex_player_set_loop(engine.player, fill.loop);
+        if ((wanted.muted ^ has.muted) >> c & 1)
+            korvex_player_set_channel_mute(engine.player, c,
+                                           static_cast<int>(wanted.muted >> c & 1));
+    if (wanted.gain_db != has.gain_db) korvex_player_set_gain(engine.player, wanted.gain_db);
+    if (wanted.loop != has.loop) korvex_player_set_loop(engine.player, wanted.loop);
+    has = wanted;
+}
+
+void ring_fill_restore(LiveEngine& engine, RingFill& fill, int32_t block) {
+    korvex_player_copy(engine.player, engine.block_players[block]);
+    fill.controls = fill.block_controls[block];
 }
 
 void ring_fill_block(LiveEngine& engine, RingFill& fill) {
@@ -27,5 +43,6 @@ void ring_fill_block(LiveEngine& engine, RingFill& fill) {
     filled.frames = korvex_player_frames(engine.player);
     // Of the same song as the player: copied without allocating.
     korvex_player_copy(engine.block_players[block], engine.player);
+    fill.block_controls[block] = fill.controls;
     fill.write_block = block + 1 == LIVE_BLOCK_COUNT ? 0 : block + 1;
 }
