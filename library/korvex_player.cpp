@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "library/api_records.h"
 
@@ -97,6 +98,33 @@ korvex_player* korvex_player_create(const korvex_song* song) {
 
 void korvex_player_free(korvex_player* player) {
     delete player;
+}
+
+korvex_player* korvex_player_clone(const korvex_player* player) {
+    if (player == nullptr) return nullptr;
+    try {
+        return new korvex_player(*player);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+korvex_error korvex_player_copy(korvex_player* to, const korvex_player* from) {
+    if (to == nullptr || from == nullptr) return KORVEX_ERROR_NULL;
+    if (to == from) return KORVEX_OK;
+    // Every field is a value but the song end watch's row flags, a vector as long as the song's
+    // rows: of the same song it is copied into the memory `to` already holds. Copied into a
+    // spare first, so that `to` stays whole when that memory cannot be had.
+    if (to->player.end.played.size() != from->player.end.played.size()) {
+        try {
+            std::vector<bool> rows = from->player.end.played;
+            to->player.end.played.swap(rows);
+        } catch (const std::bad_alloc&) {
+            return KORVEX_ERROR_MEMORY;
+        }
+    }
+    *to = *from;
+    return KORVEX_OK;
 }
 
 size_t korvex_player_read(korvex_player* player, int16_t* frames, size_t count) {

@@ -6,6 +6,17 @@
 
 #include "live/output_thread.h"
 
+namespace {
+
+void free_block_players(LiveEngine& engine) {
+    for (korvex_player*& copy : engine.block_players) {
+        korvex_player_free(copy);
+        copy = nullptr;
+    }
+}
+
+} // namespace
+
 void live_set_controls(LiveEngine& engine, uint32_t muted, double gain_db, bool loop) {
     engine.wanted_muted.store(muted, std::memory_order_relaxed);
     engine.wanted_gain_db.store(gain_db, std::memory_order_relaxed);
@@ -19,6 +30,17 @@ bool live_start(LiveEngine& engine, korvex_player* player) {
     engine.ring_frames = LIVE_BLOCK_COUNT * engine.block_frames;
     if (!audio_device_open(engine.device, korvex_player_sample_rate(player))) return false;
     engine.ring = std::make_unique<int16_t[]>(static_cast<size_t>(engine.ring_frames) * 2);
+    // One player per block, made here: the output thread copies into them without allocating.
+    for (korvex_player*& copy : engine.block_players) {
+        copy = korvex_player_clone(player);
+        if (copy == nullptr) {
+            free_block_players(engine);
+            engine.ring.reset();
+            audio_device_close(engine.device);
+            std::strncpy(engine.device.error, "out of memory", sizeof engine.device.error - 1);
+            return false;
+        }
+    }
     engine.stop_requested = 0;
     engine.seek_request = LIVE_NO_SEEK;
     engine.paused = 0;
@@ -29,6 +51,7 @@ bool live_start(LiveEngine& engine, korvex_player* player) {
     if (!thread_start(engine.thread, live_output_thread_body, &engine)) {
         // No thread, no fill: the device never got the ring.
         engine.thread_finished = 1;
+        free_block_players(engine);
         engine.ring.reset();
         audio_device_close(engine.device);
         std::strncpy(engine.device.error, "no thread could be started to feed it",
@@ -56,6 +79,7 @@ void live_stop(LiveEngine& engine) {
         audio_device_reset(engine.device);
         engine.ring.reset();
     }
+    free_block_players(engine);
     audio_device_close(engine.device);
     engine.player = nullptr;
     position_record_publish(engine.heard, LivePosition{});

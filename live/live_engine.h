@@ -9,8 +9,9 @@
 #include "korvex/korvex.h"
 #include "live/live_shared.h"
 
-// Asks for the player's muted channels, gain and looping to change from the next block the
-// output thread fills (the ring still holds about two seconds rendered before).
+// Asks for the player's muted channels, gain and looping to change: the output thread renders
+// the blocks after the one being heard again with them, so they are heard within a block or
+// two (the output thread looks every few milliseconds).
 // Called before the first start with the player's own values (a value that differs from the
 // player's is set on it before the first block).
 void live_set_controls(LiveEngine& engine, uint32_t muted, double gain_db, bool loop);

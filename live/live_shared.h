@@ -4,6 +4,7 @@
 // output thread's code calls nothing of the main thread's. Past the start they meet here alone.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -30,11 +31,15 @@ struct LiveEngine {
     std::unique_ptr<int16_t[]> ring;
     int32_t block_frames = KORVEX_BLOCK_FRAMES;
     int32_t ring_frames = LIVE_RING_FRAMES;
+    // The player as it stood once each block of the ring was filled (the player that renders
+    // the next block), copies made by the main thread at the start: a change of the controls
+    // renders the blocks after the one being heard again from that block's player.
+    std::array<korvex_player*, LIVE_BLOCK_COUNT> block_players = {};
     // Opened and closed by the main thread; while it is open both threads call on it (the
     // platform makes each call safe from either).
     AudioDevice device;
     // Main thread to output thread: the player's muted channels (bit c: channel c), gain and
-    // looping, taken over before the next block the output thread fills.
+    // looping, heard from the block after the one being heard when the output thread next looks.
     std::atomic<uint32_t> wanted_muted{0};
     std::atomic<double> wanted_gain_db{0.0};
     std::atomic<int32_t> wanted_loop{0};

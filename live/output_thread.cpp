@@ -1,5 +1,6 @@
 // The output thread: fills the ring and refills every block of it that the device has finished
-// playing, and moves the player when the main thread asks for a seek.
+// playing, and renders the blocks ahead again when the main thread asks for a seek or changes
+// the controls.
 #include "live/output_thread.h"
 
 #include "live/live_shared.h"
@@ -33,8 +34,11 @@ void take_seek(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
     // from the start): the new sound begins at the block after the one playing now.
     ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes(engine));
     int32_t playing = block_at(engine, cursor);
-    // The block playing now was filled before the seek and is heard with its own position.
+    // The block playing now was filled before the seek and is heard with its own position; the
+    // blocks after it are the moved player's, from which a change of controls renders again.
     position_record_publish(engine.heard, fill.blocks[playing]);
+    korvex_player_copy(engine.block_players[playing], engine.player);
+    fill.block_controls[playing] = fill.controls;
     fill.write_block = playing + 1 == LIVE_BLOCK_COUNT ? 0 : playing + 1;
     // Every block but the one it plays, in the order it will reach them.
     for (int i = 1; i < LIVE_BLOCK_COUNT; ++i)
@@ -43,12 +47,34 @@ void take_seek(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
     audio_device_pause(engine.device, engine.paused.load() != 0);
 }
 
+// Takes controls the main thread changed: the blocks after the one being heard are rendered
+// again with them, from the player as it stood after that block, so that they are heard from
+// the next block on; every later block is the one an uninterrupted player with the new controls
+// from there would give.
+void take_controls(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
+    if (!ring_controls_changed(engine, fill)) return;
+    // Held, the device reads no byte of the ring and its count stands still: every block after
+    // the one it plays is free to be rewritten.
+    audio_device_hold(engine.device, true);
+    ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes(engine));
+    int32_t playing = block_at(engine, cursor);
+    position_record_publish(engine.heard, fill.blocks[playing]);
+    ring_fill_restore(engine, fill, playing);
+    ring_fill_controls(engine, fill);
+    fill.write_block = playing + 1 == LIVE_BLOCK_COUNT ? 0 : playing + 1;
+    for (int i = 1; i < LIVE_BLOCK_COUNT; ++i)
+        ring_fill_block(engine, fill);
+    audio_device_ring_written(engine.device);
+    audio_device_hold(engine.device, false);
+}
+
 } // namespace
 
 void live_output_thread_body(void* argument) {
     LiveEngine& engine = *static_cast<LiveEngine*>(argument);
     thread_raise_priority();
     RingFill fill;
+    ring_fill_controls(engine, fill);
     for (int i = 0; i < LIVE_BLOCK_COUNT; ++i)
         ring_fill_block(engine, fill);
     position_record_publish(engine.heard, fill.blocks[0]);
@@ -58,6 +84,7 @@ void live_output_thread_body(void* argument) {
     RingCursor cursor = {0, 0};
     while (!engine.stop_requested) {
         take_seek(engine, fill, cursor);
+        take_controls(engine, fill, cursor);
         ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes(engine));
         int32_t playing = block_at(engine, cursor);
         if (fill.write_block != playing) {

@@ -3,6 +3,7 @@
 
 // The thread's body: `engine` is the LiveEngine. It fills the whole ring and starts the device
 // on it, raises `ring_playing`, then refills every block the device has left, takes the main
-// thread's seeks and publishes the position of the block being heard, until `stop_requested`;
+// thread's seeks and controls and publishes the position of the block being heard, until
+// `stop_requested`;
 // it raises `thread_finished` last.
 void live_output_thread_body(void* engine);

@@ -30,6 +30,10 @@ uint32_t audio_device_bytes_played(const AudioDevice& device);
 void audio_device_ring_written(AudioDevice& device);
 // Holds playback where it is (the byte count stands still) or lets it go on.
 void audio_device_pause(AudioDevice& device, bool paused);
+// Keeps the device from reading the ring while `held`, so that blocks right after the one it
+// plays can be rewritten: the count of bytes played stands still, and the sound system waits
+// for the ring (it plays nothing else in between). Hold it only as long as a rewrite takes.
+void audio_device_hold(AudioDevice& device, bool held);
 // Stops playback at once and gives the ring back.
 void audio_device_reset(AudioDevice& device);
 void audio_device_close(AudioDevice& device);

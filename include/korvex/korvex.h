@@ -427,6 +427,14 @@ KORVEX_API korvex_player *korvex_player_create_with(const korvex_song *song,
 KORVEX_API korvex_error korvex_player_options_check(const korvex_player_options *options);
 /* NULL is allowed. */
 KORVEX_API void korvex_player_free(korvex_player *player);
+/* A new player standing exactly where `player` stands: reads from either give the same bytes
+ * from then on. NULL for a NULL player or when memory runs out. */
+KORVEX_API korvex_player *korvex_player_clone(const korvex_player *player);
+/* Makes `to` stand exactly where `from` stands (`from`'s song, place and settings), as a clone
+ * would, without allocating when both play the same song: a host can keep the players of past
+ * blocks and render again from one of them. KORVEX_ERROR_NULL for a NULL player,
+ * KORVEX_ERROR_MEMORY when memory runs out (`to` is then left as it was). */
+KORVEX_API korvex_error korvex_player_copy(korvex_player *to, const korvex_player *from);
 /* Renders the next `count` stereo frames (2 * count values) into `frames` and returns `count`;
  * 0 only for a NULL player or buffer. Any chunk sizes give the same bytes as one long read.
  * Past the end of the performance (korvex_position.ended) the player still plays on as the

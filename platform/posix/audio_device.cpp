@@ -177,6 +177,17 @@ void audio_device_pause(AudioDevice& device, bool paused) {
     if (output != nullptr) output->sdl.pause_audio_device(output->id, paused ? 1 : 0);
 }
 
+void audio_device_hold(AudioDevice& device, bool held) {
+    AudioOutput* output = device.output;
+    if (output == nullptr) return;
+    // SDL runs the callback under the device's lock: while it is held no callback reads the
+    // ring, and the next one comes once it is let go, late rather than silent.
+    if (held)
+        output->sdl.lock_audio_device(output->id);
+    else
+        output->sdl.unlock_audio_device(output->id);
+}
+
 void audio_device_reset(AudioDevice& device) {
     AudioOutput* output = device.output;
     if (output == nullptr) return;

@@ -188,6 +188,21 @@ void audio_device_pause(AudioDevice& device, bool paused) {
     ReleaseSRWLockExclusive(&output->pause_lock);
 }
 
+void audio_device_hold(AudioDevice& device, bool held) {
+    AudioOutput* output = device.output;
+    if (output == nullptr) return;
+    // Wave-out reads the ring itself: it is held by pausing it, which keeps its position, and
+    // let go by restarting it, unless the listener paused it meanwhile.
+    AcquireSRWLockExclusive(&output->pause_lock);
+    if (!output->paused) {
+        if (held)
+            output->calls->pause(output->handle);
+        else
+            output->calls->restart(output->handle);
+    }
+    ReleaseSRWLockExclusive(&output->pause_lock);
+}
+
 void audio_device_reset(AudioDevice& device) {
     if (device.output != nullptr) take_header_back(*device.output);
 }

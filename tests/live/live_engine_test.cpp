@@ -229,4 +229,115 @@ TEST_F(LiveEngineTest, SeekGoesOnInTheOpenDeviceFromTheBlockAfterTheOneHeard) {
         << "the song from the seek's frame plays on as rendered";
 }
 
+// A player's sound with the controls changed at frames of the performance, as pairs of the
+// frame (a block boundary) and the muted channels and gain from there on.
+struct ControlChange {
+    uint64_t frame;
+    uint32_t muted;
+    double gain_db;
+};
+
+std::vector<char> render_with_changes(const std::vector<ControlChange>& changes, size_t frames) {
+    korvex_player* offline = korvex_player_create(builtin_song());
+    std::vector<char> pcm(frames * 4);
+    auto* out = reinterpret_cast<int16_t*>(pcm.data());
+    uint64_t done = 0;
+    for (const ControlChange& change : changes) {
+        korvex_player_read(offline, out + 2 * done, change.frame - done);
+        done = change.frame;
+        for (int c = 0; c < KORVEX_MAX_CHANNELS; ++c)
+            korvex_player_set_channel_mute(offline, c, static_cast<int>(change.muted >> c & 1));
+        korvex_player_set_gain(offline, change.gain_db);
+    }
+    korvex_player_read(offline, out + 2 * done, frames - done);
+    korvex_player_free(offline);
+    return pcm;
+}
+
+// Volume, mute and solo, each changed once a second has played and changed back a second
+// later: the disk driver's PCM must be exactly a player's whose controls changed at a block
+// boundary no sooner than the block after the one heard when the change was asked for, and
+// within 100 ms of audio of it (the ring ahead holds two seconds).
+TEST_F(LiveEngineTest, ControlsAreHeardFromTheBlockAfterTheOneHeard) {
+    korvex_song_info info;
+    korvex_song_get_info(builtin_song(), &info);
+    uint32_t all = info.channels >= 32 ? ~uint32_t{0} : (uint32_t{1} << info.channels) - 1;
+    struct Case {
+        const char* name;
+        uint32_t muted;
+        double gain_db;
+    };
+    const Case cases[] = {
+        {"volume", 0, -6.0}, {"mute", 1u << 2, 0.0}, {"solo", all & ~(1u << 1), 0.0}};
+    const uint64_t bound = 44100 / 10; // 100 ms of audio
+    const int32_t block = korvex_player_block_frames(player);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path =
+            testing::TempDir() + "korvex_controls_" + std::to_string(getpid()) + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+        korvex_player_free(player);
+        player = korvex_player_create(builtin_song());
+        // The player's own controls first (the built-in song loops), as the program does.
+        live_set_controls(*engine, 0, 0.0, true);
+        ASSERT_TRUE(live_start(*engine, player)) << live_device_error(*engine);
+        uint64_t asked[2];
+        ASSERT_TRUE(eventually([&] { return live_position(*engine).frames >= 44100; }));
+        asked[0] = live_position(*engine).frames;
+        live_set_controls(*engine, c.muted, c.gain_db, true);
+        ASSERT_TRUE(eventually([&] { return live_position(*engine).frames >= 2 * 44100; }));
+        asked[1] = live_position(*engine).frames;
+        live_set_controls(*engine, 0, 0.0, true);
+        bool heard = eventually([&] { return live_position(*engine).frames >= 3 * 44100 + 22050; });
+        live_stop(*engine);
+        ASSERT_TRUE(heard);
+        std::ifstream file(path, std::ios::binary);
+        std::vector<char> played((std::istreambuf_iterator<char>(file)),
+                                 std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+
+        const size_t frames = 3 * 44100;
+        std::vector<char> plain = render_with_changes({}, frames);
+        size_t lead = static_cast<size_t>(
+                          std::find_if(plain.begin(), plain.end(), [](char b) { return b != 0; }) -
+                          plain.begin()) &
+                      ~size_t{3};
+        auto begin = std::search(played.begin(), played.end(), plain.begin() + lead,
+                                 plain.begin() + lead + 4096);
+        ASSERT_NE(begin, played.end()) << "the first sound of the song is not in the disk file";
+        // The file's bytes from the render's frame 0 on.
+        auto file_at = [&](uint64_t frame) { return begin - lead + 4 * frame; };
+        ASSERT_GE(begin - played.begin(), static_cast<long>(lead));
+
+        // Each change at the first block boundary, from the one after the block heard when it
+        // was asked for, at which the file is exactly the player's sound up to the next change.
+        std::vector<ControlChange> found;
+        const ControlChange wanted[2] = {{0, c.muted, c.gain_db}, {0, 0, 0.0}};
+        for (int k = 0; k < 2; ++k) {
+            uint64_t upto = k == 0 ? asked[1] : frames;
+            ASSERT_LE(file_at(upto), played.end());
+            bool matched = false;
+            for (uint64_t at = asked[k]; at <= asked[k] + bound && !matched; at += block) {
+                std::vector<ControlChange> trial = found;
+                trial.push_back({at, wanted[k].muted, wanted[k].gain_db});
+                std::vector<char> sound = render_with_changes(trial, frames);
+                if (!std::equal(sound.begin() + lead, sound.begin() + 4 * upto, file_at(0) + lead))
+                    continue;
+                // The change must be heard: the sound differs from the unchanged one after it.
+                std::vector<ControlChange> before = found;
+                std::vector<char> unchanged = render_with_changes(before, frames);
+                EXPECT_FALSE(std::equal(sound.begin() + 4 * at, sound.begin() + 4 * upto,
+                                        unchanged.begin() + 4 * at))
+                    << "change " << k << " is not heard in this stretch of the song";
+                found = trial;
+                matched = true;
+            }
+            EXPECT_TRUE(matched) << "change " << k << ", asked for at frame " << asked[k]
+                                 << ", is not heard within " << bound << " frames";
+            if (!matched) break;
+        }
+    }
+}
+
 } // namespace
