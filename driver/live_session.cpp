@@ -233,7 +233,11 @@ LiveEnd live_session_run(korvex_song* song, const korvex_player_options& options
     s.loop = options.loop != 0;
     play_mute_channels(s.player, s.muted);
     send_controls(s);
-    s.device = s.player != nullptr && live_start(*s.engine, s.player);
+    // A module's keys change its sound while it plays: its engine keeps what it needs to render
+    // them again at once. The built-in song has no such keys.
+    s.device =
+        s.player != nullptr && (face == LiveFace::module ? live_start_following(*s.engine, s.player)
+                                                         : live_start(*s.engine, s.player));
     LiveEnd end = LiveEnd::over;
     if (!s.device) {
         tell_no_sound(s);

@@ -23,7 +23,11 @@ void live_set_controls(LiveEngine& engine, uint32_t muted, double gain_db, bool 
     engine.wanted_loop.store(loop ? 1 : 0, std::memory_order_relaxed);
 }
 
-bool live_start(LiveEngine& engine, korvex_player* player) {
+namespace {
+
+// Starts the output thread with `body` on a ring and a device made for `player`; with
+// `following`, also one copy of the player per block, which that body renders again from.
+bool start_with(LiveEngine& engine, korvex_player* player, void (*body)(void*), bool following) {
     live_stop(engine);
     engine.player = player;
     engine.block_frames = korvex_player_block_frames(player);
@@ -32,6 +36,7 @@ bool live_start(LiveEngine& engine, korvex_player* player) {
     engine.ring = std::make_unique<int16_t[]>(static_cast<size_t>(engine.ring_frames) * 2);
     // One player per block, made here: the output thread copies into them without allocating.
     for (korvex_player*& copy : engine.block_players) {
+        if (!following) break;
         copy = korvex_player_clone(player);
         if (copy == nullptr) {
             free_block_players(engine);
@@ -48,7 +53,7 @@ bool live_start(LiveEngine& engine, korvex_player* player) {
     // Lowered before the thread exists, so that a stop cannot take a thread that has not begun
     // yet for one that has finished.
     engine.thread_finished = 0;
-    if (!thread_start(engine.thread, live_output_thread_body, &engine)) {
+    if (!thread_start(engine.thread, body, &engine)) {
         // No thread, no fill: the device never got the ring.
         engine.thread_finished = 1;
         free_block_players(engine);
@@ -63,6 +68,16 @@ bool live_start(LiveEngine& engine, korvex_player* player) {
     while (engine.ring_playing.load(std::memory_order_acquire) == 0)
         thread_sleep_ms(1);
     return true;
+}
+
+} // namespace
+
+bool live_start(LiveEngine& engine, korvex_player* player) {
+    return start_with(engine, player, live_output_thread_body, false);
+}
+
+bool live_start_following(LiveEngine& engine, korvex_player* player) {
+    return start_with(engine, player, live_output_thread_body_following, true);
 }
 
 void live_stop(LiveEngine& engine) {

@@ -9,9 +9,11 @@
 #include "korvex/korvex.h"
 #include "live/live_shared.h"
 
-// Asks for the player's muted channels, gain and looping to change: the output thread renders
-// the blocks after the one being heard again with them, so they are heard within a block or
-// two (the output thread looks every few milliseconds).
+// Asks for the player's muted channels, gain and looping to change. After live_start they are
+// heard from the next block the output thread fills (the ring still holds about two seconds
+// rendered before); after live_start_following, the output thread renders the blocks after the
+// one being heard again with them, so they are heard within a block or two (it looks every few
+// milliseconds).
 // Called before the first start with the player's own values (a value that differs from the
 // player's is set on it before the first block).
 void live_set_controls(LiveEngine& engine, uint32_t muted, double gain_db, bool loop);
@@ -21,6 +23,10 @@ void live_set_controls(LiveEngine& engine, uint32_t muted, double gain_db, bool 
 // thread's until live_stop. False when the device cannot be opened (live_device_error says
 // why); the position then stays all zero until live_stop.
 bool live_start(LiveEngine& engine, korvex_player* player);
+// The same for a player whose controls change while it plays (live_set_controls): it also keeps
+// a copy of the player for each block of the ring (about 10 MB), from which a change of the
+// controls is rendered again at once.
+bool live_start_following(LiveEngine& engine, korvex_player* player);
 // Stops the thread and the device and releases the ring; the position is all zero again. Safe
 // when nothing plays.
 void live_stop(LiveEngine& engine);

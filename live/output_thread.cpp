@@ -22,7 +22,17 @@ int32_t block_at(const LiveEngine& engine, const RingCursor& cursor) {
 
 // Takes a seek the main thread asked for, if any: the player is moved and the ring rendered
 // again from the block after the one being heard, so the device is never closed for a seek.
-void take_seek(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
+// Fills the next block of the ring. Without `Following` it takes the main thread's controls
+// first (heard once the device reaches that block); with it, it keeps the player as it stands
+// after the block, from which a change of the controls renders again.
+template <bool Following> void fill_next(LiveEngine& engine, RingFill& fill) {
+    if constexpr (!Following) ring_fill_controls(engine, fill);
+    int32_t block = fill.write_block;
+    ring_fill_block(engine, fill);
+    if constexpr (Following) ring_fill_keep_player(engine, fill, block);
+}
+
+template <bool Following> void take_seek(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
     uint64_t frame = engine.seek_request.exchange(LIVE_NO_SEEK, std::memory_order_acq_rel);
     if (frame == LIVE_NO_SEEK) return;
     korvex_player_seek_frames(engine.player, frame);
@@ -37,12 +47,11 @@ void take_seek(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
     // The block playing now was filled before the seek and is heard with its own position; the
     // blocks after it are the moved player's, from which a change of controls renders again.
     position_record_publish(engine.heard, fill.blocks[playing]);
-    korvex_player_copy(engine.block_players[playing], engine.player);
-    fill.block_controls[playing] = fill.controls;
+    if constexpr (Following) ring_fill_keep_player(engine, fill, playing);
     fill.write_block = playing + 1 == LIVE_BLOCK_COUNT ? 0 : playing + 1;
     // Every block but the one it plays, in the order it will reach them.
     for (int i = 1; i < LIVE_BLOCK_COUNT; ++i)
-        ring_fill_block(engine, fill);
+        fill_next<Following>(engine, fill);
     audio_device_ring_written(engine.device);
     audio_device_pause(engine.device, engine.paused.load() != 0);
 }
@@ -63,28 +72,26 @@ void take_controls(LiveEngine& engine, RingFill& fill, RingCursor& cursor) {
     ring_fill_controls(engine, fill);
     fill.write_block = playing + 1 == LIVE_BLOCK_COUNT ? 0 : playing + 1;
     for (int i = 1; i < LIVE_BLOCK_COUNT; ++i)
-        ring_fill_block(engine, fill);
+        fill_next<true>(engine, fill);
     audio_device_ring_written(engine.device);
     audio_device_hold(engine.device, false);
 }
 
-} // namespace
-
-void live_output_thread_body(void* argument) {
+template <bool Following> void output_thread_body(void* argument) {
     LiveEngine& engine = *static_cast<LiveEngine*>(argument);
     thread_raise_priority();
     RingFill fill;
     ring_fill_controls(engine, fill);
     for (int i = 0; i < LIVE_BLOCK_COUNT; ++i)
-        ring_fill_block(engine, fill);
+        fill_next<Following>(engine, fill);
     position_record_publish(engine.heard, fill.blocks[0]);
     audio_device_play_loop(engine.device, engine.ring.get(), ring_bytes(engine));
     // live_start returns now, with block 0's position published and the device playing.
     engine.ring_playing.store(1, std::memory_order_release);
     RingCursor cursor = {0, 0};
     while (!engine.stop_requested) {
-        take_seek(engine, fill, cursor);
-        take_controls(engine, fill, cursor);
+        take_seek<Following>(engine, fill, cursor);
+        if constexpr (Following) take_controls(engine, fill, cursor);
         ring_cursor_advance(cursor, audio_device_bytes_played(engine.device), ring_bytes(engine));
         int32_t playing = block_at(engine, cursor);
         if (fill.write_block != playing) {
@@ -92,10 +99,20 @@ void live_output_thread_body(void* argument) {
             // on to it, and they are filled again, a lap ahead (never the block being played).
             position_record_publish(engine.heard, fill.blocks[playing]);
             while (fill.write_block != playing)
-                ring_fill_block(engine, fill);
+                fill_next<Following>(engine, fill);
             audio_device_ring_written(engine.device);
         }
         thread_sleep_ms(5);
     }
     engine.thread_finished = 1;
+}
+
+} // namespace
+
+void live_output_thread_body(void* engine) {
+    output_thread_body<false>(engine);
+}
+
+void live_output_thread_body_following(void* engine) {
+    output_thread_body<true>(engine);
 }

@@ -7,3 +7,6 @@
 // `stop_requested`;
 // it raises `thread_finished` last.
 void live_output_thread_body(void* engine);
+// The same, for live_start_following: a change of the controls renders the blocks after the one
+// being heard again, from the copy of the player kept for that block.
+void live_output_thread_body_following(void* engine);

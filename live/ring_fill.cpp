@@ -41,8 +41,11 @@ void ring_fill_block(LiveEngine& engine, RingFill& fill) {
     LivePosition& filled = fill.blocks[block];
     korvex_player_position(engine.player, &filled.at);
     filled.frames = korvex_player_frames(engine.player);
+    fill.write_block = block + 1 == LIVE_BLOCK_COUNT ? 0 : block + 1;
+}
+
+void ring_fill_keep_player(LiveEngine& engine, RingFill& fill, int32_t block) {
     // Of the same song as the player: copied without allocating.
     korvex_player_copy(engine.block_players[block], engine.player);
     fill.block_controls[block] = fill.controls;
-    fill.write_block = block + 1 == LIVE_BLOCK_COUNT ? 0 : block + 1;
 }

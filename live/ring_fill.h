@@ -31,6 +31,9 @@ bool ring_controls_changed(const LiveEngine& engine, const RingFill& fill);
 void ring_fill_controls(LiveEngine& engine, RingFill& fill);
 // Puts the player back as it stood once block `block` was filled, with that block's controls.
 void ring_fill_restore(LiveEngine& engine, RingFill& fill, int32_t block);
-// Fills block `fill.write_block` of the ring, keeps its position, its controls and the player
-// as it stands after it; the next block is then the one to fill.
+// Fills block `fill.write_block` of the ring and keeps its position; the next block is then the
+// one to fill.
 void ring_fill_block(LiveEngine& engine, RingFill& fill);
+// Keeps the player as it stands now and its controls as those of block `block`, the one just
+// filled or the one being heard (after live_start_following).
+void ring_fill_keep_player(LiveEngine& engine, RingFill& fill, int32_t block);

@@ -35,8 +35,9 @@ bool byte_waiting(int wait_ms = 0) {
 }
 
 // How long the rest of a key's escape sequence may take to follow its Escape: a terminal sends
-// it in one write, but a slow link or a busy system can split it, as terminal libraries allow.
-constexpr int ESCAPE_SEQUENCE_WAIT_MS = 30;
+// it in one write, but a slow link (ssh across a network) or a busy system can split it, as
+// terminal libraries allow. A lone Escape is taken as Escape this long after it is typed.
+constexpr int ESCAPE_SEQUENCE_WAIT_MS = 200;
 
 // The final byte of a plain cursor-key sequence (no parameters) names the key.
 int cursor_key(int final_byte, int parameters) {
@@ -122,8 +123,10 @@ void console_open() {
 }
 
 void console_restore() {
-    // Only async-signal-safe calls: this also runs inside the signal handler.
-    if (settings_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+    // Only async-signal-safe calls: this also runs inside the signal handler. Keys typed but not
+    // read (the rest of a sequence behind the Escape that ended the run) are dropped, so that
+    // none of them reaches the shell's prompt.
+    if (settings_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_settings);
 }
 
 bool console_key_waiting() {

@@ -15,8 +15,9 @@ struct ProgramRun {
 // The path of the korvex binary under test (the KORVEX_BINARY environment variable).
 std::string korvex_binary();
 
-// How long a NUL byte in typed keys waits before the bytes after it.
-constexpr int KEY_PAUSE_MS = 8;
+// How long a NUL byte in typed keys waits before the bytes after it: as long as a key's bytes
+// can be split over a slow link (ssh), and longer than a local terminal ever splits them.
+constexpr int KEY_PAUSE_MS = 60;
 
 // Runs the program under a pseudo-terminal with extra environment settings ("NAME=value").
 // After each chunk of output, and every 50 ms while none comes, `respond` sees everything so

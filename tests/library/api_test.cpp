@@ -323,6 +323,33 @@ TEST(Api, SeekGivesTheBytesOfAnUninterruptedPlay) {
     EXPECT_EQ(korvex_player_seek(nullptr, 5), 0);
 }
 
+// A clone, and a copy into a player of the same song, stand where the player stands: all three
+// read the same bytes from there, whatever each read before; the copy keeps the settings too.
+TEST(Api, AClonedOrCopiedPlayerGoesOnWithTheSameBytes) {
+    korvex_player* player = korvex_player_create(builtin_song());
+    std::vector<int16_t> pcm(2 * 3000);
+    korvex_player_read(player, pcm.data(), 2345);
+    ASSERT_EQ(korvex_player_set_gain(player, -6.0), KORVEX_OK);
+    korvex_player* clone = korvex_player_clone(player);
+    korvex_player* copy = korvex_player_create(builtin_song());
+    ASSERT_NE(clone, nullptr);
+    korvex_player_read(copy, pcm.data(), 1000); // somewhere else, with other settings
+    ASSERT_EQ(korvex_player_copy(copy, player), KORVEX_OK);
+    std::vector<int16_t> expected(2 * 3000), from_clone(2 * 3000), from_copy(2 * 3000);
+    korvex_player_read(player, expected.data(), 3000);
+    korvex_player_read(clone, from_clone.data(), 3000);
+    korvex_player_read(copy, from_copy.data(), 3000);
+    EXPECT_TRUE(from_clone == expected);
+    EXPECT_TRUE(from_copy == expected);
+    EXPECT_EQ(korvex_player_frames(copy), korvex_player_frames(player));
+    EXPECT_EQ(korvex_player_clone(nullptr), nullptr);
+    EXPECT_EQ(korvex_player_copy(nullptr, player), KORVEX_ERROR_NULL);
+    EXPECT_EQ(korvex_player_copy(copy, nullptr), KORVEX_ERROR_NULL);
+    korvex_player_free(player);
+    korvex_player_free(clone);
+    korvex_player_free(copy);
+}
+
 // A seek beyond the end of the performance, in song time or in frames, stops at its last block
 // at once (the farthest seek would otherwise render weeks of song).
 TEST(Api, ASeekBeyondTheEndStopsAtTheEnd) {

@@ -281,7 +281,7 @@ TEST_F(LiveEngineTest, ControlsAreHeardFromTheBlockAfterTheOneHeard) {
         player = korvex_player_create(builtin_song());
         // The player's own controls first (the built-in song loops), as the program does.
         live_set_controls(*engine, 0, 0.0, true);
-        ASSERT_TRUE(live_start(*engine, player)) << live_device_error(*engine);
+        ASSERT_TRUE(live_start_following(*engine, player)) << live_device_error(*engine);
         uint64_t asked[2];
         ASSERT_TRUE(eventually([&] { return live_position(*engine).frames >= 44100; }));
         asked[0] = live_position(*engine).frames;
