@@ -39,9 +39,9 @@ void ensure_block(korvex_player& p) {
 
 extern "C" {
 
-void korvex_player_options_default(const korvex_song* song, korvex_player_options* options) {
-    if (options == nullptr) return;
-    bool builtin = song != nullptr && song->builtin;
+namespace {
+
+void options_for(bool builtin, korvex_player_options* options) {
     *options = {};
     options->size = sizeof *options;
     options->seconds = builtin ? BUILTIN_SECONDS : 0;
@@ -50,6 +50,16 @@ void korvex_player_options_default(const korvex_song* song, korvex_player_option
     options->interpolation = KORVEX_INTERPOLATION_LINEAR;
     options->gain_db = 0.0;
     options->stereo_separation = 100;
+}
+
+} // namespace
+
+void korvex_player_options_default(const korvex_song* song, korvex_player_options* options) {
+    if (options != nullptr) options_for(song != nullptr && song->builtin, options);
+}
+
+void korvex_player_options_builtin(korvex_player_options* options) {
+    if (options != nullptr) options_for(true, options);
 }
 
 korvex_error korvex_player_options_check(const korvex_player_options* options) {

@@ -302,4 +302,17 @@ EMSCRIPTEN_KEEPALIVE void korvex_web_render_free(WebRender* render) {
     delete render;
 }
 
+// The performance Korvex's own song gets by default: its song-time limit and whether it plays
+// on past the song's end.
+EMSCRIPTEN_KEEPALIVE double korvex_web_builtin_seconds() {
+    korvex_player_options options;
+    korvex_player_options_builtin(&options);
+    return options.seconds;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_web_builtin_loop() {
+    korvex_player_options options;
+    korvex_player_options_builtin(&options);
+    return options.loop;
+}
+
 } // extern "C"

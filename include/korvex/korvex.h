@@ -416,6 +416,9 @@ KORVEX_API uint64_t korvex_song_length_frames_with(const korvex_song *song,
  * for ever). For a NULL song, the module's. `options->size` is set. */
 KORVEX_API void korvex_player_options_default(const korvex_song *song,
                                               korvex_player_options *options);
+/* The options Korvex's own song gets by default (120 seconds of song time, on past the song's
+ * end), for a host that plays it from another form, such as its export to XM. NULL is allowed. */
+KORVEX_API void korvex_player_options_builtin(korvex_player_options *options);
 /* A new performance of `song` from its start, with its default options; NULL for a NULL song
  * or when out of memory. */
 KORVEX_API korvex_player *korvex_player_create(const korvex_song *song);

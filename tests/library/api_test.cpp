@@ -323,6 +323,26 @@ TEST(Api, SeekGivesTheBytesOfAnUninterruptedPlay) {
     EXPECT_EQ(korvex_player_seek(nullptr, 5), 0);
 }
 
+// The built-in song's options, asked for without the song, are those its own song gets; a
+// module's default differs from them.
+TEST(Api, TheBuiltinPerformanceIsTheBuiltinSongsDefault) {
+    korvex_player_options asked, own;
+    korvex_player_options_builtin(&asked);
+    korvex_player_options_default(builtin_song(), &own);
+    EXPECT_EQ(asked.seconds, own.seconds);
+    EXPECT_EQ(asked.loop, own.loop);
+    EXPECT_EQ(asked.sample_rate, own.sample_rate);
+    EXPECT_EQ(asked.interpolation, own.interpolation);
+    EXPECT_EQ(asked.gain_db, own.gain_db);
+    EXPECT_EQ(asked.stereo_separation, own.stereo_separation);
+    EXPECT_EQ(asked.seconds, 120.0);
+    EXPECT_EQ(asked.loop, 1);
+    korvex_player_options module;
+    korvex_player_options_default(nullptr, &module);
+    EXPECT_EQ(module.loop, 0);
+    korvex_player_options_builtin(nullptr); // allowed
+}
+
 // A clone, and a copy into a player of the same song, stand where the player stands: all three
 // read the same bytes from there, whatever each read before; the copy keeps the settings too.
 TEST(Api, AClonedOrCopiedPlayerGoesOnWithTheSameBytes) {

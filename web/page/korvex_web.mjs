@@ -171,6 +171,12 @@ export class KorvexEngine {
         return this.m.UTF8ToString(this.textAt);
     }
 
+    // The performance Korvex's own song gets by default, as createPlayer's options: for its
+    // export to XM, which plays as a module otherwise.
+    builtinPerformance() {
+        return { seconds: this.m._korvex_web_builtin_seconds(), loop: this.m._korvex_web_builtin_loop() !== 0 };
+    }
+
     // The header of a 16-bit stereo WAV file of `dataBytes` at `rate`, as korvex --render writes
     // it.
     wavHeader(dataBytes, rate = SAMPLE_RATE) {
